@@ -1,0 +1,144 @@
+#include "d88_image.h"
+
+#include <algorithm>
+
+namespace {
+
+// Header positions, track offsets and disk sizes at or above this bound would
+// be negative as signed 32-bit values; such a disk or track is not read.
+constexpr std::uint64_t kPositionLimit = 0x80000000u;
+constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int piece
+
+}  // namespace
+
+bool D88Image::open(const char* path) {
+    file_.close();
+    diskCount_ = 0;
+    if (path == nullptr) {
+        mediaType_ = -1;
+        return true;
+    }
+    if (!file_.open(path)) return false;
+
+    std::uint8_t header[kDiskHeaderSize];
+    std::uint64_t position = 0;
+    while (diskCount_ < kMaxDisks) {
+        diskOffsets_[diskCount_] = static_cast<std::uint32_t>(position);
+        if (!file_.seekTo(position) || file_.read(header, sizeof header) != sizeof header) break;
+        ++diskCount_;
+        const std::uint32_t size = DiskHeader::diskSize(header);
+        // A size of 0 would list the same header again and again.
+        if (size == 0) break;
+        position += size;
+        if (position >= kPositionLimit) break;
+    }
+    // A file that cannot be read at all (a directory, an I/O error) is not an
+    // image; an empty or short one is, with no disks.
+    if (diskCount_ == 0 && file_.readFailed()) {
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
+bool D88Image::selectDisk(int index) {
+    if (!file_.isOpen()) return false;
+    diskOffset_ = -1;
+    mediaType_ = -1;
+    diskSize_ = 0;
+    diskName_[0] = '\0';
+    if (index < 0 || index >= diskCount_) return false;
+
+    std::uint8_t header[kDiskHeaderSize];
+    const std::uint32_t offset = diskOffsets_[index];
+    if (!file_.seekTo(offset) || file_.read(header, sizeof header) != sizeof header) return false;
+
+    diskOffset_ = offset;
+    for (int track = 0; track < kTrackCount; ++track) {
+        trackOffsets_[track] = DiskHeader::trackOffset(header, track);
+    }
+    mediaType_ = header[DiskHeader::kMediaTypeOffset];
+    diskSize_ = DiskHeader::diskSize(header);
+    int length = 0;
+    while (length < DiskHeader::kNameSize && header[DiskHeader::kNameOffset + length] != 0) {
+        diskName_[length] = static_cast<char>(header[DiskHeader::kNameOffset + length]);
+        ++length;
+    }
+    diskName_[length] = '\0';
+    return true;
+}
+
+void D88Image::setSectorRange(int first, int last) {
+    firstSector_ = first;
+    lastSector_ = last;
+}
+
+bool D88Image::seekToTrack(int track) {
+    if (!file_.isOpen() || track < 0 || track >= kTrackCount) return false;
+    const std::uint32_t offset = trackOffsets_[track];
+    if (offset == 0 || offset >= kPositionLimit) return false;
+    // The disk size counts as a signed value here: a size of 2^31 or more is
+    // negative and admits no track at all.
+    if (diskSize_ >= kPositionLimit || offset > diskSize_) return false;
+    return file_.seekTo(static_cast<std::uint64_t>(diskOffset_) + offset);
+}
+
+int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
+    if (maxBytes < 0 || !seekToTrack(track)) return 0;
+    std::uint8_t raw[kSectorHeaderSize];
+    // The count is taken afresh from every header; the walk ends when the
+    // record index reaches the count of the header just read.
+    for (std::int64_t i = 0;; ++i) {
+        if (file_.read(raw, sizeof raw) != sizeof raw) return 0;
+        const SectorHeader sector = SectorHeader::decode(raw);
+        if (sector.sectorCount == 0) return 0;
+        if (sector.c == c && sector.h == h && sector.r == r && sector.n == n) {
+            const int wanted = std::min<int>(sector.dataSize, maxBytes);
+            return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
+        }
+        file_.skip(sector.dataSize);
+        if (i == sector.sectorCount - 1) return 0;
+    }
+}
+
+int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
+    if (maxBytes < 0 || !seekToTrack(track)) return 0;
+    std::uint8_t raw[kSectorHeaderSize];
+    int written = 0;
+    for (std::int64_t i = 0; std::int64_t{written} + 4 <= maxBytes; ++i) {
+        if (file_.read(raw, sizeof raw) != sizeof raw) break;
+        const SectorHeader sector = SectorHeader::decode(raw);
+        if (sector.sectorCount == 0) break;
+        std::copy(raw, raw + 4, dest + written);
+        written += 4;
+        file_.skip(sector.dataSize);
+        if (i == sector.sectorCount - 1) break;
+    }
+    return written;
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, std::uint8_t* dest, int total) {
+    if (n < 0 || n > kLargestSizeCode) return 0;
+    int piece = 128 << n;
+    int delivered = 0;
+    while (delivered < total) {
+        piece = std::min(piece, total - delivered);
+        if (readSector(track, c, h, r, n, dest + delivered, piece) < piece) return delivered;
+        delivered += piece;
+        // A piece was found, so c, h, r and track are all within a byte or the
+        // track table here and cannot overflow.
+        if (r == lastSector_) {
+            ++track;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector_;
+        } else {
+            ++r;
+        }
+    }
+    return delivered;
+}

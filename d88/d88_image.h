@@ -1,0 +1,59 @@
+#ifndef D88_D88_IMAGE_H
+#define D88_D88_IMAGE_H
+
+#include <cstdint>
+
+#include "d88_layout.h"
+#include "image_file.h"
+
+// Reader for D88 floppy-disk images: the directory of the disks in one file,
+// selection of a current disk, and sector reads on that disk by C, H, R, N.
+//
+// Every operation reports success as a boolean or as a count of bytes
+// delivered, where 0 means nothing was found or read. Nothing throws, nothing
+// is printed, nothing is allocated: capacities are fixed and inline.
+class D88Image {
+public:
+    D88Image() = default;
+    D88Image(const D88Image&) = delete;
+    D88Image& operator=(const D88Image&) = delete;
+
+    // With a path: opens the image and lists its disks; false when the file
+    // cannot be opened or its first bytes cannot be read. With nullptr: closes
+    // the image and returns true. The current-disk fields are left alone.
+    bool open(const char* path);
+    int diskCount() const { return diskCount_; }
+    // Makes disk `index` current; false (and no current disk) for a bad index
+    // or a header that can no longer be read whole.
+    bool selectDisk(int index);
+    void setSectorRange(int first, int last);
+    const char* diskName() const { return diskName_; }
+    int mediaType() const { return mediaType_; }
+
+    // Copies at most maxBytes of the first record of `track` whose ID is
+    // (c, h, r, n); returns the bytes delivered.
+    int readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes);
+    // Writes C, H, R, N of each record of `track` in stored order, 4 bytes per
+    // record; returns the bytes written.
+    int listSectorIds(int track, std::uint8_t* dest, int maxBytes);
+    // Reads `total` bytes of consecutive sectors starting at (c, h, r, n),
+    // stepping through the sector range across sides and cylinders; returns
+    // the bytes of the pieces that arrived whole.
+    int readSectors(int track, int c, int h, int r, int n, std::uint8_t* dest, int total);
+
+private:
+    bool seekToTrack(int track);
+
+    ImageFile file_;
+    int diskCount_ = 0;
+    int firstSector_ = 1;
+    int lastSector_ = 16;
+    std::uint32_t diskOffsets_[kMaxDisks] = {};
+    std::uint32_t diskSize_ = 0;
+    std::int64_t diskOffset_ = 0;
+    std::uint32_t trackOffsets_[kTrackCount] = {};
+    int mediaType_ = -1;
+    char diskName_[DiskHeader::kNameSize + 1] = {};
+};
+
+#endif

@@ -1,0 +1,64 @@
+#ifndef D88_D88_LAYOUT_H
+#define D88_D88_LAYOUT_H
+
+// Layout of a D88 image file.
+//
+// The file holds disks back to back. Each disk starts with a disk header:
+//   0x00  16  disk name (no terminator when all 16 bytes are used)
+//   0x10  11  reserved (write protect flag and padding; not used here)
+//   0x1B   1  media type (0x00 2D, 0x10 2DD, 0x20 2HD, ...)
+//   0x1C   4  disk size: bytes from this header to the next disk's header
+//   0x20 164x4 track table: offset of each track's first record from this
+//             header; 0 marks an absent track
+// A track is a run of sector records, each a sector header followed by its data:
+//   0   1  C, cylinder          4  2  sector count of the track
+//   1   1  H, head              6  8  density, deleted mark, status, reserved
+//   2   1  R, record number    14  2  data size: bytes of data after the header
+//   3   1  N, size code (128 << N bytes)
+// All multi-byte fields are little-endian.
+
+#include <cstdint>
+
+#include "le.h"
+
+struct DiskHeader {
+    static constexpr int kSize = 0x2B0;  // 688 bytes
+    static constexpr int kNameOffset = 0x00;
+    static constexpr int kNameSize = 16;
+    static constexpr int kMediaTypeOffset = 0x1B;
+    static constexpr int kDiskSizeOffset = 0x1C;
+    static constexpr int kTrackTableOffset = 0x20;
+    static constexpr int kTrackCount = 164;
+
+    static std::uint32_t diskSize(const std::uint8_t* header) {
+        return readLe32(header + kDiskSizeOffset);
+    }
+    static std::uint32_t trackOffset(const std::uint8_t* header, int track) {
+        return readLe32(header + kTrackTableOffset + 4 * track);
+    }
+};
+
+struct SectorHeader {
+    static constexpr int kSize = 16;
+    static constexpr int kSectorCountOffset = 4;
+    static constexpr int kDataSizeOffset = 14;
+
+    std::uint8_t c;
+    std::uint8_t h;
+    std::uint8_t r;
+    std::uint8_t n;
+    std::uint16_t sectorCount;
+    std::uint16_t dataSize;
+
+    static SectorHeader decode(const std::uint8_t* p) {
+        return SectorHeader{p[0], p[1], p[2], p[3], readLe16(p + kSectorCountOffset),
+                            readLe16(p + kDataSizeOffset)};
+    }
+};
+
+constexpr int kDiskHeaderSize = DiskHeader::kSize;
+constexpr int kSectorHeaderSize = SectorHeader::kSize;
+constexpr int kTrackCount = DiskHeader::kTrackCount;
+constexpr int kMaxDisks = 64;
+
+#endif

@@ -1,0 +1,143 @@
+// The track guard, the search for one sector, and the listing of a track's IDs.
+#include <gtest/gtest.h>
+
+#include "byte_assert.h"
+#include "reader_fixture.h"
+
+using testimage::Bytes;
+using testimage::Disk;
+using testimage::sectorPattern;
+
+namespace {
+
+Disk diskWith(std::vector<testimage::Track> tracks) {
+    Disk disk;
+    disk.tracks = std::move(tracks);
+    return disk;
+}
+
+Bytes readOne(D88Image& reader, int track, int c, int h, int r, int n, int maxBytes = 256) {
+    Bytes buffer(512, 0xAA);
+    const int got = reader.readSector(track, c, h, r, n, buffer.data(), maxBytes);
+    buffer.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return buffer;
+}
+
+Bytes listIds(D88Image& reader, int track, int maxBytes) {
+    Bytes ids(256, 0xAA);
+    const int got = reader.listSectorIds(track, ids.data(), maxBytes);
+    ids.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, TrackGuardAdmitsOnlyPresentTracksInsideTheDisk) {
+    Disk disk = diskWith({trackOf(0, {1}, 1), trackOf(2, {1}, 1), trackOf(4, {1}, 1), trackOf(6, {1}, 1)});
+    disk.trackOffsetFields[2] = 100000;       // beyond the disk size
+    disk.trackOffsetFields[4] = 0x80000000u;  // would be negative as a signed offset
+    disk.trackOffsetFields[6] = 0;            // absent
+    openDisk(disk);
+    struct Case {
+        const char* name;
+        int track;
+        std::size_t expected;
+    } cases[] = {
+        {"present track", 0, 256}, {"offset beyond the disk", 2, 0}, {"offset of 2^31", 4, 0},
+        {"absent track", 6, 0},    {"index 164", 164, 0},           {"index -1", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, readOne(reader(), c.track, c.track / 2, 0, 1, 1).size());
+        EXPECT_EQ(c.expected / 64, listIds(reader(), c.track, 64).size());
+    }
+}
+
+TEST_F(ReaderTest, TrackAtTheDiskSizeReadsWhatFollowsTheDisk) {
+    Disk disk = diskWith({trackOf(0, {1})});
+    const std::uint32_t size = 688 + 16 + 256;
+    disk.trackOffsetFields[1] = size;
+    Bytes image = testimage::buildDisk(disk);
+    const Bytes follower = {0, 1, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 'o', 'k'};
+    image.insert(image.end(), follower.begin(), follower.end());
+    openImage(image);
+    ASSERT_TRUE(reader().selectDisk(0));
+    EXPECT_TRUE(testimage::sameBytes(testimage::bytesOf("ok"), readOne(reader(), 1, 0, 1, 3, 1)));
+    EXPECT_EQ(0u, readOne(reader(), 1, 0, 1, 4, 1).size());  // the walk runs into the end of the file
+}
+
+TEST_F(ReaderTest, DiskSizeOf2To31AdmitsNoTrack) {
+    Disk disk = diskWith({trackOf(0, {1})});
+    disk.sizeField = 0x80000000u;
+    openDisk(disk);
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 1, 1).size());
+}
+
+TEST_F(ReaderTest, FindsRecordsByIdInAnyStoredOrder) {
+    openDisk(diskWith({trackOf(0, {16, 3, 9, 1})}));
+    for (int r : {1, 3, 9, 16}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(testimage::sameBytes(sectorPattern('T', 0, r), readOne(reader(), 0, 0, 0, r, 1)));
+    }
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 2, 1).size());
+}
+
+TEST_F(ReaderTest, MatchesAllFourIdBytesAndTakesTheFirstMatch) {
+    testimage::Track track = trackOf(0, {1, 2, 2});
+    track.records[2].data = sectorPattern('X', 0, 2);  // a later duplicate of R 2
+    openDisk(diskWith({track}));
+    struct Case {
+        const char* name;
+        int c, h, r, n;
+        Bytes expected;
+    } cases[] = {
+        {"duplicate ID: the earlier record", 0, 0, 2, 1, sectorPattern('T', 0, 2)},
+        {"other size code", 0, 0, 1, 2, {}},
+        {"other head", 0, 1, 1, 1, {}},
+        {"other cylinder", 1, 0, 1, 1, {}},
+        {"ID byte out of range", 0, 0, 257, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testimage::sameBytes(c.expected, readOne(reader(), 0, c.c, c.h, c.r, c.n)));
+    }
+}
+
+TEST_F(ReaderTest, SectorCountOfEachHeaderEndsTheWalk) {
+    openDisk(diskWith({trackOf(0, {1, 2, 3, 4, 5}, 3), trackOf(1, {1, 2}, 0)}));
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 3, 1).size());
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 4, 1).size());  // stored, but past the count
+    EXPECT_EQ(0u, readOne(reader(), 1, 0, 1, 1, 1).size());  // first header counts 0
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 1, 1, 0, 0, 2, 1, 0, 0, 3, 1}, listIds(reader(), 0, 64)));
+    EXPECT_EQ(0u, listIds(reader(), 1, 64).size());
+}
+
+TEST_F(ReaderTest, DeliversAtMostMaxBytesAndAtMostTheRecord) {
+    testimage::Track track = trackOf(0, {1, 2});
+    track.records[1].data.clear();  // a record with no data
+    openDisk(diskWith({track}));
+    const Bytes full = sectorPattern('T', 0, 1);
+    EXPECT_TRUE(testimage::sameBytes(Bytes(full.begin(), full.begin() + 100), readOne(reader(), 0, 0, 0, 1, 1, 100)));
+    EXPECT_TRUE(testimage::sameBytes(full, readOne(reader(), 0, 0, 0, 1, 1, 512)));
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 1, 1, 0).size());
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 1, 1, -1).size());
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 2, 1).size());  // data size 0 looks like a missing sector
+}
+
+TEST_F(ReaderTest, RecordCutShortByTheEndOfTheFileDeliversWhatIsThere) {
+    Bytes image = testimage::buildDisk(diskWith({trackOf(0, {1, 2})}));
+    image.resize(image.size() - 56);  // R 2 keeps 200 of its 256 bytes
+    openImage(image);
+    ASSERT_TRUE(reader().selectDisk(0));
+    const Bytes r2 = sectorPattern('T', 0, 2);
+    EXPECT_TRUE(testimage::sameBytes(Bytes(r2.begin(), r2.begin() + 200), readOne(reader(), 0, 0, 0, 2, 1)));
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 3, 1).size());
+}
+
+TEST_F(ReaderTest, ListsIdsInStoredOrderAsFarAsMaxBytesAllows) {
+    openDisk(diskWith({trackOf(0, {5, 1, 9})}));
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 5, 1, 0, 0, 1, 1, 0, 0, 9, 1}, listIds(reader(), 0, 64)));
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 5, 1, 0, 0, 1, 1}, listIds(reader(), 0, 10)));
+    EXPECT_EQ(0u, listIds(reader(), 0, 3).size());
+    EXPECT_EQ(0u, listIds(reader(), 0, -4).size());
+}

@@ -1,0 +1,90 @@
+// Span reads over consecutive sectors, across tracks, sides and cylinders.
+#include <gtest/gtest.h>
+
+#include "byte_assert.h"
+#include "reader_fixture.h"
+
+using testimage::Bytes;
+using testimage::concat;
+using testimage::sectorPattern;
+
+namespace {
+
+class SpanReadTest : public ReaderTest {
+protected:
+    void SetUp() override { openDisk(testimage::formattedDisk('S')); }
+
+    // Returns the counted bytes; `dest` keeps everything the read left.
+    Bytes span(int track, int r, int total, int n = 1) {
+        dest_.assign(4096, 0xAA);
+        const int got = reader().readSectors(track, track / 2, track % 2, r, n, dest_.data(), total);
+        return Bytes(dest_.begin(), dest_.begin() + std::max(got, 0));
+    }
+    Bytes dest_;
+};
+
+Bytes sector(int track, int r) { return sectorPattern('S', track, r); }
+
+}  // namespace
+
+TEST_F(SpanReadTest, CrossesToTheOtherSideAtTheLastSector) {
+    EXPECT_TRUE(testimage::sameBytes(
+        concat({sector(20, 15), sector(20, 16), sector(21, 1), sector(21, 2), sector(21, 3)}), span(20, 15, 1280)));
+}
+
+TEST_F(SpanReadTest, CrossesFromHeadOneToTheNextCylinder) {
+    EXPECT_TRUE(testimage::sameBytes(concat({sector(39, 16), sector(40, 1), sector(40, 2)}), span(39, 16, 768)));
+}
+
+TEST_F(SpanReadTest, LastPieceMayBeAPartOfItsSector) {
+    const Bytes second = sector(4, 2);
+    EXPECT_TRUE(testimage::sameBytes(concat({sector(4, 1), Bytes(second.begin(), second.begin() + 10)}), span(4, 1, 266)));
+}
+
+TEST_F(SpanReadTest, NothingToReadGivesZero) {
+    EXPECT_EQ(0u, span(4, 1, 0).size());
+    EXPECT_EQ(0u, span(4, 1, -5).size());
+    EXPECT_EQ(0u, span(4, 17, 256).size());   // first sector missing
+    EXPECT_EQ(0u, span(80, 1, 256).size());   // absent track
+    EXPECT_EQ(0u, span(4, 1, 256, 24).size());  // size code whose sector size overflows
+    EXPECT_EQ(0u, span(4, 1, 256, -1).size());
+}
+
+TEST_F(SpanReadTest, RangeSetOnTheReaderDecidesTheWrap) {
+    reader().setSectorRange(3, 8);
+    EXPECT_TRUE(testimage::sameBytes(concat({sector(6, 8), sector(7, 3)}), span(6, 8, 512)));
+    // Starting above the last number never wraps: R rises until the track ends.
+    EXPECT_TRUE(testimage::sameBytes(concat({sector(6, 15), sector(6, 16)}), span(6, 15, 768)));
+}
+
+TEST(SpanReadDamage, ShortPieceEndsTheSpanAndIsNotCounted) {
+    testimage::Disk disk = testimage::formattedDisk('S');
+    disk.record(10, 3)->data.resize(100);              // shorter than its sector
+    disk.record(12, 2)->data = sectorPattern('S', 12, 2, 512);  // longer than its sector
+    disk.record(14, 2)->n = 2;                          // another size code
+    disk.removeTrack(17);
+    const testimage::ScratchDir dir;
+    D88Image reader;
+    ASSERT_TRUE(reader.open(dir.write("d.d88", testimage::buildImage({disk})).c_str()));
+    ASSERT_TRUE(reader.selectDisk(0));
+    struct Case {
+        const char* name;
+        int track, r, total, expected;
+    } cases[] = {
+        {"record shorter than the piece", 10, 1, 1280, 512},
+        {"record longer than the piece gives the piece", 12, 1, 768, 768},
+        {"other size code on the way", 14, 1, 768, 256},
+        {"absent next track", 16, 16, 512, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes dest(2048, 0xAA);
+        EXPECT_EQ(c.expected, reader.readSectors(c.track, c.track / 2, c.track % 2, c.r, 1, dest.data(), c.total));
+    }
+    // The bytes of the short piece that arrived stand behind the counted ones.
+    Bytes dest(2048, 0xAA);
+    ASSERT_EQ(512, reader.readSectors(10, 5, 0, 1, 1, dest.data(), 1280));
+    const Bytes partial = sectorPattern('S', 10, 3);
+    EXPECT_TRUE(testimage::sameBytes(Bytes(partial.begin(), partial.begin() + 100), Bytes(dest.begin() + 512, dest.begin() + 612)));
+    EXPECT_EQ(0xAA, dest[612]);
+}

@@ -1,0 +1,13 @@
+#include "demo_image.h"
+
+namespace testimage {
+
+Disk demoDisk(char letter) {
+    Disk disk = formattedDisk(letter);
+    setBootSum(disk, letter == 'A' ? kDiskASum : letter == 'B' ? kDiskBSum : kDiskCSum);
+    return disk;
+}
+
+Bytes demoImage() { return buildImage({demoDisk('A'), demoDisk('B'), demoDisk('C')}); }
+
+}  // namespace testimage

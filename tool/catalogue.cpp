@@ -1,0 +1,61 @@
+#include "catalogue.h"
+
+#include <cstdio>
+
+#include "messages.h"
+
+namespace {
+
+constexpr int kSpan = 1280;  // five sectors
+
+constexpr CutEntry kDiskARows[] = {
+    {20, 5, 0, kSpan},  {20, 10, 0, kSpan}, {20, 15, 0, kSpan},
+    {22, 4, 0, kSpan},  {22, 9, 0, kSpan},  {22, 14, 0, kSpan},
+    {24, 3, 0, kSpan},  {24, 8, 0, kSpan},  {24, 13, 0, kSpan},
+    {0, 0, 0, 0},
+};
+
+constexpr CutEntry kDiskBRows[] = {
+    {39, 13, 0, kSpan}, {41, 2, 0, kSpan},  {41, 7, 0, kSpan}, {41, 12, 0, kSpan},
+    {43, 1, 0, kSpan},  {43, 6, 0, kSpan},  {43, 11, 0, kSpan},
+    {0, 0, 0, 0},
+};
+
+// Rows 0 to 8 are those of Disk A.
+constexpr CutEntry kDiskCRows[] = {
+    {20, 5, 0, kSpan},  {20, 10, 0, kSpan}, {20, 15, 0, kSpan},
+    {22, 4, 0, kSpan},  {22, 9, 0, kSpan},  {22, 14, 0, kSpan},
+    {24, 3, 0, kSpan},  {24, 8, 0, kSpan},  {24, 13, 0, kSpan},
+    {70, 1, 0, kSpan},
+    {0, 0, 0, 0},
+};
+
+constexpr CutEntry kNoEntry = {0, 0, 0, 0};
+constexpr CutEntry kDriverEntry = {39, 1, 0, 1792};  // seven sectors
+
+}  // namespace
+
+const DiskCatalogue kKnownDisks[kKnownDiskCount] = {
+    {'A', 41011, kRecognisedDiskA, nullptr, kNoEntry, "MUS1%02d", kDiskARows},
+    {'B', 14614, kRecognisedDiskB, "DRIVER", kDriverEntry, "MUS2%02d", kDiskBRows},
+    {'C', 48686, kRecognisedDiskC, nullptr, kNoEntry, "MUS3%02d", kDiskCRows},
+};
+
+bool catalogueFile(const DiskCatalogue& disk, int index, CatalogueFile& file) {
+    if (index < 0) return false;
+    if (disk.fixedName != nullptr) {
+        if (index == 0) {
+            std::snprintf(file.name, sizeof file.name, "%s", disk.fixedName);
+            file.entry = disk.fixedEntry;
+            return true;
+        }
+        --index;
+    }
+    // The end row is found by walking, so `index` is never past it.
+    for (int row = 0; row <= index; ++row) {
+        if (disk.rows[row].sector == 0) return false;
+    }
+    std::snprintf(file.name, sizeof file.name, disk.namePattern, index);
+    file.entry = disk.rows[index];
+    return true;
+}

@@ -1,0 +1,27 @@
+#ifndef TOOL_MESSAGES_H
+#define TOOL_MESSAGES_H
+
+// Console texts. They are Shift_JIS (code page 932) bytes and go out unchanged.
+// Every byte is written as an escape, so no hex escape can swallow a letter
+// that follows it.
+
+// "ファイルをオープンできません.\n"
+inline constexpr char kOpenFailureMessage[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93"
+    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x2e\x0a";
+
+// "Disk A を認識しました.\n", and the same for B and C.
+inline constexpr char kRecognisedDiskA[] =
+    "Disk A \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
+inline constexpr char kRecognisedDiskB[] =
+    "Disk B \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
+inline constexpr char kRecognisedDiskC[] =
+    "Disk C \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
+
+inline constexpr char kUsageFormat[] = "Usage: %s [d88file] (DiskNo.)\n";
+inline constexpr char kCuttingFormat[] = "cutting ... %s\n";
+
+// The tool's own name, for messages that have no invocation name to show.
+inline constexpr char kProgramName[] = "d88cut";
+
+#endif

@@ -1,0 +1,25 @@
+#include "recognition.h"
+
+#include "catalogue.h"
+
+int bootChecksum(const std::uint8_t* bytes) {
+    unsigned sum = 0;
+    for (int i = 0; i < kBootSectorBytes; ++i) sum += bytes[i];
+    return static_cast<int>(sum % 65536u);
+}
+
+int recogniseDisk(int sum, int forcedDisk) {
+    for (int disk = 0; disk < kKnownDiskCount; ++disk) {
+        const bool bySum = forcedDisk == kNoForcedDisk && sum == kKnownDisks[disk].bootSum;
+        if (bySum || forcedDisk == disk) return disk;
+    }
+    return -1;
+}
+
+int forcedDiskFromArgument(const char* argument) {
+    // Setting bit 0x20 folds A, B, C onto a, b, c; a byte of 0x80 or above is
+    // negative as a signed char and so never names a disk.
+    const int folded = static_cast<signed char>(argument[0]) | 0x20;
+    const int disk = folded - 'a';
+    return disk >= 0 && disk < kKnownDiskCount ? disk : -1;
+}

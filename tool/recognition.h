@@ -1,0 +1,19 @@
+#ifndef TOOL_RECOGNITION_H
+#define TOOL_RECOGNITION_H
+
+#include <cstdint>
+
+constexpr int kNoForcedDisk = -1;
+
+// Sum of the first 256 bytes, each unsigned, modulo 65536.
+int bootChecksum(const std::uint8_t* bytes);
+
+// The known disk (index into kKnownDisks) that a disk with boot sum `sum` is
+// handled as, or -1 to pass it over. A forced disk overrides the sums.
+int recogniseDisk(int sum, int forcedDisk);
+
+// The forced disk that the letter argument names (0, 1, 2 for a/A, b/B, c/C,
+// only its first character counts), or -1 when it names none.
+int forcedDiskFromArgument(const char* argument);
+
+#endif

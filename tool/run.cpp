@@ -1,0 +1,76 @@
+#include "run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue.h"
+#include "cut_file.h"
+#include "messages.h"
+#include "program_state.h"
+#include "recognition.h"
+
+namespace {
+
+int usage(int argc, char** argv) {
+    // A process may be started with no invocation name at all (or, on Linux,
+    // with an empty one in its place).
+    const char* name = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : kProgramName;
+    std::fprintf(stderr, kUsageFormat, name);
+    return 1;
+}
+
+// Runs the disk's catalogue; false when an output could not be written.
+bool cutCatalogue(const DiskCatalogue& disk) {
+    bool allWritten = true;
+    CatalogueFile file;
+    for (int i = 0; catalogueFile(disk, i, file); ++i) {
+        const CutEntry& e = file.entry;
+        const CutResult result = cutFile(file.name, e.track, e.track >> 1, e.track & 1, e.sector,
+                                         kCatalogueSizeCode, e.skip, e.length);
+        if (result == CutResult::Failed) allWritten = false;
+    }
+    return allWritten;
+}
+
+// Reads the current disk's boot sector and sums it. Bytes the read did not
+// deliver count as 0, never as what an earlier disk left in the buffer.
+int bootSectorSum() {
+    const int delivered = image.readSector(0, 0, 0, 1, 1, transferBuffer, kBootSectorBytes);
+    std::memset(transferBuffer + delivered, 0, static_cast<std::size_t>(kBootSectorBytes - delivered));
+    return bootChecksum(transferBuffer);
+}
+
+}  // namespace
+
+int runD88Cut(int argc, char** argv) {
+    if (argc != 2 && argc != 3) return usage(argc, argv);
+    int forcedDisk = kNoForcedDisk;
+    if (argc == 3) {
+        forcedDisk = forcedDiskFromArgument(argv[2]);
+        if (forcedDisk == kNoForcedDisk) return usage(argc, argv);
+    }
+    const char* imagePath = argv[1];
+    if (!image.open(imagePath)) {
+        std::fputs(kOpenFailureMessage, stderr);
+        return 1;
+    }
+    protectImageFromOutputs(imagePath);
+
+    bool allWritten = true;
+    const int diskCount = image.diskCount();
+    for (int index = 0; index < diskCount; ++index) {
+        image.selectDisk(index);
+        image.setSectorRange(1, 16);
+        const int disk = recogniseDisk(bootSectorSum(), forcedDisk);
+        if (disk < 0) continue;
+        std::fputs(kKnownDisks[disk].recognitionMessage, stdout);
+        if (!cutCatalogue(kKnownDisks[disk])) allWritten = false;
+    }
+
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: standard output: %s\n", kProgramName, std::strerror(errno));
+        return 1;
+    }
+    return allWritten ? 0 : 1;
+}
