@@ -1,0 +1,90 @@
+// Damaged images: absent tracks, missing or short boot sectors, short spans.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "demo_image.h"
+#include "tool_runner.h"
+
+using namespace e2e;
+
+namespace {
+
+Files without(Files files, std::initializer_list<const char*> names) {
+    for (const char* name : names) files.erase(name);
+    return files;
+}
+
+std::vector<std::string> without(std::vector<std::string> names, std::initializer_list<const char*> gone) {
+    for (const char* name : gone) names.erase(std::find(names.begin(), names.end(), name));
+    return names;
+}
+
+}  // namespace
+
+TEST(DamagedImage, AbsentTrackLosesOnlyTheFilesThatStartThere) {
+    testimage::Disk diskA = testimage::demoDisk('A');
+    diskA.removeTrack(22);
+    expectRun(runOnImage(testimage::buildImage({diskA})), 0,
+              kDiskALine + cuttingLines(without(catalogueNames('A'), {"MUS103", "MUS104", "MUS105"})), "",
+              without(catalogueFiles('A'), {"MUS103", "MUS104", "MUS105"}));
+
+    testimage::Disk diskB = testimage::demoDisk('B');
+    diskB.removeTrack(39);
+    expectRun(runOnImage(testimage::buildImage({diskB})), 0,
+              kDiskBLine + cuttingLines(without(catalogueNames('B'), {"DRIVER", "MUS200"})), "",
+              without(catalogueFiles('B'), {"DRIVER", "MUS200"}));
+}
+
+TEST(DamagedImage, DiskWithNoBootSectorIsRecognisedOnlyByLetter) {
+    testimage::Disk noBoot = testimage::formattedDisk('N');
+    noBoot.track(0)->records.erase(noBoot.track(0)->records.begin());
+    const testimage::Bytes image = testimage::buildImage({noBoot});
+    expectRun(runOnImage(image), 0, "", "", {});
+    expectRun(runOnImage(image, {"c"}), 0, kDiskCLine + cuttingLines(catalogueNames('C')), "",
+              catalogueFiles('C', 'N'));
+}
+
+TEST(DamagedImage, LaterBootSectorSumsOnlyTheBytesItDelivered) {
+    // Without the boot sector, the buffer still holds Disk A's last span.
+    testimage::Disk noBoot = testimage::formattedDisk('N');
+    noBoot.removeTrack(0);
+    // A first disk whose boot sector is Disk A's but for its first byte, and a
+    // second disk that stores just that byte: summing what the first left
+    // behind would make the second a Disk A.
+    testimage::Disk almostA = testimage::demoDisk('A');
+    testimage::Bytes& boot = almostA.record(0, 1)->data;
+    const std::uint8_t first = boot[0];
+    boot[0] = static_cast<std::uint8_t>(first - 1);
+    testimage::Disk oneByte = testimage::formattedDisk('O');
+    oneByte.record(0, 1)->data = {first};
+
+    const std::string a = kDiskALine + cuttingLines(catalogueNames('A'));
+    expectRun(runOnImage(testimage::buildImage({testimage::demoDisk('A'), noBoot})), 0, a, "", catalogueFiles('A'));
+    expectRun(runOnImage(testimage::buildImage({almostA, oneByte})), 0, "", "", {});
+}
+
+TEST(DamagedImage, ShortSpanWritesOnlyWhatWasReadAndWarns) {
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.record(22, 11)->data.resize(100);  // MUS104 gets R 9 and 10 whole
+    disk.record(24, 14)->data.resize(0);    // MUS108 gets R 13 whole
+    Files files = catalogueFiles('A');
+    files["MUS104"].resize(512);
+    files["MUS108"].resize(256);
+    expectRun(runOnImage(testimage::buildImage({disk})), 0, kDiskALine + cuttingLines(catalogueNames('A')),
+              "d88cut: MUS104: only 512 of 1280 bytes could be read\n"
+              "d88cut: MUS108: only 256 of 1280 bytes could be read\n",
+              files);
+}
+
+TEST(DamagedImage, ImageCutShortInsideASpan) {
+    testimage::Layout layout;
+    testimage::Bytes image = testimage::buildImage({testimage::demoDisk('B')}, &layout);
+    // Cut inside the data of track 43, R 8: MUS205 keeps R 6 and 7, MUS206 is gone.
+    image.resize(layout.dataOffsets[43 * 16 + 7] + 10);
+    Files files = catalogueFiles('B');
+    files["MUS205"].resize(512);
+    files.erase("MUS206");
+    expectRun(runOnImage(image), 0, kDiskBLine + cuttingLines(without(catalogueNames('B'), {"MUS206"})),
+              "d88cut: MUS205: only 512 of 1280 bytes could be read\n", files);
+}

@@ -1,0 +1,51 @@
+#ifndef TESTS_E2E_TOOL_RUNNER_H
+#define TESTS_E2E_TOOL_RUNNER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image_builder.h"
+#include "run_process.h"
+#include "scratch_dir.h"
+
+namespace e2e {
+
+using testimage::Bytes;
+using Files = std::map<std::string, Bytes>;
+
+// What one run of the built d88cut left: its streams, its status and every
+// entry of the directory it ran in.
+struct ToolRun {
+    testimage::ProcessResult process;
+    Files files;
+};
+
+// Console texts as the tool must write them, byte for byte (Shift_JIS).
+extern const std::string kDiskALine;
+extern const std::string kDiskBLine;
+extern const std::string kDiskCLine;
+extern const std::string kOpenFailure;
+std::string usageLine(const std::string& name);
+std::string cuttingLines(const std::vector<std::string>& names);
+
+// Runs d88cut with `argv` in the directory `cwd` (fresh unless the test
+// prepared it) and collects everything.
+ToolRun runTool(const std::vector<std::string>& argv, const testimage::ScratchDir& cwd);
+
+// Writes `image` into a directory of its own and runs d88cut on it, with the
+// extra arguments, in a fresh directory.
+ToolRun runOnImage(const Bytes& image, const std::vector<std::string>& extra = {});
+
+// The names a disk's run writes, in order, and each file's bytes, taken from
+// the builder's sector pattern by the sector list the test spells out.
+std::vector<std::string> catalogueNames(char disk);
+Files catalogueFiles(char disk, char patternLetter);
+Files catalogueFiles(char disk);
+
+void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err,
+               const Files& files);
+
+}  // namespace e2e
+
+#endif
