@@ -51,6 +51,9 @@ bool D88Image::selectDisk(int index) {
 
     std::uint8_t header[kDiskHeaderSize];
     const std::uint32_t offset = diskOffsets_[index];
+    // The header is read afresh from the file, never from bytes held since
+    // the directory was built.
+    file_.discardWindow();
     if (!file_.seekTo(offset) || file_.read(header, sizeof header) != sizeof header) return false;
 
     diskOffset_ = offset;

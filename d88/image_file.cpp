@@ -1,12 +1,28 @@
 #include "image_file.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kLargestSeek = static_cast<std::uint64_t>(LONG_MAX);
+
+}  // namespace
 
 bool ImageFile::open(const char* path) {
     close();
     file_ = std::fopen(path, "rb");
-    positioned_ = file_ != nullptr;
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    // The window does the buffering; the C library's own buffer would only
+    // copy every byte once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    position_ = 0;
+    positioned_ = true;
+    readFailed_ = false;
+    filePosition_ = 0;
+    discardWindow();
+    return true;
 }
 
 void ImageFile::close() {
@@ -15,20 +31,64 @@ void ImageFile::close() {
         file_ = nullptr;
     }
     positioned_ = false;
+    discardWindow();
+}
+
+void ImageFile::discardWindow() {
+    windowStart_ = 0;
+    windowLength_ = 0;
+    endKnown_ = false;
 }
 
 bool ImageFile::seekTo(std::uint64_t position) {
-    positioned_ = file_ != nullptr && position <= static_cast<std::uint64_t>(LONG_MAX) &&
-                  std::fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
+    position_ = position;
+    positioned_ = file_ != nullptr && position <= kLargestSeek;
     return positioned_;
 }
 
 bool ImageFile::skip(std::uint32_t count) {
-    positioned_ = positioned_ && std::fseek(file_, static_cast<long>(count), SEEK_CUR) == 0;
+    position_ += count;
+    positioned_ = positioned_ && position_ <= kLargestSeek;
     return positioned_;
 }
 
+bool ImageFile::fillWindow() {
+    if (endKnown_ && position_ >= end_) return false;
+    windowStart_ = position_;
+    windowLength_ = 0;
+    if (filePosition_ != position_) {
+        if (std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0) {
+            positioned_ = false;
+            return false;
+        }
+        filePosition_ = position_;
+    }
+    windowLength_ = std::fread(window_, 1, kWindowSize, file_);
+    filePosition_ += windowLength_;
+    if (windowLength_ < kWindowSize) {
+        if (std::ferror(file_) != 0) {
+            readFailed_ = true;
+            std::clearerr(file_);
+            // After an error the library's position is not known to be ours.
+            filePosition_ = UINT64_MAX;
+        } else {
+            endKnown_ = true;
+            end_ = windowStart_ + windowLength_;
+        }
+    }
+    return windowLength_ > 0;
+}
+
 std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
-    if (!positioned_ || count == 0) return 0;
-    return std::fread(dest, 1, count, file_);
+    std::size_t copied = 0;
+    while (positioned_ && copied < count) {
+        const bool inWindow = position_ >= windowStart_ && position_ - windowStart_ < windowLength_;
+        if (!inWindow && !fillWindow()) break;
+        const std::size_t offset = static_cast<std::size_t>(position_ - windowStart_);
+        const std::size_t piece = std::min(count - copied, windowLength_ - offset);
+        std::memcpy(dest + copied, window_ + offset, piece);
+        copied += piece;
+        position_ += piece;
+    }
+    return copied;
 }

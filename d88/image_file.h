@@ -5,12 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 
-// Read-only positioned access to the image file. Positions are unsigned 64-bit,
-// so an offset plus a size never wraps. A seek that fails leaves the file
-// without a position: every read then delivers nothing until the next
-// successful seekTo, so bytes from the wrong place can never be taken as data.
+// Read-only positioned access to the image file, through a window of the file
+// held inside the object. A walk over a track seeks once per record header;
+// within the window those seeks only move a number, so walking a whole track
+// costs no system call beyond the read that filled the window.
+//
+// Positions are unsigned 64-bit, so an offset plus a size never wraps. A
+// position the C library cannot seek to leaves the file without a position:
+// every read then delivers nothing until the next successful seekTo, so bytes
+// from the wrong place are never taken as data.
 class ImageFile {
 public:
+    // Holds at least a whole track of 16 records of 256 bytes with their headers
+    // (4352 bytes), and the six tracks that one disk's catalogue spans.
+    static constexpr std::size_t kWindowSize = 32768;
+
     ImageFile() = default;
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
@@ -25,12 +34,28 @@ public:
     // Returns the number of bytes that arrived; fewer than count at the end of
     // the file or after a read error.
     std::size_t read(std::uint8_t* dest, std::size_t count);
-    // True when a read failed for another reason than the end of the file.
-    bool readFailed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+    // True once a read failed for another reason than the end of the file.
+    bool readFailed() const { return readFailed_; }
+    // Forgets the window, so that the next read asks the file again.
+    void discardWindow();
 
 private:
+    bool fillWindow();
+
     std::FILE* file_ = nullptr;
+    std::uint64_t position_ = 0;
     bool positioned_ = false;
+    bool readFailed_ = false;
+
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
+    // Where the C library's own position stands, so a window that follows the
+    // previous one needs no seek.
+    std::uint64_t filePosition_ = 0;
+    // Known end of the file: a fill that came up short found it.
+    bool endKnown_ = false;
+    std::uint64_t end_ = 0;
+    std::uint8_t window_[kWindowSize] = {};
 };
 
 #endif

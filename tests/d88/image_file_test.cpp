@@ -1,0 +1,106 @@
+// The windowed file access under the reader: every read must deliver exactly
+// the bytes of the file at the position asked, wherever the window stands.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "byte_assert.h"
+#include "image_file.h"
+#include "scratch_dir.h"
+
+using testimage::Bytes;
+
+namespace {
+
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        contents_.resize(3 * ImageFile::kWindowSize + 1234);
+        for (std::size_t i = 0; i < contents_.size(); ++i) {
+            contents_[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        }
+        ASSERT_TRUE(file_.open(dir_.write("f.bin", contents_).c_str()));
+    }
+
+    // What the file holds from `position`: at most count bytes.
+    Bytes expected(std::uint64_t position, std::size_t count) const {
+        if (position >= contents_.size()) return {};
+        const auto from = contents_.begin() + static_cast<std::ptrdiff_t>(position);
+        return Bytes(from, from + static_cast<std::ptrdiff_t>(std::min(count, contents_.size() - position)));
+    }
+
+    Bytes read(std::size_t count) {
+        Bytes out(count, 0xEE);
+        out.resize(file_.read(out.data(), count));
+        return out;
+    }
+
+    testimage::ScratchDir dir_;
+    Bytes contents_;
+    ImageFile file_;
+};
+
+}  // namespace
+
+TEST_F(ImageFileTest, ReadsAcrossAndBeyondTheWindow) {
+    const std::uint64_t w = ImageFile::kWindowSize;
+    const std::uint64_t size = contents_.size();
+    struct Case {
+        const char* name;
+        std::uint64_t position;
+        std::size_t count;
+    } cases[] = {
+        {"start of the file", 0, 16},
+        {"crossing the end of a window", w - 10, 20},
+        {"larger than the window", 5, 2 * w + 100},
+        {"up to the end of the file", size - 30, 30},
+        {"past the end of the file", size - 10, 100},
+        {"at the end of the file", size, 4},
+        {"far past the end", size + 5000, 4},
+        {"back at the start", 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(file_.seekTo(c.position));
+        EXPECT_TRUE(testimage::sameBytes(expected(c.position, c.count), read(c.count)));
+    }
+    EXPECT_FALSE(file_.readFailed());
+}
+
+TEST_F(ImageFileTest, RandomWalksMatchTheFile) {
+    std::mt19937 random(2026);
+    std::uint64_t position = 0;
+    ASSERT_TRUE(file_.seekTo(0));
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        switch (random() % 3) {
+            case 0:
+                position = random() % (contents_.size() + 300);
+                ASSERT_TRUE(file_.seekTo(position));
+                break;
+            case 1: {
+                const auto by = static_cast<std::uint32_t>(random() % 600);
+                file_.skip(by);
+                position += by;
+                break;
+            }
+            default: {
+                const std::size_t count = random() % 700;
+                const Bytes got = read(count);
+                ASSERT_TRUE(testimage::sameBytes(expected(position, count), got));
+                position += got.size();
+            }
+        }
+    }
+}
+
+TEST_F(ImageFileTest, PositionBeyondWhatCanBeSoughtDeliversNothing) {
+    EXPECT_FALSE(file_.seekTo(static_cast<std::uint64_t>(LONG_MAX) + 1));
+    EXPECT_EQ(0u, read(4).size());
+    EXPECT_TRUE(file_.seekTo(static_cast<std::uint64_t>(LONG_MAX) - 2));
+    EXPECT_FALSE(file_.skip(10));
+    EXPECT_EQ(0u, read(4).size());
+    ASSERT_TRUE(file_.seekTo(100));  // a good position is taken again
+    EXPECT_TRUE(testimage::sameBytes(expected(100, 8), read(8)));
+}
