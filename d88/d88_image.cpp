@@ -18,8 +18,16 @@ bool D88Image::open(const char* path) {
         mediaType_ = -1;
         return true;
     }
-    if (!file_.open(path)) return false;
+    return file_.open(path) && buildDirectory();
+}
 
+bool D88Image::openStream(std::FILE* stream) {
+    file_.close();
+    diskCount_ = 0;
+    return file_.adopt(stream) && buildDirectory();
+}
+
+bool D88Image::buildDirectory() {
     std::uint8_t header[kDiskHeaderSize];
     std::uint64_t position = 0;
     while (diskCount_ < kMaxDisks) {

@@ -2,6 +2,7 @@
 #define D88_D88_IMAGE_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "d88_layout.h"
 #include "image_file.h"
@@ -22,6 +23,9 @@ public:
     // cannot be opened or its first bytes cannot be read. With nullptr: closes
     // the image and returns true. The current-disk fields are left alone.
     bool open(const char* path);
+    // Takes an image already opened for reading (a file, or a memory stream)
+    // and lists its disks as open does; the reader owns and closes it.
+    bool openStream(std::FILE* stream);
     int diskCount() const { return diskCount_; }
     // Makes disk `index` current; false (and no current disk) for a bad index
     // or a header that can no longer be read whole.
@@ -42,6 +46,7 @@ public:
     int readSectors(int track, int c, int h, int r, int n, std::uint8_t* dest, int total);
 
 private:
+    bool buildDirectory();
     bool seekToTrack(int track);
 
     ImageFile file_;

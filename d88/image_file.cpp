@@ -11,12 +11,17 @@ constexpr std::uint64_t kLargestSeek = static_cast<std::uint64_t>(LONG_MAX);
 }  // namespace
 
 bool ImageFile::open(const char* path) {
-    close();
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) return false;
+    std::FILE* stream = std::fopen(path, "rb");
     // The window does the buffering; the C library's own buffer would only
     // copy every byte once more.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return adopt(stream);
+}
+
+bool ImageFile::adopt(std::FILE* stream) {
+    close();
+    file_ = stream;
+    if (file_ == nullptr) return false;
     position_ = 0;
     positioned_ = true;
     readFailed_ = false;

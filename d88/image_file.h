@@ -26,6 +26,8 @@ public:
     ~ImageFile() { close(); }
 
     bool open(const char* path);
+    // Takes over a stream opened for reading; false for a null stream.
+    bool adopt(std::FILE* stream);
     void close();
     bool isOpen() const { return file_ != nullptr; }
 

@@ -53,7 +53,10 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
 
 TEST(CommandLine, ReportsAnImageThatCannotBeOpened) {
     const testimage::ScratchDir imageDir;
-    for (const std::string& path : {(imageDir.path() / "missing.d88").string(), imageDir.path().string()}) {
+    // A missing file, a directory, and a file whose first bytes cannot be read
+    // (the process's own memory at address 0).
+    for (const std::string& path :
+         {(imageDir.path() / "missing.d88").string(), imageDir.path().string(), std::string("/proc/self/mem")}) {
         SCOPED_TRACE(path);
         const testimage::ScratchDir cwd;
         expectRun(runTool({"d88cut", path}, cwd), 1, "", kOpenFailure, {});
