@@ -138,18 +138,26 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, std::uint8_t* d
         delivered += piece;
         // A piece was found, so c, h, r and track are all within a byte or the
         // track table here and cannot overflow.
-        if (r == lastSector_) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = firstSector_;
-        } else {
-            ++r;
-        }
+        stepSector(track, c, h, r);
     }
     return delivered;
+}
+
+void D88Image::stepSector(int& track, int& c, int& h, int& r) const {
+    if (r == lastSector_) {
+        ++track;
+        if (h == 0) {
+            h = 1;
+        } else {
+            h = 0;
+            ++c;
+        }
+        r = firstSector_;
+    } else {
+        ++r;
+    }
+}
+
+std::int64_t D88Image::diskOffsetOf(int index) const {
+    return index >= 0 && index < diskCount_ ? std::int64_t{diskOffsets_[index]} : -1;
 }

@@ -33,6 +33,10 @@ public:
     void setSectorRange(int first, int last);
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
+    // File position of disk `index`'s header, or -1 for an index not listed.
+    std::int64_t diskOffsetOf(int index) const;
+    // The current disk's size field; 0 with no current disk.
+    std::uint32_t diskSize() const { return diskSize_; }
 
     // Copies at most maxBytes of the first record of `track` whose ID is
     // (c, h, r, n); returns the bytes delivered.
@@ -44,6 +48,10 @@ public:
     // stepping through the sector range across sides and cylinders; returns
     // the bytes of the pieces that arrived whole.
     int readSectors(int track, int c, int h, int r, int n, std::uint8_t* dest, int total);
+    // Steps a sector address to the one that a span reads next: the next R, or
+    // after the last sector number the first one of the other side, and after
+    // head 1 the next cylinder.
+    void stepSector(int& track, int& c, int& h, int& r) const;
 
 private:
     bool buildDirectory();

@@ -14,6 +14,14 @@ struct CutEntry {
     std::int32_t length;
 };
 
+// Where a row's span starts: cylinder and head follow from the track index.
+struct SpanStart {
+    int track, c, h, r;
+};
+inline SpanStart spanStart(const CutEntry& entry) {
+    return SpanStart{entry.track, entry.track >> 1, entry.track & 1, entry.sector};
+}
+
 constexpr int kCatalogueSizeCode = 1;  // every span is read in 256-byte sectors
 constexpr int kBootSectorBytes = 256;
 

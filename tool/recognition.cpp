@@ -1,11 +1,20 @@
 #include "recognition.h"
 
+#include <cstring>
+
 #include "catalogue.h"
+#include "d88_image.h"
 
 int bootChecksum(const std::uint8_t* bytes) {
     unsigned sum = 0;
     for (int i = 0; i < kBootSectorBytes; ++i) sum += bytes[i];
     return static_cast<int>(sum % 65536u);
+}
+
+int bootSectorSum(D88Image& reader, std::uint8_t* buffer) {
+    const int delivered = reader.readSector(0, 0, 0, 1, 1, buffer, kBootSectorBytes);
+    std::memset(buffer + delivered, 0, static_cast<std::size_t>(kBootSectorBytes - delivered));
+    return bootChecksum(buffer);
 }
 
 int recogniseDisk(int sum, int forcedDisk) {

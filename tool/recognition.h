@@ -5,8 +5,15 @@
 
 constexpr int kNoForcedDisk = -1;
 
+class D88Image;
+
 // Sum of the first 256 bytes, each unsigned, modulo 65536.
 int bootChecksum(const std::uint8_t* bytes);
+
+// Reads the current disk's boot sector (track 0, C 0, H 0, R 1, N 1) into the
+// first 256 bytes of `buffer` and sums them. Bytes the read did not deliver
+// count as 0, never as what an earlier read left in the buffer.
+int bootSectorSum(D88Image& reader, std::uint8_t* buffer);
 
 // The known disk (index into kKnownDisks) that a disk with boot sum `sum` is
 // handled as, or -1 to pass it over. A forced disk overrides the sums.

@@ -26,19 +26,11 @@ bool cutCatalogue(const DiskCatalogue& disk) {
     CatalogueFile file;
     for (int i = 0; catalogueFile(disk, i, file); ++i) {
         const CutEntry& e = file.entry;
-        const CutResult result = cutFile(file.name, e.track, e.track >> 1, e.track & 1, e.sector,
-                                         kCatalogueSizeCode, e.skip, e.length);
+        const SpanStart at = spanStart(e);
+        const CutResult result = cutFile(file.name, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length);
         if (result == CutResult::Failed) allWritten = false;
     }
     return allWritten;
-}
-
-// Reads the current disk's boot sector and sums it. Bytes the read did not
-// deliver count as 0, never as what an earlier disk left in the buffer.
-int bootSectorSum() {
-    const int delivered = image.readSector(0, 0, 0, 1, 1, transferBuffer, kBootSectorBytes);
-    std::memset(transferBuffer + delivered, 0, static_cast<std::size_t>(kBootSectorBytes - delivered));
-    return bootChecksum(transferBuffer);
 }
 
 }  // namespace
@@ -62,7 +54,7 @@ int runD88Cut(int argc, char** argv) {
     for (int index = 0; index < diskCount; ++index) {
         image.selectDisk(index);
         image.setSectorRange(1, 16);
-        const int disk = recogniseDisk(bootSectorSum(), forcedDisk);
+        const int disk = recogniseDisk(bootSectorSum(image, transferBuffer), forcedDisk);
         if (disk < 0) continue;
         std::fputs(kKnownDisks[disk].recognitionMessage, stdout);
         if (!cutCatalogue(kKnownDisks[disk])) allWritten = false;

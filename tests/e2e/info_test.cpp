@@ -1,0 +1,264 @@
+// d88info through the built binary: its report on whole and damaged images,
+// its usage errors, and its agreement with what d88cut writes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "byte_assert.h"
+#include "demo_image.h"
+#include "tool_runner.h"
+
+using namespace e2e;
+
+namespace {
+
+// Runs d88info with `args` in a directory that holds the image as "image.d88".
+testimage::ProcessResult runInfo(const Bytes& image, std::vector<std::string> args) {
+    const testimage::ScratchDir cwd;
+    cwd.write("image.d88", image);
+    args.insert(args.begin(), "d88info");
+    return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+}
+
+void expectInfo(const testimage::ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
+    EXPECT_EQ(status, result.status);
+    EXPECT_TRUE(testimage::sameBytes(out, result.out)) << "standard output:\n" << result.out;
+    EXPECT_TRUE(testimage::sameBytes(err, result.err)) << "standard error:\n" << result.err;
+}
+
+testimage::Disk unknownDisk() {
+    testimage::Disk disk = testimage::formattedDisk('U');
+    disk.name = "UNKNOWN\x01\xff";
+    disk.mediaType = 0x20;
+    testimage::setBootSum(disk, 12345);
+    return disk;
+}
+
+// Disk A with track 22 gone and R 7 of track 20 holding 100 bytes.
+testimage::Disk damagedDiskA() {
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.removeTrack(22);
+    disk.record(20, 7)->data.resize(100);
+    return disk;
+}
+
+}  // namespace
+
+TEST(Info, DemoImageIsWhole) {
+    std::string expected = "image: image.d88\ndisks: 3\n";
+    const char* const blocks[] = {
+        "disk 0 at offset 0 (0x00000000)\n"
+        "  size field: 348848 (0x000552B0)\n"
+        "  name: \"DEMO DISK A\"\n"
+        "  media type: 0x00 (2D)\n"
+        "  tracks: 80 present, 1280 records\n"
+        "  boot sum: 41011 (0xA033), Disk A\n"
+        "  files of Disk A:\n"
+        "    MUS100  track 20 (C 10, H 0, R 5): whole, 1280 bytes\n"
+        "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
+        "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
+        "    MUS103  track 22 (C 11, H 0, R 4): whole, 1280 bytes\n"
+        "    MUS104  track 22 (C 11, H 0, R 9): whole, 1280 bytes\n"
+        "    MUS105  track 22 (C 11, H 0, R 14): whole, 1280 bytes\n"
+        "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
+        "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
+        "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n",
+        "disk 1 at offset 348848 (0x000552B0)\n"
+        "  size field: 348848 (0x000552B0)\n"
+        "  name: \"DEMO DISK B\"\n"
+        "  media type: 0x00 (2D)\n"
+        "  tracks: 80 present, 1280 records\n"
+        "  boot sum: 14614 (0x3916), Disk B\n"
+        "  files of Disk B:\n"
+        "    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n"
+        "    MUS200  track 39 (C 19, H 1, R 13): whole, 1280 bytes\n"
+        "    MUS201  track 41 (C 20, H 1, R 2): whole, 1280 bytes\n"
+        "    MUS202  track 41 (C 20, H 1, R 7): whole, 1280 bytes\n"
+        "    MUS203  track 41 (C 20, H 1, R 12): whole, 1280 bytes\n"
+        "    MUS204  track 43 (C 21, H 1, R 1): whole, 1280 bytes\n"
+        "    MUS205  track 43 (C 21, H 1, R 6): whole, 1280 bytes\n"
+        "    MUS206  track 43 (C 21, H 1, R 11): whole, 1280 bytes\n",
+        "disk 2 at offset 697696 (0x000AA560)\n"
+        "  size field: 348848 (0x000552B0)\n"
+        "  name: \"DEMO DISK C\"\n"
+        "  media type: 0x00 (2D)\n"
+        "  tracks: 80 present, 1280 records\n"
+        "  boot sum: 48686 (0xBE2E), Disk C\n"
+        "  files of Disk C:\n"
+        "    MUS300  track 20 (C 10, H 0, R 5): whole, 1280 bytes\n"
+        "    MUS301  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
+        "    MUS302  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
+        "    MUS303  track 22 (C 11, H 0, R 4): whole, 1280 bytes\n"
+        "    MUS304  track 22 (C 11, H 0, R 9): whole, 1280 bytes\n"
+        "    MUS305  track 22 (C 11, H 0, R 14): whole, 1280 bytes\n"
+        "    MUS306  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
+        "    MUS307  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
+        "    MUS308  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n"
+        "    MUS309  track 70 (C 35, H 0, R 1): whole, 1280 bytes\n",
+    };
+    for (const char* block : blocks) expected += block;
+    expectInfo(runInfo(testimage::demoImage(), {"image.d88"}), 0, expected);
+}
+
+TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
+    expectInfo(runInfo(testimage::buildImage({damagedDiskA()}), {"image.d88"}), 0,
+               "image: image.d88\n"
+               "disks: 1\n"
+               "disk 0 at offset 0 (0x00000000)\n"
+               "  size field: 344340 (0x00054114)\n"
+               "  name: \"DEMO DISK A\"\n"
+               "  media type: 0x00 (2D)\n"
+               "  tracks: 79 present, 1264 records\n"
+               "  boot sum: 41011 (0xA033), Disk A\n"
+               "  files of Disk A:\n"
+               "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
+               "track 20 (C 10, H 0, R 7)\n"
+               "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
+               "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
+               "    MUS103  track 22 (C 11, H 0, R 4): missing, its first sector cannot be read; d88cut does not write it\n"
+               "    MUS104  track 22 (C 11, H 0, R 9): missing, its first sector cannot be read; d88cut does not write it\n"
+               "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not write it\n"
+               "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
+               "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
+               "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n");
+}
+
+TEST(Info, UnrecognisedDisksAndForcedLetter) {
+    testimage::Disk noBoot = testimage::formattedDisk('N');
+    noBoot.name = "NO BOOT";
+    noBoot.removeTrack(0);
+    const Bytes image = testimage::buildImage({noBoot, unknownDisk()});
+    const std::string noBootBlock =
+        "disk 0 at offset 0 (0x00000000)\n"
+        "  size field: 344496 (0x000541B0)\n"
+        "  name: \"NO BOOT\"\n"
+        "  media type: 0x00 (2D)\n"
+        "  tracks: 79 present, 1264 records\n"
+        "  boot sum: 0 (0x0000), not recognised";
+    const std::string unknownBlock =
+        "disk 1 at offset 344496 (0x000541B0)\n"
+        "  size field: 348848 (0x000552B0)\n"
+        "  name: \"UNKNOWN\\x01\\xFF\"\n"
+        "  media type: 0x20 (2HD)\n"
+        "  tracks: 80 present, 1280 records\n"
+        "  boot sum: 12345 (0x3039), not recognised";
+    expectInfo(runInfo(image, {"image.d88"}), 0, "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + unknownBlock + "\n");
+
+    std::string files = "  files of Disk B:\n";
+    for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
+                             "    MUS200  track 39 (C 19, H 1, R 13): whole, 1280 bytes\n",
+                             "    MUS201  track 41 (C 20, H 1, R 2): whole, 1280 bytes\n",
+                             "    MUS202  track 41 (C 20, H 1, R 7): whole, 1280 bytes\n",
+                             "    MUS203  track 41 (C 20, H 1, R 12): whole, 1280 bytes\n",
+                             "    MUS204  track 43 (C 21, H 1, R 1): whole, 1280 bytes\n",
+                             "    MUS205  track 43 (C 21, H 1, R 6): whole, 1280 bytes\n",
+                             "    MUS206  track 43 (C 21, H 1, R 11): whole, 1280 bytes\n"}) {
+        files += line;
+    }
+    const std::string forced = "; handled as Disk B by the letter\n";
+    expectInfo(runInfo(image, {"--letter", "B", "image.d88"}), 0,
+               "image: image.d88\ndisks: 2\n" + noBootBlock + forced + files + unknownBlock + forced + files);
+}
+
+TEST(Info, TracksListsTheIdsInStoredOrder) {
+    testimage::Disk disk;
+    disk.name = "TINY";
+    testimage::Track track;
+    track.index = 3;
+    for (int r : {2, 1}) {
+        testimage::Record rec;
+        rec.c = 1;
+        rec.h = 1;
+        rec.r = static_cast<std::uint8_t>(r);
+        rec.n = static_cast<std::uint8_t>(r);
+        rec.sectorCount = 2;
+        rec.data = Bytes(16, 0);
+        track.records.push_back(rec);
+    }
+    disk.tracks.push_back(track);
+    expectInfo(runInfo(testimage::buildImage({disk}), {"--tracks", "image.d88"}), 0,
+               "image: image.d88\n"
+               "disks: 1\n"
+               "disk 0 at offset 0 (0x00000000)\n"
+               "  size field: 752 (0x000002F0)\n"
+               "  name: \"TINY\"\n"
+               "  media type: 0x00 (2D)\n"
+               "  tracks: 1 present, 2 records\n"
+               "    track 3: [1 1 2 2] [1 1 1 1]\n"
+               "  boot sum: 0 (0x0000), not recognised\n");
+}
+
+TEST(Info, ImageOfNoDisks) {
+    expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n");
+}
+
+TEST(Info, UsageErrorsAndCannotOpen) {
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"no image", {}, 2, "d88info: no image given (see d88info --help)\n"},
+        {"unknown option", {"--bogus", "image.d88"}, 2, "d88info: unknown option --bogus (see d88info --help)\n"},
+        {"letter without a value", {"image.d88", "--letter"}, 2, "d88info: --letter needs a, b or c (see d88info --help)\n"},
+        {"bad letter", {"--letter", "d", "image.d88"}, 2,
+         "d88info: --letter takes a, b or c, not d (see d88info --help)\n"},
+        {"two images", {"image.d88", "other.d88"}, 2, "d88info: more than one image: other.d88 (see d88info --help)\n"},
+        {"missing image", {"missing.d88"}, 1, "d88info: missing.d88: cannot open the image: No such file or directory\n"},
+        {"directory as image", {"."}, 1, "d88info: .: cannot open the image: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectInfo(runInfo(image, c.args), c.status, "", c.err);
+    }
+    const testimage::ProcessResult help = runInfo(image, {"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] IMAGE\n"));
+    expectInfo(runInfo(image, {"--version"}), 0, "d88info 1.0.0\n");
+}
+
+// Every file that d88info calls whole, short or missing is written in full,
+// written short, or not written by d88cut.
+TEST(Info, AgreesWithWhatD88cutWrites) {
+    testimage::Disk shortB = testimage::demoDisk('B');
+    shortB.record(41, 9)->data.resize(10);
+    shortB.record(40, 1)->n = 2;
+    shortB.removeTrack(43);
+    testimage::Disk sparseC = testimage::demoDisk('C');
+    sparseC.removeTrack(21);
+    sparseC.trackOffsetFields[70] = 0x80000000u;
+    const std::vector<std::pair<Bytes, std::vector<std::string>>> runs = {
+        {testimage::buildImage({damagedDiskA(), shortB, sparseC}), {}},
+        {testimage::buildImage({damagedDiskA(), unknownDisk()}), {"c"}},
+    };
+    const std::regex line(R"(    (\S+) +track .*: (whole|short|missing)(, (\d+) of)?.*)");
+    for (const auto& [image, letter] : runs) {
+        std::vector<std::string> infoArgs = {"image.d88"};
+        if (!letter.empty()) infoArgs = {"--letter", letter[0], "image.d88"};
+        const testimage::ProcessResult info = runInfo(image, infoArgs);
+        ASSERT_EQ(0, info.status);
+        const ToolRun cut = runOnImage(image, letter);
+        // Later disks overwrite earlier ones' files: the last state of a name wins.
+        std::map<std::string, std::pair<std::string, std::size_t>> states;
+        std::istringstream lines(info.out);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch m;
+            if (!std::regex_match(text, m, line)) continue;
+            const std::size_t bytes = m[2] == "short" ? std::stoul(m[4]) : m[1] == "DRIVER" ? 1792 : 1280;
+            states[m[1]] = {m[2], bytes};
+        }
+        ASSERT_FALSE(states.empty());
+        for (const auto& [name, state] : states) {
+            SCOPED_TRACE(name);
+            if (state.first == "missing") {
+                EXPECT_EQ(0u, cut.files.count(name));
+            } else {
+                ASSERT_EQ(1u, cut.files.count(name));
+                EXPECT_EQ(state.second, cut.files.at(name).size());
+            }
+        }
+    }
+}

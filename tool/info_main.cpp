@@ -1,0 +1,81 @@
+// d88info: shows what a D88 image holds and whether d88cut can cut each file
+// of its catalogue whole. It only reads the image.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "d88_image.h"
+#include "info_report.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: d88info [--tracks] [--letter a|b|c] IMAGE\n"
+    "Shows the disks of a D88 image and whether d88cut can cut each of its files whole.\n"
+    "  --tracks          also list the record IDs (C H R N) of every present track\n"
+    "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n";
+
+int usageError(const char* problem, const char* detail) {
+    std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
+    return 2;
+}
+
+int letterDisk(const char* letter) {
+    if (letter[0] == '\0' || letter[1] != '\0') return -1;
+    switch (letter[0]) {
+        case 'a': case 'A': return 0;
+        case 'b': case 'B': return 1;
+        case 'c': case 'C': return 2;
+        default: return -1;
+    }
+}
+
+D88Image reader;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InfoOptions options;
+    const char* imagePath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::printf("d88info %s\n", D88CUT_VERSION);
+            return 0;
+        }
+        if (std::strcmp(arg, "--tracks") == 0) {
+            options.listTracks = true;
+        } else if (std::strcmp(arg, "--letter") == 0) {
+            if (i + 1 == argc) return usageError("--letter needs a, b or c", "");
+            options.forcedDisk = letterDisk(argv[++i]);
+            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", argv[i]);
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return usageError("unknown option ", arg);
+        } else if (imagePath != nullptr) {
+            return usageError("more than one image: ", arg);
+        } else {
+            imagePath = arg;
+        }
+    }
+    if (imagePath == nullptr) return usageError("no image given", "");
+
+    errno = 0;
+    if (!reader.open(imagePath)) {
+        const int reason = errno;
+        std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", imagePath, reason != 0 ? ": " : "",
+                     reason != 0 ? std::strerror(reason) : "");
+        return 1;
+    }
+    writeInfoReport(stdout, imagePath, reader, options);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

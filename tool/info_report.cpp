@@ -1,0 +1,134 @@
+#include "info_report.h"
+
+#include <cinttypes>
+#include <cstdint>
+
+#include "catalogue.h"
+#include "d88_image.h"
+#include "recognition.h"
+
+namespace {
+
+constexpr int kSectorBytes = 256;
+// A track walk lists at most one record per header it passes; a sector count
+// field cannot name more than 65535.
+constexpr int kMaxIdsBytes = 4 * 65535;
+
+std::uint8_t idBuffer[kMaxIdsBytes];
+// As large as d88cut's transfer buffer, which every catalogue row fits.
+std::uint8_t spanBuffer[327680];
+
+const char* mediaName(int media) {
+    switch (media) {
+        case 0x00: return "2D";
+        case 0x10: return "2DD";
+        case 0x20: return "2HD";
+        case 0x30: return "1D";
+        case 0x40: return "1DD";
+        default: return "unknown";
+    }
+}
+
+// Printable ASCII as it stands, anything else (and the backslash) escaped, so
+// that a name of any bytes shows on one line.
+void writeEscaped(std::FILE* out, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            std::fputc(byte, out);
+        } else {
+            std::fprintf(out, "\\x%02X", byte);
+        }
+    }
+}
+
+void writeAddress(std::FILE* out, int track, int c, int h, int r) {
+    std::fprintf(out, "track %d (C %d, H %d, R %d)", track, c, h, r);
+}
+
+void writeTracks(std::FILE* out, D88Image& reader, bool listIds) {
+    int present = 0;
+    long records = 0;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const int listed = reader.listSectorIds(track, idBuffer, kMaxIdsBytes);
+        if (listed > 0) ++present;
+        records += listed / 4;
+    }
+    std::fprintf(out, "  tracks: %d present, %ld records\n", present, records);
+    if (!listIds) return;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const int listed = reader.listSectorIds(track, idBuffer, kMaxIdsBytes);
+        if (listed == 0) continue;
+        std::fprintf(out, "    track %d:", track);
+        for (int i = 0; i < listed; i += 4) {
+            std::fprintf(out, " [%d %d %d %d]", idBuffer[i], idBuffer[i + 1], idBuffer[i + 2], idBuffer[i + 3]);
+        }
+        std::fputc('\n', out);
+    }
+}
+
+// The same span read that d88cut makes for the file, so the two programs agree.
+void writeFileState(std::FILE* out, D88Image& reader, const CatalogueFile& file) {
+    const CutEntry& e = file.entry;
+    const SpanStart at = spanStart(e);
+    const int wanted = e.skip + e.length;
+    const int delivered = reader.readSectors(at.track, at.c, at.h, at.r, kCatalogueSizeCode, spanBuffer, wanted);
+    std::fprintf(out, "    %-7s ", file.name);
+    writeAddress(out, at.track, at.c, at.h, at.r);
+    if (delivered == wanted) {
+        std::fprintf(out, ": whole, %d bytes\n", e.length);
+        return;
+    }
+    if (delivered == 0) {
+        std::fprintf(out, ": missing, its first sector cannot be read; d88cut does not write it\n");
+        return;
+    }
+    int track = at.track, c = at.c, h = at.h, r = at.r;
+    for (int piece = 0; piece < delivered / kSectorBytes; ++piece) reader.stepSector(track, c, h, r);
+    const int kept = delivered - e.skip < 0 ? 0 : delivered - e.skip;
+    std::fprintf(out, ": short, %d of %d bytes; first missing or short sector ", kept, e.length);
+    writeAddress(out, track, c, h, r);
+    std::fputc('\n', out);
+}
+
+void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& options) {
+    const std::int64_t offset = reader.diskOffsetOf(index);
+    std::fprintf(out, "disk %d at offset %" PRId64 " (0x%08" PRIX64 ")\n", index, offset, offset);
+    if (!reader.selectDisk(index)) {
+        std::fprintf(out, "  header cannot be read\n");
+        return;
+    }
+    reader.setSectorRange(1, 16);
+    std::fprintf(out, "  size field: %" PRIu32 " (0x%08" PRIX32 ")\n", reader.diskSize(), reader.diskSize());
+    std::fprintf(out, "  name: \"");
+    writeEscaped(out, reader.diskName());
+    std::fprintf(out, "\"\n  media type: 0x%02X (%s)\n", reader.mediaType(), mediaName(reader.mediaType()));
+    writeTracks(out, reader, options.listTracks);
+
+    std::uint8_t boot[kBootSectorBytes];
+    const int sum = bootSectorSum(reader, boot);
+    const int bySum = recogniseDisk(sum, -1);
+    std::fprintf(out, "  boot sum: %d (0x%04X), ", sum, static_cast<unsigned>(sum));
+    if (bySum >= 0) {
+        std::fprintf(out, "Disk %c", kKnownDisks[bySum].letter);
+    } else {
+        std::fprintf(out, "not recognised");
+    }
+    const int disk = recogniseDisk(sum, options.forcedDisk);
+    if (options.forcedDisk >= 0) std::fprintf(out, "; handled as Disk %c by the letter", kKnownDisks[disk].letter);
+    std::fputc('\n', out);
+    if (disk < 0) return;
+
+    std::fprintf(out, "  files of Disk %c:\n", kKnownDisks[disk].letter);
+    CatalogueFile file;
+    for (int i = 0; catalogueFile(kKnownDisks[disk], i, file); ++i) writeFileState(out, reader, file);
+}
+
+}  // namespace
+
+void writeInfoReport(std::FILE* out, const char* imageName, D88Image& reader, const InfoOptions& options) {
+    std::fprintf(out, "image: ");
+    writeEscaped(out, imageName);
+    std::fprintf(out, "\ndisks: %d\n", reader.diskCount());
+    for (int index = 0; index < reader.diskCount(); ++index) writeDisk(out, reader, index, options);
+}
