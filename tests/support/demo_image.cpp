@@ -8,6 +8,6 @@ Disk demoDisk(char letter) {
     return disk;
 }
 
-Bytes demoImage() { return buildImage({demoDisk('A'), demoDisk('B'), demoDisk('C')}); }
+Bytes demoImage(Layout* layout) { return buildImage({demoDisk('A'), demoDisk('B'), demoDisk('C')}, layout); }
 
 }  // namespace testimage

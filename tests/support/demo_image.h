@@ -14,7 +14,7 @@ constexpr int kDiskCSum = 48686;
 Disk demoDisk(char letter);
 
 // Disk A, Disk B and Disk C back to back.
-Bytes demoImage();
+Bytes demoImage(Layout* layout = nullptr);
 
 }  // namespace testimage
 

@@ -20,14 +20,18 @@ bool isPrefix(const Bytes& part, const Bytes& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-}  // namespace
-
-TEST(Sweep, ImageCutShortWritesPrefixesOfTheWholeImagesFiles) {
+// The demo image in a file of its own, and an empty directory to run in.
+class Sweep : public ::testing::Test {
+protected:
     testimage::Layout layout;
-    const Bytes whole = testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B'),
-                                               testimage::demoDisk('C')}, &layout);
+    const Bytes whole = testimage::demoImage(&layout);
     const testimage::ScratchDir imageDir, cwd;
     const std::filesystem::path image = imageDir.write("demo.d88", whole);
+};
+
+}  // namespace
+
+TEST_F(Sweep, ImageCutShortWritesPrefixesOfTheWholeImagesFiles) {
     ASSERT_EQ(0, sweep::runInProcess(image, cwd.path()));
     const auto reference = sweep::takeFiles(cwd.path());
     ASSERT_EQ(27u, reference.size());
@@ -56,13 +60,7 @@ TEST(Sweep, ImageCutShortWritesPrefixesOfTheWholeImagesFiles) {
     RecordProperty("lengths", static_cast<int>(lengths.size()));
 }
 
-TEST(Sweep, OverwrittenHeaderBytesWriteOnlyCatalogueFiles) {
-    testimage::Layout layout;
-    const Bytes whole = testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B'),
-                                               testimage::demoDisk('C')}, &layout);
-    const testimage::ScratchDir imageDir, cwd;
-    const std::filesystem::path image = imageDir.write("demo.d88", whole);
-
+TEST_F(Sweep, OverwrittenHeaderBytesWriteOnlyCatalogueFiles) {
     // The first disk header, and the first record header of every track that
     // recognition or a catalogue reads, on each disk.
     std::vector<std::size_t> positions;
