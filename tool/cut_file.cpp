@@ -13,8 +13,9 @@ namespace {
 
 ImageAliasGuard imageGuard;
 
-// Standard output first, so that the lines of both streams keep their order
-// when they go to the same place.
+// One line on standard error about an output. Standard output is flushed
+// first, so that the lines of both streams keep their order when they go to
+// the same place.
 void reportError(const char* name, const char* reason) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, name, reason);
@@ -51,9 +52,9 @@ CutResult cutFile(const char* name, int track, int c, int h, int r, int n, int s
     // reads left behind them in the buffer.
     const int kept = std::clamp(delivered - skip, 0, length);
     if (delivered < wanted) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s: only %d of %d bytes could be read\n", kProgramName, name,
-                     kept, length);
+        char shortfall[64];
+        std::snprintf(shortfall, sizeof shortfall, "only %d of %d bytes could be read", kept, length);
+        reportError(name, shortfall);
     }
     if (imageGuard.isImage(name)) {
         reportError(name, "is the image file itself; not written");
