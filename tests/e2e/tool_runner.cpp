@@ -69,9 +69,9 @@ std::vector<FileSectors> filesOf(char disk) {
     return {std::begin(kDiskCFiles), std::end(kDiskCFiles)};
 }
 
-Bytes sectorsOf(char patternLetter, const std::string& spec) {
+Bytes sectorsOf(char patternLetter, const std::string& sectors) {
     Bytes bytes;
-    std::istringstream pieces(spec);
+    std::istringstream pieces(sectors);
     std::string piece;
     while (pieces >> piece) {
         int track = 0, first = 0, last = 0;
