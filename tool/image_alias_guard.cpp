@@ -30,19 +30,20 @@ bool isCatalogueName(const std::string& name) {
 void ImageAliasGuard::protect(const char* imagePath) {
     imagePath_ = imagePath;
     aliasCount_ = 0;
+    // The error_code forms throughout: a directory that cannot be listed to the
+    // end leaves the guard asking per name instead.
     std::error_code error;
-    std::filesystem::directory_iterator entries(".", error);
-    listed_ = !error;
-    if (!listed_) return;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (!isCatalogueName(name) || !sameFile(entry.path(), imagePath)) continue;
+    std::filesystem::directory_iterator entry(".", error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!isCatalogueName(name) || !sameFile(entry->path(), imagePath)) continue;
         if (aliasCount_ == kMaxAliases) {
             listed_ = false;  // more than the table holds: ask per name instead
             return;
         }
         std::snprintf(aliases_[aliasCount_++], kNameCapacity, "%s", name.c_str());
     }
+    listed_ = !error;
 }
 
 bool ImageAliasGuard::isImage(const char* name) const {
