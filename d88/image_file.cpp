@@ -25,8 +25,7 @@ bool ImageFile::adopt(std::FILE* stream) {
     position_ = 0;
     positioned_ = true;
     readFailed_ = false;
-    filePosition_ = 0;
-    discardWindow();
+    filePosition_ = 0;  // close() above has already dropped the window
     return true;
 }
 
