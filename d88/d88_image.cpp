@@ -1,6 +1,7 @@
 #include "d88_image.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int p
 
 bool D88Image::open(const char* path) {
     file_.close();
+    forgetWalks();
     diskCount_ = 0;
     if (path == nullptr) {
         mediaType_ = -1;
@@ -23,6 +25,7 @@ bool D88Image::open(const char* path) {
 
 bool D88Image::openStream(std::FILE* stream) {
     file_.close();
+    forgetWalks();
     diskCount_ = 0;
     return file_.adopt(stream) && buildDirectory();
 }
@@ -60,8 +63,9 @@ bool D88Image::selectDisk(int index) {
     std::uint8_t header[kDiskHeaderSize];
     const std::uint32_t offset = diskOffsets_[index];
     // The header is read afresh from the file, never from bytes held since
-    // the directory was built.
+    // the directory was built; the same goes for what walks found.
     file_.discardWindow();
+    forgetWalks();
     if (!file_.seekTo(offset) || file_.read(header, sizeof header) != sizeof header) return false;
 
     diskOffset_ = offset;
@@ -84,31 +88,111 @@ void D88Image::setSectorRange(int first, int last) {
     lastSector_ = last;
 }
 
-bool D88Image::seekToTrack(int track) {
+bool D88Image::trackStart(int track, std::uint64_t& start) const {
     if (!file_.isOpen() || track < 0 || track >= kTrackCount) return false;
     const std::uint32_t offset = trackOffsets_[track];
     if (offset == 0 || offset >= kPositionLimit) return false;
     // The disk size counts as a signed value here: a size of 2^31 or more is
     // negative and admits no track at all.
     if (diskSize_ >= kPositionLimit || offset > diskSize_) return false;
-    return file_.seekTo(static_cast<std::uint64_t>(diskOffset_) + offset);
+    start = static_cast<std::uint64_t>(diskOffset_) + offset;
+    return true;
 }
 
+bool D88Image::seekToTrack(int track) {
+    std::uint64_t start = 0;
+    return trackStart(track, start) && file_.seekTo(start);
+}
+
+void TrackWalkMemo::start(std::uint64_t position, int cylinder, int head, int sizeCode) {
+    inUse = true;
+    trackStart = position;
+    c = cylinder;
+    h = head;
+    n = sizeCode;
+    nextHeader = position;
+    nextIndex = 0;
+    ended = false;
+    std::fill(std::begin(firstHeader), std::end(firstHeader), 0);
+}
+
+TrackWalkMemo& D88Image::memoFor(std::uint64_t start, int c, int h, int n) {
+    for (TrackWalkMemo& memo : memos_) {
+        if (memo.holds(start, c, h, n)) return memo;
+    }
+    TrackWalkMemo& memo = memos_[nextMemo_];
+    nextMemo_ = (nextMemo_ + 1) % kMemoCount;
+    memo.start(start, c, h, n);
+    return memo;
+}
+
+void D88Image::forgetWalks() {
+    for (TrackWalkMemo& memo : memos_) memo.inUse = false;
+}
+
+namespace {
+
+bool isByte(int value) { return value >= 0 && value <= 255; }
+
+}  // namespace
+
 int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
-    if (maxBytes < 0 || !seekToTrack(track)) return 0;
+    std::uint64_t start = 0;
+    if (maxBytes < 0 || !trackStart(track, start)) return 0;
+    // The ID bytes of a record are 0 to 255: no record matches anything else.
+    if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
+
+    TrackWalkMemo& memo = memoFor(start, c, h, n);
+    // Copies the data of the record whose header stands at `header`.
+    const auto deliver = [&](std::uint64_t header, std::uint16_t dataSize) {
+        const int wanted = std::min<int>(dataSize, maxBytes);
+        if (!file_.seekTo(header + kSectorHeaderSize)) return 0;
+        return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
+    };
+    if (memo.firstHeader[r] != 0) return deliver(memo.firstHeader[r] - 1, memo.dataSize[r]);
+    if (memo.ended) return 0;
+
+    // Go on from where the last walk of this track stopped. The count is taken
+    // afresh from every header; the walk ends when the record index reaches
+    // the count of the header just read, or after the most records a count
+    // can name.
+    std::uint64_t header = memo.nextHeader;
+    if (!file_.seekTo(header)) {
+        memo.ended = true;
+        return 0;
+    }
     std::uint8_t raw[kSectorHeaderSize];
-    // The count is taken afresh from every header; the walk ends when the
-    // record index reaches the count of the header just read.
-    for (std::int64_t i = 0;; ++i) {
-        if (file_.read(raw, sizeof raw) != sizeof raw) return 0;
+    for (std::int32_t i = memo.nextIndex;; ++i) {
+        if (file_.read(raw, sizeof raw) != sizeof raw) {
+            // A failed read may succeed another time; the end of the file not.
+            memo.nextHeader = header;
+            memo.nextIndex = i;
+            memo.ended = !file_.readFailed();
+            return 0;
+        }
         const SectorHeader sector = SectorHeader::decode(raw);
-        if (sector.sectorCount == 0) return 0;
-        if (sector.c == c && sector.h == h && sector.r == r && sector.n == n) {
-            const int wanted = std::min<int>(sector.dataSize, maxBytes);
-            return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
+        if (sector.sectorCount == 0) {
+            memo.ended = true;
+            return 0;
+        }
+        const bool last = i == sector.sectorCount - 1 || i == kMaxTrackRecords - 1;
+        const std::uint64_t next = header + kSectorHeaderSize + sector.dataSize;
+        if (sector.c == c && sector.h == h && sector.n == n && memo.firstHeader[sector.r] == 0) {
+            memo.firstHeader[sector.r] = header + 1;
+            memo.dataSize[sector.r] = sector.dataSize;
+            if (sector.r == r) {
+                memo.nextHeader = next;
+                memo.nextIndex = i + 1;
+                memo.ended = last;
+                return deliver(header, sector.dataSize);
+            }
         }
         file_.skip(sector.dataSize);
-        if (i == sector.sectorCount - 1) return 0;
+        header = next;
+        if (last) {
+            memo.ended = true;
+            return 0;
+        }
     }
 }
 
@@ -116,14 +200,14 @@ int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
     if (maxBytes < 0 || !seekToTrack(track)) return 0;
     std::uint8_t raw[kSectorHeaderSize];
     int written = 0;
-    for (std::int64_t i = 0; std::int64_t{written} + 4 <= maxBytes; ++i) {
+    for (std::int32_t i = 0; std::int64_t{written} + 4 <= maxBytes; ++i) {
         if (file_.read(raw, sizeof raw) != sizeof raw) break;
         const SectorHeader sector = SectorHeader::decode(raw);
         if (sector.sectorCount == 0) break;
         std::copy(raw, raw + 4, dest + written);
         written += 4;
         file_.skip(sector.dataSize);
-        if (i == sector.sectorCount - 1) break;
+        if (i == sector.sectorCount - 1 || i == kMaxTrackRecords - 1) break;
     }
     return written;
 }

@@ -5,14 +5,21 @@
 #include <cstdio>
 
 #include "d88_layout.h"
+#include "file_identity.h"
 #include "image_file.h"
+#include "track_walk_memo.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,
 // selection of a current disk, and sector reads on that disk by C, H, R, N.
 //
 // Every operation reports success as a boolean or as a count of bytes
 // delivered, where 0 means nothing was found or read. Nothing throws, nothing
-// is printed, nothing is allocated: capacities are fixed and inline.
+// is printed, nothing is allocated: capacities are fixed and inline. A read of
+// the file that fails is recorded (readError), for the caller to report.
+//
+// A walk over a track passes at most kMaxTrackRecords records, the most that a
+// sector count can name, so no input can make one walk run through the rest of
+// a large file.
 class D88Image {
 public:
     D88Image() = default;
@@ -37,6 +44,12 @@ public:
     std::int64_t diskOffsetOf(int index) const;
     // The current disk's size field; 0 with no current disk.
     std::uint32_t diskSize() const { return diskSize_; }
+    // The reason (an errno value) of the first read of the image that failed
+    // for another reason than its end, since it was opened; 0 for none.
+    int readError() const { return file_.readError(); }
+    // The image file as it was opened, to tell it apart from other files
+    // whatever their names.
+    const FileIdentity& imageIdentity() const { return file_.identity(); }
 
     // Copies at most maxBytes of the first record of `track` whose ID is
     // (c, h, r, n); returns the bytes delivered.
@@ -53,9 +66,18 @@ public:
     // head 1 the next cylinder.
     void stepSector(int& track, int& c, int& h, int& r) const;
 
+    static constexpr int kMaxTrackRecords = 65535;
+
 private:
+    static constexpr int kMemoCount = 4;
+
     bool buildDirectory();
+    // The file position of `track`'s first record, after the checks that a
+    // track must pass; false when it has none.
+    bool trackStart(int track, std::uint64_t& start) const;
     bool seekToTrack(int track);
+    TrackWalkMemo& memoFor(std::uint64_t start, int c, int h, int n);
+    void forgetWalks();
 
     ImageFile file_;
     int diskCount_ = 0;
@@ -67,6 +89,9 @@ private:
     std::uint32_t trackOffsets_[kTrackCount] = {};
     int mediaType_ = -1;
     char diskName_[DiskHeader::kNameSize + 1] = {};
+
+    TrackWalkMemo memos_[kMemoCount];
+    int nextMemo_ = 0;  // the slot that a new walk takes, round robin
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "image_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -20,13 +21,40 @@ bool ImageFile::open(const char* path) {
 
 bool ImageFile::adopt(std::FILE* stream) {
     close();
+    if (stream == nullptr) return false;
+    identity_ = identityOfStream(stream);
+    if (std::fseek(stream, 0, SEEK_CUR) != 0) {
+        std::FILE* copy = copyToTemporary(stream);
+        const int reason = errno;
+        std::fclose(stream);
+        errno = reason;
+        if (copy == nullptr) return false;
+        stream = copy;
+    }
     file_ = stream;
-    if (file_ == nullptr) return false;
     position_ = 0;
     positioned_ = true;
-    readFailed_ = false;
+    readError_ = 0;
     filePosition_ = 0;  // close() above has already dropped the window
     return true;
+}
+
+std::FILE* ImageFile::copyToTemporary(std::FILE* stream) {
+    std::FILE* copy = std::tmpfile();
+    if (copy == nullptr) return nullptr;
+    // Whole windows go out at once; a second buffer would only copy them again.
+    std::setvbuf(copy, nullptr, _IONBF, 0);
+    std::size_t got;
+    while ((got = std::fread(window_, 1, kWindowSize, stream)) > 0) {
+        if (std::fwrite(window_, 1, got, copy) != got) break;
+    }
+    if (std::ferror(stream) != 0 || std::ferror(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0) {
+        const int reason = errno;
+        std::fclose(copy);
+        errno = reason;
+        return nullptr;
+    }
+    return copy;
 }
 
 void ImageFile::close() {
@@ -34,6 +62,7 @@ void ImageFile::close() {
         std::fclose(file_);
         file_ = nullptr;
     }
+    identity_ = FileIdentity{};
     positioned_ = false;
     discardWindow();
 }
@@ -62,6 +91,7 @@ bool ImageFile::fillWindow() {
     windowLength_ = 0;
     if (filePosition_ != position_) {
         if (std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0) {
+            noteReadError(errno);
             positioned_ = false;
             return false;
         }
@@ -71,7 +101,7 @@ bool ImageFile::fillWindow() {
     filePosition_ += windowLength_;
     if (windowLength_ < kWindowSize) {
         if (std::ferror(file_) != 0) {
-            readFailed_ = true;
+            noteReadError(errno);
             std::clearerr(file_);
             // After an error the library's position is not known to be ours.
             filePosition_ = UINT64_MAX;
@@ -81,6 +111,11 @@ bool ImageFile::fillWindow() {
         }
     }
     return windowLength_ > 0;
+}
+
+void ImageFile::noteReadError(int error) {
+    // A library that failed without saying why still failed.
+    if (readError_ == 0) readError_ = error != 0 ? error : EIO;
 }
 
 std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {

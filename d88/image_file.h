@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "file_identity.h"
+
 // Read-only positioned access to the image file, through a window of the file
 // held inside the object. A walk over a track seeks once per record header;
 // within the window those seeks only move a number, so walking a whole track
@@ -14,6 +16,10 @@
 // position the C library cannot seek to leaves the file without a position:
 // every read then delivers nothing until the next successful seekTo, so bytes
 // from the wrong place are never taken as data.
+//
+// A stream that cannot be sought (a pipe, a FIFO, a terminal) is copied once
+// into an unnamed temporary file, removed by the system when the process ends,
+// and read from there; a file that can be sought is never copied.
 class ImageFile {
 public:
     // Holds at least a whole track of 16 records of 256 bytes with their headers
@@ -26,7 +32,8 @@ public:
     ~ImageFile() { close(); }
 
     bool open(const char* path);
-    // Takes over a stream opened for reading; false for a null stream.
+    // Takes over a stream opened for reading; false for a null stream, or for
+    // one that cannot be sought and cannot be copied whole either.
     bool adopt(std::FILE* stream);
     void close();
     bool isOpen() const { return file_ != nullptr; }
@@ -37,17 +44,28 @@ public:
     // the file or after a read error.
     std::size_t read(std::uint8_t* dest, std::size_t count);
     // True once a read failed for another reason than the end of the file.
-    bool readFailed() const { return readFailed_; }
+    bool readFailed() const { return readError_ != 0; }
+    // The reason (an errno value) of the first read that failed for another
+    // reason than the end of the file since the file was opened; 0 for none.
+    int readError() const { return readError_; }
+    // The file that was opened, taken once when it was opened: for a copied
+    // stream, the stream's own file, not the copy.
+    const FileIdentity& identity() const { return identity_; }
     // Forgets the window, so that the next read asks the file again.
     void discardWindow();
 
 private:
     bool fillWindow();
+    void noteReadError(int error);
+    // Copies what is left of `stream` into a temporary file, which it returns
+    // at position 0; nullptr when a read or a write fails.
+    std::FILE* copyToTemporary(std::FILE* stream);
 
     std::FILE* file_ = nullptr;
+    FileIdentity identity_;
     std::uint64_t position_ = 0;
     bool positioned_ = false;
-    bool readFailed_ = false;
+    int readError_ = 0;
 
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

@@ -1,0 +1,106 @@
+// Reads of the image that fail: what arrived before the fault is used, the
+// first fault is kept for the caller, and a fresh open starts clean.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "demo_image.h"
+#include "reader_fixture.h"
+
+using testimage::Bytes;
+
+namespace {
+
+// A stream over `bytes` whose reads fail with EIO from byte `failFrom` on.
+struct FailingSource {
+    const Bytes* bytes;
+    std::size_t failFrom;
+    std::size_t position = 0;
+};
+
+ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->position >= source->failFrom) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t end = std::min({source->position + size, source->failFrom, source->bytes->size()});
+    const std::size_t count = end > source->position ? end - source->position : 0;
+    std::memcpy(buffer, source->bytes->data() + source->position, count);
+    source->position += count;
+    return static_cast<ssize_t>(count);
+}
+
+int seekFailing(void* cookie, off64_t* offset, int whence) {
+    auto* source = static_cast<FailingSource*>(cookie);
+    const off64_t base = whence == SEEK_SET ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(source->position)
+                                              : static_cast<off64_t>(source->bytes->size());
+    if (base + *offset < 0) return -1;
+    source->position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+std::FILE* failingStream(FailingSource& source) {
+    return fopencookie(&source, "rb", cookie_io_functions_t{readFailing, nullptr, seekFailing, nullptr});
+}
+
+}  // namespace
+
+TEST(ReadFault, FirstFaultIsKeptAndWhatArrivedBeforeItIsUsed) {
+    testimage::Layout layout;
+    const Bytes image = testimage::demoImage(&layout);
+    std::uint8_t sector[256];
+    struct Case {
+        const char* name;
+        std::size_t failFrom;
+        int disks;
+        bool bootOfDiskA;
+    } cases[] = {
+        {"inside the second disk header", layout.diskOffsets[1] + 100, 1, true},
+        {"inside a record header of Disk A's boot track", layout.recordOffsets[1] + 8, 1, false},
+        {"beyond the image", image.size() + 1, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingSource source{&image, c.failFrom};
+        D88Image reader;
+        ASSERT_TRUE(reader.openStream(failingStream(source)));
+        EXPECT_EQ(c.disks, reader.diskCount());
+        ASSERT_TRUE(reader.selectDisk(0));
+        // Reads fail from the fault on: in the second case R 1 stands before
+        // it and R 2 across it.
+        EXPECT_EQ(c.bootOfDiskA ? 256 : 0, reader.readSector(0, 0, 0, 2, 1, sector, 256));
+        EXPECT_EQ(256, reader.readSector(0, 0, 0, 1, 1, sector, 256));
+        const bool faulted = c.failFrom <= image.size();
+        EXPECT_EQ(faulted ? EIO : 0, reader.readError());
+    }
+}
+
+TEST(ReadFault, OpenStartsWithNoFault) {
+    const Bytes image = testimage::demoImage();
+    FailingSource source{&image, 1000};
+    D88Image reader;
+    ASSERT_TRUE(reader.openStream(failingStream(source)));
+    ASSERT_TRUE(reader.selectDisk(0));
+    std::uint8_t sector[256];
+    EXPECT_EQ(0, reader.readSector(20, 10, 0, 1, 1, sector, 256));
+    EXPECT_EQ(EIO, reader.readError());
+
+    const testimage::ScratchDir dir;
+    ASSERT_TRUE(reader.open(dir.write("image.d88", image).c_str()));
+    EXPECT_EQ(0, reader.readError());
+    ASSERT_TRUE(reader.selectDisk(0));
+    EXPECT_EQ(256, reader.readSector(20, 10, 0, 1, 1, sector, 256));
+}
+
+TEST(ReadFault, StreamFailingAtOnceIsNoImage) {
+    const Bytes image = testimage::demoImage();
+    FailingSource source{&image, 0};
+    D88Image reader;
+    EXPECT_FALSE(reader.openStream(failingStream(source)));
+    EXPECT_EQ(0, reader.diskCount());
+}
