@@ -2,13 +2,10 @@
 #define TOOL_CUT_FILE_H
 
 enum class CutResult {
-    NotRead,  // the first sector could not be read: nothing announced or written
+    NotRead,  // the first sector could not be read: not announced or written; warned
     Written,  // announced and written (short when the span ended early)
     Failed,   // announced, but the output could not be written; reported
 };
-
-// Protects the image at `imagePath` from being overwritten by an output.
-void protectImageFromOutputs(const char* imagePath);
 
 // Reads skip + length bytes from sector (c, h, r, n) of `track` of the current
 // disk of `image` into the transfer buffer and writes bytes skip onwards to the

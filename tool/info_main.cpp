@@ -32,6 +32,15 @@ int letterDisk(const char* letter) {
     }
 }
 
+// Nothing counts as shown until standard output took it all.
+int finishOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    const int reason = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(reason));
+    return 1;
+}
+
 D88Image reader;
 
 }  // namespace
@@ -43,11 +52,11 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return finishOutput(0);
         }
         if (std::strcmp(arg, "--version") == 0) {
             std::printf("d88info %s\n", D88CUT_VERSION);
-            return 0;
+            return finishOutput(0);
         }
         if (std::strcmp(arg, "--tracks") == 0) {
             options.listTracks = true;
@@ -73,9 +82,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     writeInfoReport(stdout, imagePath, reader, options);
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return finishOutput(0);
 }

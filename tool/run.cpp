@@ -1,13 +1,14 @@
 #include "run.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "catalogue.h"
+#include "console.h"
 #include "cut_file.h"
 #include "messages.h"
 #include "program_state.h"
+#include "read_error_report.h"
 #include "recognition.h"
 
 namespace {
@@ -47,22 +48,25 @@ int runD88Cut(int argc, char** argv) {
         std::fputs(kOpenFailureMessage, stderr);
         return 1;
     }
-    protectImageFromOutputs(imagePath);
+    startConsole();
 
     bool allWritten = true;
+    startReadErrorReport(imagePath);
+    reportReadError();  // the directory may already have met one
     const int diskCount = image.diskCount();
     for (int index = 0; index < diskCount; ++index) {
         image.selectDisk(index);
         image.setSectorRange(1, 16);
         const int disk = recogniseDisk(bootSectorSum(image, transferBuffer), forcedDisk);
+        reportReadError();
         if (disk < 0) continue;
-        std::fputs(kKnownDisks[disk].recognitionMessage, stdout);
+        writeOutput(kKnownDisks[disk].recognitionMessage);
         if (!cutCatalogue(kKnownDisks[disk])) allWritten = false;
     }
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: standard output: %s\n", kProgramName, std::strerror(errno));
+    if (const int error = finishOutput(); error != 0) {
+        warn("standard output", std::strerror(error));
         return 1;
     }
-    return allWritten ? 0 : 1;
+    return allWritten && !readErrorReported() ? 0 : 1;
 }

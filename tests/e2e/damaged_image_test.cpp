@@ -20,20 +20,57 @@ std::vector<std::string> without(std::vector<std::string> names, std::initialize
     return names;
 }
 
+std::string notWritten(std::initializer_list<const char*> names) {
+    std::string lines;
+    for (const char* name : names) lines += std::string("d88cut: ") + name + ": its first sector cannot be read; not written\n";
+    return lines;
+}
+
 }  // namespace
 
-TEST(DamagedImage, AbsentTrackLosesOnlyTheFilesThatStartThere) {
+TEST(DamagedImage, AbsentTrackLosesOnlyTheFilesThatStartThereAndNamesThem) {
     testimage::Disk diskA = testimage::demoDisk('A');
     diskA.removeTrack(22);
     expectRun(runOnImage(testimage::buildImage({diskA})), 0,
-              kDiskALine + cuttingLines(without(catalogueNames('A'), {"MUS103", "MUS104", "MUS105"})), "",
-              without(catalogueFiles('A'), {"MUS103", "MUS104", "MUS105"}));
+              kDiskALine + cuttingLines(without(catalogueNames('A'), {"MUS103", "MUS104", "MUS105"})),
+              notWritten({"MUS103", "MUS104", "MUS105"}), without(catalogueFiles('A'), {"MUS103", "MUS104", "MUS105"}));
 
     testimage::Disk diskB = testimage::demoDisk('B');
     diskB.removeTrack(39);
     expectRun(runOnImage(testimage::buildImage({diskB})), 0,
-              kDiskBLine + cuttingLines(without(catalogueNames('B'), {"DRIVER", "MUS200"})), "",
-              without(catalogueFiles('B'), {"DRIVER", "MUS200"}));
+              kDiskBLine + cuttingLines(without(catalogueNames('B'), {"DRIVER", "MUS200"})),
+              notWritten({"DRIVER", "MUS200"}), without(catalogueFiles('B'), {"DRIVER", "MUS200"}));
+}
+
+TEST(DamagedImage, FileNotWrittenLeavesAnEarlierFileOfItsNameAsItWas) {
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.removeTrack(22);
+    const testimage::ScratchDir imageDir;
+    const testimage::ScratchDir cwd;
+    const testimage::Bytes earlier(100, 0x55);
+    cwd.write("MUS104", earlier);
+    Files files = without(catalogueFiles('A'), {"MUS103", "MUS105"});
+    files["MUS104"] = earlier;
+    expectRun(runTool({"d88cut", imageDir.write("image.d88", testimage::buildImage({disk})).string()}, cwd), 0,
+              kDiskALine + cuttingLines(without(catalogueNames('A'), {"MUS103", "MUS104", "MUS105"})),
+              notWritten({"MUS103", "MUS104", "MUS105"}), files);
+}
+
+TEST(DamagedImage, EachWarningFollowsTheLinesBeforeIt) {
+    // Both streams into one: standard output must be flushed before each line
+    // on standard error.
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.removeTrack(22);
+    disk.record(24, 11)->data.resize(10);  // MUS107 gets R 8 to 10 whole
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({disk})).string();
+    const testimage::ScratchDir cwd;
+    const ToolRun run = runScript(R"("$1" "$2" > out 2>&1; status=$?; cat out; rm out; exit $status)", {image}, cwd);
+    EXPECT_EQ(0, run.process.status);
+    EXPECT_EQ(kDiskALine + cuttingLines({"MUS100", "MUS101", "MUS102"}) + notWritten({"MUS103", "MUS104", "MUS105"}) +
+                  cuttingLines({"MUS106", "MUS107"}) + "d88cut: MUS107: only 768 of 1280 bytes could be read\n" +
+                  cuttingLines({"MUS108"}),
+              run.process.out);
 }
 
 TEST(DamagedImage, DiskWithNoBootSectorIsRecognisedOnlyByLetter) {
@@ -86,5 +123,5 @@ TEST(DamagedImage, ImageCutShortInsideASpan) {
     files["MUS205"].resize(512);
     files.erase("MUS206");
     expectRun(runOnImage(image), 0, kDiskBLine + cuttingLines(without(catalogueNames('B'), {"MUS206"})),
-              "d88cut: MUS205: only 512 of 1280 bytes could be read\n", files);
+              "d88cut: MUS205: only 512 of 1280 bytes could be read\n" + notWritten({"MUS206"}), files);
 }

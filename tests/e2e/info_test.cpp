@@ -220,6 +220,19 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     expectInfo(runInfo(image, {"--version"}), 0, "d88info 1.0.0\n");
 }
 
+TEST(Info, OutputThatCannotBeWrittenFailsEvenForHelp) {
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
+    for (const char* args : {"--help", "--version", "IMAGE"}) {
+        SCOPED_TRACE(args);
+        const testimage::ScratchDir cwd;
+        const ToolRun run =
+            runScript(R"(a=$3; [ "$a" = IMAGE ] && a=$4; exec "$2" "$a" > /dev/full)", {D88INFO_BINARY, args, image}, cwd);
+        EXPECT_EQ(1, run.process.status);
+        EXPECT_EQ("d88info: standard output: No space left on device\n", run.process.err);
+    }
+}
+
 // Every file that d88info calls whole, short or missing is written in full,
 // written short, or not written by d88cut.
 TEST(Info, AgreesWithWhatD88cutWrites) {

@@ -1,6 +1,8 @@
 // Outputs that cannot be written, and outputs that are the image itself.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "byte_assert.h"
@@ -69,6 +71,90 @@ TEST(OutputFailure, ImageIsNeverAnOutput) {
         linked["MUS100"] = kNotRegular;
         expectRun(runTool({"d88cut", image.string()}, cwd), 1, lines, refused, linked);
         EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
+    }
+}
+
+namespace {
+
+// A FAT file system in a file, mounted through FUSE while the object lives.
+class FatMount {
+public:
+    explicit FatMount(const fs::path& dir) : mountPoint_(dir / "fat") {
+        fs::create_directory(mountPoint_);
+        const testimage::ScratchDir cwd;
+        // use_ino: the file system's own inode numbers, one per file whatever
+        // the spelling of its name, as a kernel FAT driver gives them.
+        mounted_ = testimage::runProcess("/bin/bash",
+                                         {"bash", "-c", R"(truncate -s 8M "$1/fat.img" && mkfs.vfat -n D88 "$1/fat.img" &&
+                                                           fusefat -o rw+,use_ino "$1/fat.img" "$1/fat")",
+                                          "bash", dir.string()},
+                                         cwd.path())
+                       .status == 0;
+    }
+    ~FatMount() {
+        const testimage::ScratchDir cwd;
+        if (mounted_) testimage::runProcess("/bin/fusermount", {"fusermount", "-u", mountPoint_.string()}, cwd.path());
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return mountPoint_; }
+
+private:
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+bool onPath(const char* program) {
+    const testimage::ScratchDir cwd;
+    return testimage::runProcess("/bin/bash", {"bash", "-c", "command -v \"$1\"", "bash", program}, cwd.path()).status == 0;
+}
+
+}  // namespace
+
+TEST(OutputFailure, ImageOnAFileSystemThatFoldsCaseIsNeverAnOutput) {
+    if (geteuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting FAT through FUSE needs root and /dev/fuse";
+    if (!onPath("fusefat") || !onPath("mkfs.vfat") || !onPath("fusermount")) {
+        GTEST_SKIP() << "needs fusefat and dosfstools (mkfs.vfat)";
+    }
+    const testimage::ScratchDir dir;
+    const FatMount fat(dir.path());
+    ASSERT_TRUE(fat.mounted());
+    const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    testimage::writeFile(fat.path() / "mus100", bytes);
+
+    Files files = catalogueFiles('A');
+    files.erase("MUS100");
+    files["mus100"] = bytes;
+    expectRun(runTool({"d88cut", "mus100"}, fat.path()), 1, kDiskALine + cuttingLines(catalogueNames('A')),
+              "d88cut: MUS100: is the image file itself; not written\n", files);
+}
+
+TEST(OutputFailure, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    testimage::Disk shortLast = testimage::demoDisk('A');
+    shortLast.record(24, 14)->data.resize(0);  // the last file's warning flushes standard output
+    const testimage::ScratchDir imageDir;
+    const std::string demo = imageDir.write("demo.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    const std::string damaged = imageDir.write("damaged.d88", testimage::buildImage({shortLast})).string();
+    Files damagedFiles = catalogueFiles('A');
+    damagedFiles["MUS108"].resize(256);
+    const std::string full = "d88cut: standard output: No space left on device\n";
+    struct Case {
+        const char* name;
+        const char* script;
+        std::string image, err;
+        Files files;
+    } cases[] = {
+        {"a full device", R"("$1" "$2" > /dev/full)", demo, full, catalogueFiles('A')},
+        {"a full device, failing first in a warning's flush", R"("$1" "$2" > /dev/full)", damaged,
+         "d88cut: MUS108: only 256 of 1280 bytes could be read\n" + full, damagedFiles},
+        {"closed", R"("$1" "$2" >&-)", demo, "d88cut: standard output: Bad file descriptor\n", catalogueFiles('A')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        expectRun(runScript(c.script, {c.image}, cwd), 1, "", c.err, c.files);
     }
 }
 

@@ -23,9 +23,22 @@ std::string cuttingLines(const std::vector<std::string>& names) {
     return lines;
 }
 
-ToolRun runTool(const std::vector<std::string>& argv, const testimage::ScratchDir& cwd) {
+ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& cwd) {
     ToolRun run;
-    run.process = testimage::runProcess(D88CUT_BINARY, argv, cwd.path());
+    run.process = testimage::runProcess(D88CUT_BINARY, argv, cwd);
+    run.files = testimage::directoryContents(cwd);
+    return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& argv, const testimage::ScratchDir& cwd) {
+    return runTool(argv, cwd.path());
+}
+
+ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd) {
+    std::vector<std::string> argv = {"bash", "-c", script, "bash", D88CUT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ToolRun run;
+    run.process = testimage::runProcess("/bin/bash", argv, cwd.path());
     run.files = testimage::directoryContents(cwd.path());
     return run;
 }

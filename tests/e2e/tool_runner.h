@@ -32,6 +32,11 @@ std::string cuttingLines(const std::vector<std::string>& names);
 // Runs d88cut with `argv` in the directory `cwd` (fresh unless the test
 // prepared it) and collects everything.
 ToolRun runTool(const std::vector<std::string>& argv, const testimage::ScratchDir& cwd);
+ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
+
+// Runs a bash script in `cwd` with d88cut's path as $1 and `args` as $2 and on:
+// for pipes, FIFOs and redirections that an argument vector cannot say.
+ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd);
 
 // Writes `image` into a directory of its own and runs d88cut on it, with the
 // extra arguments, in a fresh directory.

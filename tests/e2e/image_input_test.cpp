@@ -1,0 +1,92 @@
+// Images that come through a pipe, and images whose reads fail.
+#include <gtest/gtest.h>
+
+#include "demo_image.h"
+#include "tool_runner.h"
+
+using namespace e2e;
+
+namespace {
+
+Files demoFiles() {
+    Files files = catalogueFiles('A');
+    files.merge(catalogueFiles('B'));
+    files.merge(catalogueFiles('C'));
+    return files;
+}
+
+std::string demoLines(const std::vector<std::string>& bNames = catalogueNames('B')) {
+    return kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(bNames) + kDiskCLine +
+           cuttingLines(catalogueNames('C'));
+}
+
+// strace runs the tool with faults injected into its system calls; where it
+// cannot trace (no strace, ptrace refused) the test says so and skips.
+bool straceWorks() {
+    const testimage::ScratchDir cwd;
+    return runScript("strace -o /dev/null true", {}, cwd).process.status == 0;
+}
+
+}  // namespace
+
+TEST(ImageInput, ImageThatCannotBeSoughtIsReadAsFromAPath) {
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
+    const std::string fifo = (imageDir.path() / "fifo").string();
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"pipe on standard input", R"(cat "$2" | "$1" /dev/stdin)"},
+        {"process substitution", R"("$1" <(cat "$2"))"},
+        {"FIFO", R"(mkfifo "$3" && { cat "$2" > "$3" & } && "$1" "$3"; status=$?; rm "$3"; exit $status)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        expectRun(runScript(c.script, {image, fifo}, cwd), 0, demoLines(), "", demoFiles());
+    }
+}
+
+TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
+    const std::string readError = "d88cut: " + image + ": read error: Input/output error\n";
+    // The reader fills a window of the file with each read: the 1st to 4th list
+    // the disks, the 5th and 6th serve Disk A, the 7th and 8th Disk B.
+    std::vector<std::string> bWithoutDriver = catalogueNames('B');
+    bWithoutDriver.erase(bWithoutDriver.begin());
+    Files withoutDriver = demoFiles();
+    withoutDriver.erase("DRIVER");
+    struct Case {
+        const char* name;
+        const char* when;
+        std::string out, err;
+        Files files;
+    } cases[] = {
+        {"every read from the third on fails", "3+", "", readError, {}},
+        {"one read fails: the one that holds Disk B's first track of files", "8", demoLines(bWithoutDriver),
+         readError + "d88cut: DRIVER: its first sector cannot be read; not written\n", withoutDriver},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        const std::string fault = std::string("inject=read:error=EIO:when=") + c.when;
+        expectRun(runScript(R"(exec strace -o /dev/null -P "$2" -e "$3" "$1" "$2")", {image, fault}, cwd), 1, c.out,
+                  c.err, c.files);
+    }
+}
+
+TEST(ImageInput, PipeThatFailsWhileCopiedCannotBeOpened) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
+    const std::string fifo = (imageDir.path() / "fifo").string();
+    const testimage::ScratchDir cwd;
+    expectRun(runScript(R"(mkfifo "$3" && { cat "$2" > "$3" 2>/dev/null & }
+                           strace -o /dev/null -P "$3" -e inject=read:error=EIO "$1" "$3"; status=$?
+                           wait; rm "$3"; exit $status)",
+                        {image, fifo}, cwd),
+              1, "", kOpenFailure, {});
+}

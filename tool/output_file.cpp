@@ -1,0 +1,51 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count,
+                             const FileIdentity& image, int& error) {
+    // Opened without truncation: nothing is cut off until the file is known
+    // not to be the image.
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        error = errno;
+        return OutputResult::Failed;
+    }
+    const FileStatus status = statusOfDescriptor(descriptor);
+    if (status.identity.sameFileAs(image)) {
+        close(descriptor);
+        return OutputResult::IsImage;
+    }
+    // Devices (a terminal, /dev/full) take the bytes as they come and have
+    // nothing to cut off.
+    bool done = !status.regular || status.size == 0 || ftruncate(descriptor, 0) == 0;
+    done = done && writeAll(descriptor, bytes, count);
+    const int writeError = errno;
+    const bool closed = close(descriptor) == 0;
+    if (!done || !closed) {
+        error = done ? errno : writeError;
+        return OutputResult::Failed;
+    }
+    return OutputResult::Written;
+}
