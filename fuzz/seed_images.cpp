@@ -1,5 +1,6 @@
 #include "seed_images.h"
 
+#include "chain_image.h"
 #include "demo_image.h"
 
 using testimage::Bytes;
@@ -58,6 +59,9 @@ std::vector<std::pair<std::string, Bytes>> seedImages() {
         {"missing-boot-after-a", buildImage({sparseDisk('A'), damaged('B', [](Disk& d) { d.removeTrack(0); })})},
         {"truncated-in-track", truncated(sparseA, sparseA.size() / 2)},
         {"truncated-in-header", truncated(sparseA, 500)},
+        // Walks that no count ends, through the later disks to the end of the file.
+        {"dense-chain", testimage::chainImage(3, 4096, 0)},
+        {"sparse-chain", testimage::chainImage(3, 16384, 2000)},
         {"empty", {}},
     };
 }

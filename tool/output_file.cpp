@@ -37,10 +37,12 @@ OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::s
         close(descriptor);
         return OutputResult::IsImage;
     }
-    // Devices (a terminal, /dev/full) take the bytes as they come and have
-    // nothing to cut off.
-    bool done = !status.regular || status.size == 0 || ftruncate(descriptor, 0) == 0;
-    done = done && writeAll(descriptor, bytes, count);
+    // The bytes go over the old ones from the start, and only what is left of
+    // a longer old file is cut off: a file written again at the same size (a
+    // second run, a disk that the image holds twice) costs no extra call.
+    // Devices (a terminal, /dev/full) have nothing to cut off.
+    bool done = writeAll(descriptor, bytes, count);
+    done = done && (!status.regular || status.size <= count || ftruncate(descriptor, static_cast<off_t>(count)) == 0);
     const int writeError = errno;
     const bool closed = close(descriptor) == 0;
     if (!done || !closed) {

@@ -93,7 +93,10 @@ public:
     }
     ~FatMount() {
         const testimage::ScratchDir cwd;
-        if (mounted_) testimage::runProcess("/bin/fusermount", {"fusermount", "-u", mountPoint_.string()}, cwd.path());
+        if (mounted_) {
+            testimage::runProcess("/bin/bash", {"bash", "-c", R"(fusermount -u "$1")", "bash", mountPoint_.string()},
+                                  cwd.path());
+        }
     }
     FatMount(const FatMount&) = delete;
     FatMount& operator=(const FatMount&) = delete;
