@@ -21,7 +21,11 @@ std::string demoLines(const std::vector<std::string>& bNames = catalogueNames('B
 }
 
 // strace runs the tool with faults injected into its system calls; where it
-// cannot trace (no strace, ptrace refused) the test says so and skips.
+// cannot trace (no strace, ptrace refused) the test says so and skips. Under
+// strace, LeakSanitizer cannot run (it traces the process itself): a build with
+// sanitizers keeps the others.
+const std::string kUntracedLeaks = R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; )";
+
 bool straceWorks() {
     const testimage::ScratchDir cwd;
     return runScript("strace -o /dev/null true", {}, cwd).process.status == 0;
@@ -73,8 +77,8 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
         SCOPED_TRACE(c.name);
         const testimage::ScratchDir cwd;
         const std::string fault = std::string("inject=read:error=EIO:when=") + c.when;
-        expectRun(runScript(R"(exec strace -o /dev/null -P "$2" -e "$3" "$1" "$2")", {image, fault}, cwd), 1, c.out,
-                  c.err, c.files);
+        expectRun(runScript(kUntracedLeaks + R"(exec strace -o /dev/null -P "$2" -e "$3" "$1" "$2")", {image, fault}, cwd),
+                  1, c.out, c.err, c.files);
     }
 }
 
@@ -84,7 +88,7 @@ TEST(ImageInput, PipeThatFailsWhileCopiedCannotBeOpened) {
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
     const std::string fifo = (imageDir.path() / "fifo").string();
     const testimage::ScratchDir cwd;
-    expectRun(runScript(R"(mkfifo "$3" && { cat "$2" > "$3" 2>/dev/null & }
+    expectRun(runScript(kUntracedLeaks + R"(mkfifo "$3" && { cat "$2" > "$3" 2>/dev/null & }
                            strace -o /dev/null -P "$3" -e inject=read:error=EIO "$1" "$3"; status=$?
                            wait; rm "$3"; exit $status)",
                         {image, fifo}, cwd),
