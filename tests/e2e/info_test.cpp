@@ -217,7 +217,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     const testimage::ProcessResult help = runInfo(image, {"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] IMAGE\n"));
-    expectInfo(runInfo(image, {"--version"}), 0, "d88info 1.0.0\n");
+    expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
 }
 
 TEST(Info, OutputThatCannotBeWrittenFailsEvenForHelp) {
