@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "d88_layout.h"
-#include "file_identity.h"
+#include "platform_file.h"
 #include "image_file.h"
 #include "track_walk_memo.h"
 

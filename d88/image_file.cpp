@@ -2,17 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
-namespace {
-
-constexpr std::uint64_t kLargestSeek = static_cast<std::uint64_t>(LONG_MAX);
-
-}  // namespace
-
 bool ImageFile::open(const char* path) {
-    std::FILE* stream = std::fopen(path, "rb");
+    std::FILE* stream = openForReading(path);
     // The window does the buffering; the C library's own buffer would only
     // copy every byte once more.
     if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
@@ -23,7 +16,7 @@ bool ImageFile::adopt(std::FILE* stream) {
     close();
     if (stream == nullptr) return false;
     identity_ = identityOfStream(stream);
-    if (std::fseek(stream, 0, SEEK_CUR) != 0) {
+    if (!canSeek(stream)) {
         std::FILE* copy = copyToTemporary(stream);
         const int reason = errno;
         std::fclose(stream);
@@ -75,13 +68,13 @@ void ImageFile::discardWindow() {
 
 bool ImageFile::seekTo(std::uint64_t position) {
     position_ = position;
-    positioned_ = file_ != nullptr && position <= kLargestSeek;
+    positioned_ = file_ != nullptr && position <= kLargestFilePosition;
     return positioned_;
 }
 
 bool ImageFile::skip(std::uint32_t count) {
     position_ += count;
-    positioned_ = positioned_ && position_ <= kLargestSeek;
+    positioned_ = positioned_ && position_ <= kLargestFilePosition;
     return positioned_;
 }
 
@@ -90,7 +83,7 @@ bool ImageFile::fillWindow() {
     windowStart_ = position_;
     windowLength_ = 0;
     if (filePosition_ != position_) {
-        if (std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0) {
+        if (!seekStream(file_, position_)) {
             noteReadError(errno);
             positioned_ = false;
             return false;

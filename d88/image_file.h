@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "file_identity.h"
+#include "platform_file.h"
 
 // Read-only positioned access to the image file, through a window of the file
 // held inside the object. A walk over a track seeks once per record header;

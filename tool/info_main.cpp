@@ -6,6 +6,7 @@
 
 #include "d88_image.h"
 #include "info_report.h"
+#include "program_entry.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ D88Image reader;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int programMain(int argc, char** argv) {
     InfoOptions options;
     const char* imagePath = nullptr;
     for (int i = 1; i < argc; ++i) {

@@ -1,3 +1,4 @@
+#include "program_entry.h"
 #include "run.h"
 
-int main(int argc, char** argv) { return runD88Cut(argc, argv); }
+int programMain(int argc, char** argv) { return runD88Cut(argc, argv); }

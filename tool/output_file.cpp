@@ -1,50 +1,29 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-
-namespace {
-
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
 
 OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count,
                              const FileIdentity& image, int& error) {
     // Opened without truncation: nothing is cut off until the file is known
     // not to be the image.
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    const int descriptor = openForWriting(name);
     if (descriptor < 0) {
         error = errno;
         return OutputResult::Failed;
     }
     const FileStatus status = statusOfDescriptor(descriptor);
     if (status.identity.sameFileAs(image)) {
-        close(descriptor);
+        closeDescriptor(descriptor);
         return OutputResult::IsImage;
     }
     // The bytes go over the old ones from the start, and only what is left of
     // a longer old file is cut off: a file written again at the same size (a
     // second run, a disk that the image holds twice) costs no extra call.
     // Devices (a terminal, /dev/full) have nothing to cut off.
-    bool done = writeAll(descriptor, bytes, count);
-    done = done && (!status.regular || status.size <= count || ftruncate(descriptor, static_cast<off_t>(count)) == 0);
+    bool done = writeDescriptor(descriptor, bytes, count);
+    done = done && (!status.regular || status.size <= count || truncateDescriptor(descriptor, count));
     const int writeError = errno;
-    const bool closed = close(descriptor) == 0;
+    const bool closed = closeDescriptor(descriptor);
     if (!done || !closed) {
         error = done ? errno : writeError;
         return OutputResult::Failed;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "file_identity.h"
+#include "platform_file.h"
 
 enum class OutputResult {
     Written,

@@ -2,7 +2,6 @@
 // the bytes of the file at the position asked, wherever the window stands.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <random>
 
 #include "byte_assert.h"
@@ -96,9 +95,9 @@ TEST_F(ImageFileTest, RandomWalksMatchTheFile) {
 }
 
 TEST_F(ImageFileTest, PositionBeyondWhatCanBeSoughtDeliversNothing) {
-    EXPECT_FALSE(file_.seekTo(static_cast<std::uint64_t>(LONG_MAX) + 1));
+    EXPECT_FALSE(file_.seekTo(kLargestFilePosition + 1));
     EXPECT_EQ(0u, read(4).size());
-    EXPECT_TRUE(file_.seekTo(static_cast<std::uint64_t>(LONG_MAX) - 2));
+    EXPECT_TRUE(file_.seekTo(kLargestFilePosition - 2));
     EXPECT_FALSE(file_.skip(10));
     EXPECT_EQ(0u, read(4).size());
     ASSERT_TRUE(file_.seekTo(100));  // a good position is taken again
