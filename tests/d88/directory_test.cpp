@@ -105,8 +105,8 @@ TEST_F(ReaderTest, OpenWithNoPathClosesTheImage) {
 TEST(ReaderOpen, RefusesWhatCannotBeReadAsAFile) {
     const testimage::ScratchDir dir;
     D88Image reader;
-    EXPECT_FALSE(reader.open((dir.path() / "missing.d88").c_str()));
-    EXPECT_FALSE(reader.open(dir.path().c_str()));  // a directory
+    EXPECT_FALSE(reader.open((dir.path() / "missing.d88").u8string().c_str()));
+    EXPECT_FALSE(reader.open(dir.path().u8string().c_str()));  // a directory
     EXPECT_FALSE(reader.selectDisk(0));
 }
 
@@ -127,7 +127,7 @@ TEST(ReaderHandWritten, ReadsAMinimalImage) {
 
     const testimage::ScratchDir dir;
     D88Image reader;
-    ASSERT_TRUE(reader.open(dir.write("hand.d88", image).c_str()));
+    ASSERT_TRUE(reader.open(dir.write("hand.d88", image).u8string().c_str()));
     ASSERT_EQ(1, reader.diskCount());
     ASSERT_TRUE(reader.selectDisk(0));
     EXPECT_STREQ("HAND", reader.diskName());

@@ -19,7 +19,7 @@ protected:
         for (std::size_t i = 0; i < contents_.size(); ++i) {
             contents_[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         }
-        ASSERT_TRUE(file_.open(dir_.write("f.bin", contents_).c_str()));
+        ASSERT_TRUE(file_.open(dir_.write("f.bin", contents_).u8string().c_str()));
     }
 
     // What the file holds from `position`: at most count bytes.

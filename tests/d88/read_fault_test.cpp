@@ -91,7 +91,7 @@ TEST(ReadFault, OpenStartsWithNoFault) {
     EXPECT_EQ(EIO, reader.readError());
 
     const testimage::ScratchDir dir;
-    ASSERT_TRUE(reader.open(dir.write("image.d88", image).c_str()));
+    ASSERT_TRUE(reader.open(dir.write("image.d88", image).u8string().c_str()));
     EXPECT_EQ(0, reader.readError());
     ASSERT_TRUE(reader.selectDisk(0));
     EXPECT_EQ(256, reader.readSector(20, 10, 0, 1, 1, sector, 256));

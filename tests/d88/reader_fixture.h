@@ -16,7 +16,7 @@ protected:
     void openImage(const testimage::Bytes& bytes) {
         path_ = dir_.write("image.d88", bytes);
         reader_ = std::make_unique<D88Image>();
-        ASSERT_TRUE(reader_->open(path_.c_str()));
+        ASSERT_TRUE(reader_->open(path_.u8string().c_str()));
     }
     void openDisks(const std::vector<testimage::Disk>& disks) { openImage(testimage::buildImage(disks)); }
     // Opens a one-disk image and selects it.

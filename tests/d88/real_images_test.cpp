@@ -28,7 +28,7 @@ TEST(RealImages, ReaderListsAndReadsEveryRecord) {
     for (const RealImage& image : images) {
         SCOPED_TRACE(image.file);
         D88Image reader;
-        ASSERT_TRUE(reader.open((dir / image.file).c_str()));
+        ASSERT_TRUE(reader.open((dir / image.file).u8string().c_str()));
         ASSERT_EQ(1, reader.diskCount());
         ASSERT_TRUE(reader.selectDisk(0));
         EXPECT_STREQ(image.name, reader.diskName());

@@ -65,7 +65,7 @@ TEST(SpanReadDamage, ShortPieceEndsTheSpanAndIsNotCounted) {
     disk.removeTrack(17);
     const testimage::ScratchDir dir;
     D88Image reader;
-    ASSERT_TRUE(reader.open(dir.write("d.d88", testimage::buildImage({disk})).c_str()));
+    ASSERT_TRUE(reader.open(dir.write("d.d88", testimage::buildImage({disk})).u8string().c_str()));
     ASSERT_TRUE(reader.selectDisk(0));
     struct Case {
         const char* name;

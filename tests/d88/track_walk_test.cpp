@@ -86,7 +86,7 @@ TEST_F(ReaderTest, SearchesGiveWhatAFreshWalkGivesWhateverCameBefore) {
             SCOPED_TRACE(testing::Message() << "query " << query << ": track " << track << " (" << c << " " << h << " "
                                             << r << " " << n << ")");
             D88Image fresh;
-            ASSERT_TRUE(fresh.open(path().c_str()));
+            ASSERT_TRUE(fresh.open(path().u8string().c_str()));
             ASSERT_TRUE(fresh.selectDisk(0));
             const Bytes expected = readOne(fresh, track, c, h, r, n, maxBytes);
             ASSERT_TRUE(testimage::sameBytes(expected, readOne(reader(), track, c, h, r, n, maxBytes)));

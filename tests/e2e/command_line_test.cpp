@@ -41,11 +41,13 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
         {"byte 0xE1, like a with bit 7", {"d88cut", image, "\xe1"}, "d88cut"},
         {"empty letter", {"d88cut", image, ""}, "d88cut"},
         {"bad letter wins over a missing file", {"d88cut", missing, "x"}, "d88cut"},
-        // The kernel may pass an empty name in place of none at all.
+        // The kernel may pass an empty name in place of none at all; Windows
+        // always passes one.
         {"no invocation name", {}, "d88cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.argv.empty() && !testimage::hasPosixFiles()) continue;
         const testimage::ScratchDir cwd;
         expectRun(runTool(c.argv, cwd), 1, "", usageLine(c.usageName), {});
     }
@@ -53,14 +55,26 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
 
 TEST(CommandLine, ReportsAnImageThatCannotBeOpened) {
     const testimage::ScratchDir imageDir;
-    // A missing file, a directory, and a file whose first bytes cannot be read
-    // (the process's own memory at address 0).
-    for (const std::string& path :
-         {(imageDir.path() / "missing.d88").string(), imageDir.path().string(), std::string("/proc/self/mem")}) {
+    // A missing file, a directory, and (on Linux) a file whose first bytes
+    // cannot be read: the process's own memory at address 0.
+    std::vector<std::string> paths = {(imageDir.path() / "missing.d88").string(), imageDir.path().string()};
+    if (testimage::hasPosixFiles()) paths.push_back("/proc/self/mem");
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const testimage::ScratchDir cwd;
         expectRun(runTool({"d88cut", path}, cwd), 1, "", kOpenFailure, {});
     }
+}
+
+TEST(CommandLine, ImageNameInAnyScriptReachesTheFile) {
+    const testimage::ScratchDir imageDir;
+    // "ディスク.d88" in UTF-8: Windows must not turn it into "????.d88".
+    const std::string name = "\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf.d88";
+    imageDir.write(name, testimage::buildImage({testimage::demoDisk('C')}));
+    const std::string path = (imageDir.path().u8string() + "/") + name;
+    const testimage::ScratchDir cwd;
+    expectRun(runTool({"d88cut", path}, cwd), 0, kDiskCLine + cuttingLines(catalogueNames('C')), "",
+              catalogueFiles('C'));
 }
 
 TEST(CommandLine, ImageWithNoCompleteDiskHeaderGivesNoOutput) {

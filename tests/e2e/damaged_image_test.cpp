@@ -57,6 +57,7 @@ TEST(DamagedImage, FileNotWrittenLeavesAnEarlierFileOfItsNameAsItWas) {
 }
 
 TEST(DamagedImage, EachWarningFollowsTheLinesBeforeIt) {
+    D88CUT_NEEDS_POSIX_SHELL();
     // Both streams into one: standard output must be flushed before each line
     // on standard error.
     testimage::Disk disk = testimage::demoDisk('A');

@@ -30,7 +30,7 @@ TEST(MakeDemoImage, SaysWhatItWroteAndRefusesWhatIsNoFile) {
         {"copies that are no number", {"demo.d88", "--disk-a-copies", "2x"}, 2, "",
          "make_demo_image: --disk-a-copies takes 1 to 64, not 2x\n" + usage, nullptr},
         {"two files", {"a.d88", "b.d88"}, 2, "", "make_demo_image: more than one file: b.d88\n" + usage, nullptr},
-        {"a file", {"demo.d88"}, 0, "@/demo.d88: Disk A, Disk B and Disk C, " + demoSize + " bytes\n", "", "demo.d88"},
+        {"a file", {"demo.d88"}, 0, "@: Disk A, Disk B and Disk C, " + demoSize + " bytes\n", "", "demo.d88"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,7 +39,9 @@ TEST(MakeDemoImage, SaysWhatItWroteAndRefusesWhatIsNoFile) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const testimage::ProcessResult run = testimage::runProcess(MAKE_DEMO_IMAGE_BINARY, argv, cwd.path());
         std::string out = c.out;
-        if (out.rfind('@', 0) == 0) out = "make_demo_image: wrote " + cwd.path().string() + out.substr(1);
+        if (out.rfind('@', 0) == 0) {
+            out = "make_demo_image: wrote " + (cwd.path() / "demo.d88").u8string() + out.substr(out.find(':'));
+        }
         EXPECT_EQ(c.status, run.status);
         EXPECT_EQ(out, run.out);
         EXPECT_EQ(c.err, run.err);

@@ -27,6 +27,7 @@ std::string demoLines(const std::vector<std::string>& bNames = catalogueNames('B
 const std::string kUntracedLeaks = R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; )";
 
 bool straceWorks() {
+    if (!testimage::hasPosixShell()) return false;
     const testimage::ScratchDir cwd;
     return runScript("strace -o /dev/null true", {}, cwd).process.status == 0;
 }
@@ -34,6 +35,7 @@ bool straceWorks() {
 }  // namespace
 
 TEST(ImageInput, ImageThatCannotBeSoughtIsReadAsFromAPath) {
+    D88CUT_NEEDS_POSIX_SHELL();
     const testimage::ScratchDir imageDir;
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
     const std::string fifo = (imageDir.path() / "fifo").string();

@@ -2,6 +2,9 @@
 // its usage errors, and its agreement with what d88cut writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -193,6 +196,21 @@ TEST(Info, ImageOfNoDisks) {
     expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n");
 }
 
+// What the system says when a directory is read as a file: its open fails
+// ("Permission denied" on Windows) or its first read does ("Is a directory").
+std::string directoryReadError() {
+    const testimage::ScratchDir dir;
+    errno = 0;
+    std::FILE* file = std::fopen(dir.path().string().c_str(), "rb");
+    if (file != nullptr) {
+        char byte;
+        errno = 0;
+        (void)std::fread(&byte, 1, 1, file);
+        std::fclose(file);
+    }
+    return std::strerror(errno);
+}
+
 TEST(Info, UsageErrorsAndCannotOpen) {
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     struct Case {
@@ -208,7 +226,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          "d88info: --letter takes a, b or c, not d (see d88info --help)\n"},
         {"two images", {"image.d88", "other.d88"}, 2, "d88info: more than one image: other.d88 (see d88info --help)\n"},
         {"missing image", {"missing.d88"}, 1, "d88info: missing.d88: cannot open the image: No such file or directory\n"},
-        {"directory as image", {"."}, 1, "d88info: .: cannot open the image: Is a directory\n"},
+        {"directory as image", {"."}, 1, "d88info: .: cannot open the image: " + directoryReadError() + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +239,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
 }
 
 TEST(Info, OutputThatCannotBeWrittenFailsEvenForHelp) {
+    D88CUT_NEEDS_POSIX_SHELL();
     const testimage::ScratchDir imageDir;
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
     for (const char* args : {"--help", "--version", "IMAGE"}) {

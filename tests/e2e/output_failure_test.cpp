@@ -1,8 +1,9 @@
 // Outputs that cannot be written, and outputs that are the image itself.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "byte_assert.h"
@@ -16,6 +17,15 @@ namespace {
 
 const testimage::Bytes kNotRegular = testimage::bytesOf("<not a regular file>");
 
+// What the system says when a directory is opened for writing ("Is a
+// directory" on Linux, "Permission denied" on Windows).
+std::string directoryOpenedForWriting(const fs::path& dir) {
+    errno = 0;
+    std::FILE* file = std::fopen(dir.string().c_str(), "wb");
+    if (file != nullptr) std::fclose(file);
+    return std::strerror(errno);
+}
+
 }  // namespace
 
 TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
@@ -24,18 +34,19 @@ TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
         imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B')})).string();
     const testimage::ScratchDir cwd;
     fs::create_directory(cwd.path() / "MUS101");
-    // Tests may run as root, for whom permissions block nothing: a full device
-    // still refuses the bytes.
-    fs::create_symlink("/dev/full", cwd.path() / "MUS201");
-
     Files files = catalogueFiles('A');
     files.merge(catalogueFiles('B'));
     files["MUS101"] = kNotRegular;
-    files["MUS201"] = kNotRegular;
+    std::string err = "d88cut: MUS101: " + directoryOpenedForWriting(cwd.path() / "MUS101") + "\n";
+    // Tests may run as root, for whom permissions block nothing: a full device
+    // still refuses the bytes. Windows has none.
+    if (testimage::hasPosixFiles()) {
+        fs::create_symlink("/dev/full", cwd.path() / "MUS201");
+        files["MUS201"] = kNotRegular;
+        err += "d88cut: MUS201: No space left on device\n";
+    }
     expectRun(runTool({"d88cut", image}, cwd), 1,
-              kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B')),
-              "d88cut: MUS101: Is a directory\n"
-              "d88cut: MUS201: No space left on device\n",
+              kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B')), err,
               files);
 }
 
@@ -61,7 +72,7 @@ TEST(OutputFailure, ImageIsNeverAnOutput) {
         expectRun(runTool({"d88cut", image.string()}, cwd), 1, lines, refused, files);
         EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
     }
-    {
+    if (testimage::hasPosixFiles()) {
         SCOPED_TRACE("output name a symbolic link to the image");
         const testimage::ScratchDir imageDir;
         const fs::path image = imageDir.write("image.d88", bytes);
@@ -114,27 +125,36 @@ bool onPath(const char* program) {
     return testimage::runProcess("/bin/bash", {"bash", "-c", "command -v \"$1\"", "bash", program}, cwd.path()).status == 0;
 }
 
+void expectImageNamedInLowerCaseIsNotWritten(const fs::path& dir) {
+    const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    testimage::writeFile(dir / "mus100", bytes);
+    Files files = catalogueFiles('A');
+    files.erase("MUS100");
+    files["mus100"] = bytes;
+    expectRun(runTool({"d88cut", "mus100"}, dir), 1, kDiskALine + cuttingLines(catalogueNames('A')),
+              "d88cut: MUS100: is the image file itself; not written\n", files);
+}
+
 }  // namespace
 
 TEST(OutputFailure, ImageOnAFileSystemThatFoldsCaseIsNeverAnOutput) {
-    if (geteuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting FAT through FUSE needs root and /dev/fuse";
+    if (testimage::foldsCase()) {
+        const testimage::ScratchDir dir;
+        expectImageNamedInLowerCaseIsNotWritten(dir.path());
+        return;
+    }
+    if (!testimage::canMountFuse()) GTEST_SKIP() << "mounting FAT through FUSE needs root and /dev/fuse";
     if (!onPath("fusefat") || !onPath("mkfs.vfat") || !onPath("fusermount")) {
         GTEST_SKIP() << "needs fusefat and dosfstools (mkfs.vfat)";
     }
     const testimage::ScratchDir dir;
     const FatMount fat(dir.path());
     ASSERT_TRUE(fat.mounted());
-    const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
-    testimage::writeFile(fat.path() / "mus100", bytes);
-
-    Files files = catalogueFiles('A');
-    files.erase("MUS100");
-    files["mus100"] = bytes;
-    expectRun(runTool({"d88cut", "mus100"}, fat.path()), 1, kDiskALine + cuttingLines(catalogueNames('A')),
-              "d88cut: MUS100: is the image file itself; not written\n", files);
+    expectImageNamedInLowerCaseIsNotWritten(fat.path());
 }
 
 TEST(OutputFailure, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    D88CUT_NEEDS_POSIX_SHELL();
     testimage::Disk shortLast = testimage::demoDisk('A');
     shortLast.record(24, 14)->data.resize(0);  // the last file's warning flushes standard output
     const testimage::ScratchDir imageDir;

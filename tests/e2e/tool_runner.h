@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image_builder.h"
+#include "platform.h"
 #include "run_process.h"
 #include "scratch_dir.h"
 
@@ -35,7 +36,11 @@ ToolRun runTool(const std::vector<std::string>& argv, const testimage::ScratchDi
 ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
 
 // Runs a bash script in `cwd` with d88cut's path as $1 and `args` as $2 and on:
-// for pipes, FIFOs and redirections that an argument vector cannot say.
+// for pipes, FIFOs and redirections that an argument vector cannot say. Tests
+// that use it begin with D88CUT_NEEDS_POSIX_SHELL.
+#define D88CUT_NEEDS_POSIX_SHELL()                                                    \
+    if (!testimage::hasPosixShell()) GTEST_SKIP() << "needs bash, FIFOs and /dev/full, " \
+                                                     "which this system has not"
 ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd);
 
 // Writes `image` into a directory of its own and runs d88cut on it, with the

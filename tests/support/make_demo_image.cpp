@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo_image.h"
+#include "program_entry.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int usageError(const char* problem, const char* detail) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int programMain(int argc, char** argv) {
     if (argc == 1) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     const std::filesystem::path where = std::filesystem::absolute(path, error);
     const std::string what = copies > 0 ? std::to_string(copies) + " copies of Disk A" : "Disk A, Disk B and Disk C";
-    std::printf("make_demo_image: wrote %s: %s, %zu bytes\n", error ? path : where.c_str(), what.c_str(), image.size());
+    const std::string shown = error ? std::string(path) : where.u8string();
+    std::printf("make_demo_image: wrote %s: %s, %zu bytes\n", shown.c_str(), what.c_str(), image.size());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

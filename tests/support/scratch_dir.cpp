@@ -1,19 +1,26 @@
 #include "scratch_dir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <vector>
+#include <string>
 
 namespace testimage {
 
 ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "d88cut-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
+    // A name no other directory has: create_directory is false for one that
+    // exists, so two tests never share one.
+    static std::mt19937_64 random(std::random_device{}());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("d88cut-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDir::~ScratchDir() {
@@ -22,7 +29,8 @@ ScratchDir::~ScratchDir() {
 }
 
 std::filesystem::path ScratchDir::write(const std::string& name, const Bytes& bytes) const {
-    const std::filesystem::path file = path_ / name;
+    // Names are UTF-8, also where the system's own names are not.
+    const std::filesystem::path file = path_ / std::filesystem::u8path(name);
     writeFile(file, bytes);
     return file;
 }
@@ -41,7 +49,7 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
 std::map<std::string, Bytes> directoryContents(const std::filesystem::path& dir) {
     std::map<std::string, Bytes> contents;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = entry.path().filename().u8string();
         if (entry.is_regular_file() && !entry.is_symlink()) {
             contents[name] = readFile(entry.path());
         } else {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform.h"
 #include "run.h"
 #include "scratch_dir.h"
 
@@ -19,7 +20,7 @@ public:
     Silenced(std::FILE* stream, int fd) : stream_(stream), fd_(fd) {
         std::fflush(stream_);
         saved_ = dup(fd_);
-        const int null = open("/dev/null", O_WRONLY);
+        const int null = open(testimage::nullDevice(), O_WRONLY);
         if (saved_ < 0 || null < 0 || dup2(null, fd_) < 0) throw std::runtime_error("cannot silence a stream");
         close(null);
     }

@@ -1,14 +1,22 @@
-#include "run_process.h"
-
+// POSIX: processes by fork and exec.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
+#include "platform.h"
+#include "run_process.h"
 #include "scratch_dir.h"
 
 namespace testimage {
+
+bool hasPosixShell() { return true; }
+bool hasPosixFiles() { return true; }
+bool foldsCase() { return false; }
+bool canMountFuse() { return geteuid() == 0 && std::filesystem::exists("/dev/fuse"); }
+const char* nullDevice() { return "/dev/null"; }
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,
                          const std::filesystem::path& cwd) {
