@@ -23,6 +23,10 @@ bool isPrefix(const Bytes& part, const Bytes& whole) {
 // The demo image in a file of its own, and an empty directory to run in.
 class Sweep : public ::testing::Test {
 protected:
+    // Every case, or under Wine, where a run costs ten to twenty times as much,
+    // every tenth (the build says which).
+    static bool sampled(std::size_t index) { return index % D88CUT_SWEEP_STRIDE == 0; }
+
     testimage::Layout layout;
     const Bytes whole = testimage::demoImage(&layout);
     const testimage::ScratchDir imageDir, cwd;
@@ -48,7 +52,9 @@ TEST_F(Sweep, ImageCutShortWritesPrefixesOfTheWholeImagesFiles) {
     for (int i = 0; i < 400; ++i) lengths.insert(random() % whole.size());
 
     // Longest first, so that one file can be cut shorter and shorter.
+    std::size_t index = 0;
     for (const std::size_t length : lengths) {
+        if (!sampled(index++)) continue;
         SCOPED_TRACE(length);
         std::filesystem::resize_file(image, length);
         ASSERT_EQ(0, sweep::runInProcess(image, cwd.path()));
@@ -79,7 +85,9 @@ TEST_F(Sweep, OverwrittenHeaderBytesWriteOnlyCatalogueFiles) {
         file.flush();
     };
     int runs = 0;
-    for (const std::size_t at : positions) {
+    for (std::size_t index = 0; index < positions.size(); ++index) {
+        if (!sampled(index)) continue;
+        const std::size_t at = positions[index];
         for (const int value : {0x00, 0xFF, 0x80}) {
             SCOPED_TRACE(::testing::Message() << "byte " << at << " set to " << value);
             put(at, static_cast<std::uint8_t>(value));
