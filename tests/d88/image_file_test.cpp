@@ -2,6 +2,8 @@
 // the bytes of the file at the position asked, wherever the window stands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "byte_assert.h"
@@ -102,4 +104,24 @@ TEST_F(ImageFileTest, PositionBeyondWhatCanBeSoughtDeliversNothing) {
     EXPECT_EQ(0u, read(4).size());
     ASSERT_TRUE(file_.seekTo(100));  // a good position is taken again
     EXPECT_TRUE(testimage::sameBytes(expected(100, 8), read(8)));
+}
+
+TEST(ImageFileLarge, ReachesPositionsBeyondTwoGibibytes) {
+    // A sparse file: 32-bit seeks (Windows' fseek) would wrap or fail here.
+    const testimage::ScratchDir dir;
+    const std::uint64_t far = (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20);
+    const std::filesystem::path path = dir.path() / "large.bin";
+    testimage::writeFile(path, {});
+    std::filesystem::resize_file(path, far);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "far bytes";
+    }
+    ImageFile file;
+    ASSERT_TRUE(file.open(path.u8string().c_str()));
+    ASSERT_TRUE(file.seekTo(far + 4));
+    Bytes got(5);
+    ASSERT_EQ(5u, file.read(got.data(), got.size()));
+    EXPECT_EQ(testimage::bytesOf("bytes"), got);
+    EXPECT_FALSE(file.readFailed());
 }
