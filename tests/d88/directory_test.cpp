@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "byte_assert.h"
 #include "reader_fixture.h"
@@ -53,6 +55,24 @@ TEST_F(ReaderTest, CountsTheCompleteDiskHeaders) {
         openImage(c.image);
         EXPECT_EQ(c.disks, reader().diskCount());
     }
+}
+
+TEST_F(ReaderTest, HeaderAtTwoGibibytesIsNotListed) {
+    // A real header at exactly 2^31 in a sparse file: positions from there on
+    // count as negative, so the directory ends before it.
+    Disk big = namedDisk("BIG");
+    big.sizeField = 0x80000000u;
+    const Bytes first = testimage::buildImage({big});
+    const Bytes second = testimage::buildImage({namedDisk("FAR")});
+    openImage(first);
+    {
+        std::filesystem::resize_file(path(), 0x80000000u);
+        std::ofstream out(path(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+    }
+    ASSERT_TRUE(reader().open(path().u8string().c_str()));
+    EXPECT_EQ(1, reader().diskCount());
+    EXPECT_EQ(-1, reader().diskOffsetOf(1));
 }
 
 TEST_F(ReaderTest, SelectsEachDiskByItsHeader) {

@@ -18,7 +18,10 @@ struct RealImage {
 
 TEST(RealImages, ReaderListsAndReadsEveryRecord) {
     const std::filesystem::path dir = D88CUT_REAL_IMAGES_DIR;
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no real images at " << dir;
+    if (!std::filesystem::is_directory(dir)) {
+        if (D88CUT_REQUIRE_REAL_IMAGES) FAIL() << "no real images at " << dir << ", and they are required";
+        GTEST_SKIP() << "no real images at " << dir;
+    }
     const RealImage images[] = {
         {"FM7BaseCode_mousedemo.d77", "MOUSEDEMO", 80 * 16},
         {"HuBASIC_Format_2D.d88", "by_github_ORYZAP", 80 * 16},  // an 18-byte name, cut to 16

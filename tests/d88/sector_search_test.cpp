@@ -33,22 +33,27 @@ Bytes listIds(D88Image& reader, int track, int maxBytes) {
 }  // namespace
 
 TEST_F(ReaderTest, TrackGuardAdmitsOnlyPresentTracksInsideTheDisk) {
-    Disk disk = diskWith({trackOf(0, {1}, 1), trackOf(2, {1}, 1), trackOf(4, {1}, 1), trackOf(6, {1}, 1)});
+    Disk disk = diskWith({trackOf(0, {1}, 1), trackOf(2, {1}, 1), trackOf(4, {1}, 1), trackOf(6, {1}, 1),
+                          trackOf(163, {1}, 1)});
     disk.trackOffsetFields[2] = 100000;       // beyond the disk size
     disk.trackOffsetFields[4] = 0x80000000u;  // would be negative as a signed offset
     disk.trackOffsetFields[6] = 0;            // absent
+    // Fields beside the track table must not pass for entries -1 or 164: a
+    // media type that is not 0 would read as a present track.
+    disk.mediaType = 0x20;
     openDisk(disk);
     struct Case {
         const char* name;
         int track;
         std::size_t expected;
     } cases[] = {
-        {"present track", 0, 256}, {"offset beyond the disk", 2, 0}, {"offset of 2^31", 4, 0},
-        {"absent track", 6, 0},    {"index 164", 164, 0},           {"index -1", -1, 0},
+        {"present track", 0, 256},   {"offset beyond the disk", 2, 0}, {"offset of 2^31", 4, 0},
+        {"absent track", 6, 0},      {"last entry, present", 163, 256}, {"index 164", 164, 0},
+        {"index -1", -1, 0},         {"index -3", -3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.expected, readOne(reader(), c.track, c.track / 2, 0, 1, 1).size());
+        EXPECT_EQ(c.expected, readOne(reader(), c.track, c.track / 2, c.track % 2, 1, 1).size());
         EXPECT_EQ(c.expected / 64, listIds(reader(), c.track, 64).size());
     }
 }
@@ -66,11 +71,14 @@ TEST_F(ReaderTest, TrackAtTheDiskSizeReadsWhatFollowsTheDisk) {
     EXPECT_EQ(0u, readOne(reader(), 1, 0, 1, 4, 1).size());  // the walk runs into the end of the file
 }
 
-TEST_F(ReaderTest, DiskSizeOf2To31AdmitsNoTrack) {
+TEST_F(ReaderTest, DiskSizeOf2To31AdmitsNoTrackAndOneLessAdmitsThemAll) {
     Disk disk = diskWith({trackOf(0, {1})});
     disk.sizeField = 0x80000000u;
     openDisk(disk);
     EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 1, 1).size());
+    disk.sizeField = 0x7FFFFFFFu;
+    openDisk(disk);
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 1, 1).size());
 }
 
 TEST_F(ReaderTest, FindsRecordsByIdInAnyStoredOrder) {
@@ -137,7 +145,17 @@ TEST_F(ReaderTest, RecordCutShortByTheEndOfTheFileDeliversWhatIsThere) {
 TEST_F(ReaderTest, ListsIdsInStoredOrderAsFarAsMaxBytesAllows) {
     openDisk(diskWith({trackOf(0, {5, 1, 9})}));
     EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 5, 1, 0, 0, 1, 1, 0, 0, 9, 1}, listIds(reader(), 0, 64)));
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 5, 1, 0, 0, 1, 1, 0, 0, 9, 1}, listIds(reader(), 0, 12)));  // exactly
     EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 5, 1, 0, 0, 1, 1}, listIds(reader(), 0, 10)));
     EXPECT_EQ(0u, listIds(reader(), 0, 3).size());
     EXPECT_EQ(0u, listIds(reader(), 0, -4).size());
+}
+
+TEST_F(ReaderTest, ListingOfATrackCutInsideARecordHeaderEndsBeforeIt) {
+    Bytes image = testimage::buildDisk(diskWith({trackOf(0, {1, 2, 3})}));
+    image.resize(image.size() - 256 - 8);  // half of R 3's header is left
+    openImage(image);
+    ASSERT_TRUE(reader().selectDisk(0));
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 1, 1, 0, 0, 2, 1}, listIds(reader(), 0, 64)));
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 3, 1).size());
 }

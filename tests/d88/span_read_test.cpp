@@ -50,6 +50,22 @@ TEST_F(SpanReadTest, NothingToReadGivesZero) {
     EXPECT_EQ(0u, span(4, 1, 256, -1).size());
 }
 
+TEST(SpanReadSizeCode, TwentyThreeIsTheLargestSizeCodeRead) {
+    // 128 << 23 is the largest piece that is a positive int; the span still
+    // takes only what it is asked for.
+    testimage::Disk disk;
+    testimage::Track track = trackOf(0, {1});
+    track.records[0].n = 23;
+    disk.tracks = {track};
+    const testimage::ScratchDir dir;
+    D88Image reader;
+    ASSERT_TRUE(reader.open(dir.write("d.d88", testimage::buildImage({disk})).u8string().c_str()));
+    ASSERT_TRUE(reader.selectDisk(0));
+    Bytes dest(256);
+    EXPECT_EQ(100, reader.readSectors(0, 0, 0, 1, 23, dest.data(), 100));
+    EXPECT_EQ(0, reader.readSectors(0, 0, 0, 1, 24, dest.data(), 100));
+}
+
 TEST_F(SpanReadTest, RangeSetOnTheReaderDecidesTheWrap) {
     reader().setSectorRange(3, 8);
     EXPECT_TRUE(testimage::sameBytes(concat({sector(6, 8), sector(7, 3)}), span(6, 8, 512)));

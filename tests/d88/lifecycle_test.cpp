@@ -1,0 +1,164 @@
+// A reader used more than once: every open starts afresh, and what a reader
+// says about its disks after a failed selection or a close is fixed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "byte_assert.h"
+#include "image_file.h"
+#include "reader_fixture.h"
+
+using testimage::Bytes;
+using testimage::Disk;
+
+namespace {
+
+Disk namedDisk(const std::string& name, std::uint8_t media) {
+    Disk disk;
+    disk.name = name;
+    disk.mediaType = media;
+    disk.tracks.push_back(trackOf(0, {1}));
+    return disk;
+}
+
+int bootBytes(D88Image& reader) {
+    std::uint8_t sector[256];
+    return reader.readSector(0, 0, 0, 1, 1, sector, 256);
+}
+
+// A stream that holds `bytes`, for openStream.
+std::FILE* streamOf(const Bytes& bytes) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) return nullptr;
+    std::rewind(stream);
+    return stream;
+}
+
+}  // namespace
+
+TEST(ReaderLifecycle, EachOpenListsOnlyItsOwnImage) {
+    const testimage::ScratchDir dir;
+    const std::string three =
+        dir.write("three.d88", testimage::buildImage({namedDisk("ONE", 0x10), namedDisk("TWO", 0x20),
+                                                      namedDisk("THREE", 0x30)}))
+            .u8string();
+    const std::string single = dir.write("single.d88", testimage::buildImage({namedDisk("SINGLE", 0x40)})).u8string();
+    struct Case {
+        const char* name;
+        void (*before)(D88Image&, const std::string& three);
+    } cases[] = {
+        {"after an open", [](D88Image& r, const std::string& t) { ASSERT_TRUE(r.open(t.c_str())); }},
+        {"after an open and a selection", [](D88Image& r, const std::string& t) {
+             ASSERT_TRUE(r.open(t.c_str()));
+             ASSERT_TRUE(r.selectDisk(2));
+         }},
+        {"after a failed open", [](D88Image& r, const std::string& t) {
+             ASSERT_TRUE(r.open(t.c_str()));
+             ASSERT_FALSE(r.open((t + ".missing").c_str()));
+             EXPECT_EQ(0, r.diskCount());
+             EXPECT_FALSE(r.selectDisk(0));
+         }},
+        {"after a close", [](D88Image& r, const std::string& t) {
+             ASSERT_TRUE(r.open(t.c_str()));
+             ASSERT_TRUE(r.open(nullptr));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D88Image reader;
+        c.before(reader, three);
+        ASSERT_TRUE(reader.open(single.c_str()));
+        EXPECT_EQ(1, reader.diskCount());
+        EXPECT_EQ(-1, reader.diskOffsetOf(1));
+        EXPECT_FALSE(reader.selectDisk(1));
+        ASSERT_TRUE(reader.selectDisk(0));
+        EXPECT_STREQ("SINGLE", reader.diskName());
+        EXPECT_EQ(0x40, reader.mediaType());
+        EXPECT_EQ(256, bootBytes(reader));
+    }
+}
+
+TEST(ReaderLifecycle, OpenStreamReadsAsOpenDoesAndOwnsTheStream) {
+    const Bytes image = testimage::buildImage({namedDisk("ONE", 0x10), namedDisk("TWO", 0x20)});
+    D88Image reader;
+    ASSERT_TRUE(reader.openStream(streamOf(image)));
+    EXPECT_EQ(2, reader.diskCount());
+    ASSERT_TRUE(reader.selectDisk(1));
+    EXPECT_STREQ("TWO", reader.diskName());
+    EXPECT_EQ(256, bootBytes(reader));
+    // A second stream replaces the first, which the reader closes.
+    ASSERT_TRUE(reader.openStream(streamOf(testimage::buildImage({namedDisk("THREE", 0x30)}))));
+    EXPECT_EQ(1, reader.diskCount());
+    EXPECT_FALSE(reader.openStream(nullptr));
+    EXPECT_EQ(0, reader.diskCount());
+    EXPECT_FALSE(reader.selectDisk(0));
+}
+
+TEST_F(ReaderTest, WhatTheReaderSaysWithNoCurrentDisk) {
+    Disk zeroSize = namedDisk("ZERO", 0x20);
+    zeroSize.sizeField = 0;  // ends the directory after this disk
+    openDisks({namedDisk("FIRST", 0x10), zeroSize, namedDisk("NEVER LISTED", 0x30)});
+    ASSERT_EQ(2, reader().diskCount());
+    const std::int64_t secondOffset = reader().diskOffsetOf(1);
+    EXPECT_GT(secondOffset, 0);
+    struct Case {
+        const char* name;
+        void (*state)(D88Image&);
+        const char* diskName;
+        int mediaType;
+        std::uint32_t diskSize;
+        int disks;
+    } cases[] = {
+        {"a failed selection", [](D88Image& r) { EXPECT_FALSE(r.selectDisk(5)); }, "", -1, 0, 2},
+        {"one past the end", [](D88Image& r) { EXPECT_FALSE(r.selectDisk(2)); }, "", -1, 0, 2},
+        {"index -1", [](D88Image& r) { EXPECT_FALSE(r.selectDisk(-1)); }, "", -1, 0, 2},
+        // A close forgets the directory and the media type; the name and size
+        // of the last disk stay, but no sector can be read.
+        {"a close", [](D88Image& r) { EXPECT_TRUE(r.open(nullptr)); }, "FIRST", -1, 688 + 16 + 256, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDisks({namedDisk("FIRST", 0x10), zeroSize, namedDisk("NEVER LISTED", 0x30)});
+        ASSERT_TRUE(reader().selectDisk(0));
+        EXPECT_STREQ("FIRST", reader().diskName());
+        c.state(reader());
+        EXPECT_STREQ(c.diskName, reader().diskName());
+        EXPECT_EQ(c.mediaType, reader().mediaType());
+        EXPECT_EQ(c.diskSize, reader().diskSize());
+        EXPECT_EQ(c.disks, reader().diskCount());
+        EXPECT_EQ(c.disks > 0 ? 0 : -1, reader().diskOffsetOf(0));
+        EXPECT_EQ(c.disks > 1 ? secondOffset : -1, reader().diskOffsetOf(1));
+        EXPECT_EQ(-1, reader().diskOffsetOf(2));
+        EXPECT_EQ(0, bootBytes(reader()));
+    }
+}
+
+TEST(ImageFileLifecycle, ReadsFromTheStartAndForgetsAnEarlierFile) {
+    const testimage::ScratchDir dir;
+    Bytes first(3 * ImageFile::kWindowSize, 0x11), second(3 * ImageFile::kWindowSize, 0x22);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint8_t>(i % 251);
+    ImageFile file;
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(file.skip(4));  // never opened
+    EXPECT_EQ(0u, file.read(&byte, 1));
+
+    ASSERT_TRUE(file.open(dir.write("first.bin", first).u8string().c_str()));
+    std::uint8_t head[4];
+    ASSERT_EQ(4u, file.read(head, 4));  // no seek: from the start
+    EXPECT_EQ(0x11, head[0]);
+    ASSERT_TRUE(file.seekTo(ImageFile::kWindowSize + 100));
+    ASSERT_EQ(1u, file.read(&byte, 1));
+
+    // The window of the first file must not answer for the second.
+    ASSERT_TRUE(file.open(dir.write("second.bin", second).u8string().c_str()));
+    for (const std::uint64_t at : {std::uint64_t{4}, std::uint64_t{ImageFile::kWindowSize + 100},
+                                   std::uint64_t{2 * ImageFile::kWindowSize + 7}}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(file.seekTo(at));
+        ASSERT_EQ(1u, file.read(&byte, 1));
+        EXPECT_EQ(second[at], byte);
+    }
+    EXPECT_TRUE(file.seekTo(kLargestFilePosition));
+    EXPECT_EQ(0u, file.read(&byte, 1));
+    EXPECT_FALSE(file.seekTo(kLargestFilePosition + 1));
+}
