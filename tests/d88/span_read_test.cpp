@@ -25,20 +25,29 @@ protected:
 
 Bytes sector(int track, int r) { return sectorPattern('S', track, r); }
 
+Bytes prefix(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
 }  // namespace
 
-TEST_F(SpanReadTest, CrossesToTheOtherSideAtTheLastSector) {
-    EXPECT_TRUE(testimage::sameBytes(
-        concat({sector(20, 15), sector(20, 16), sector(21, 1), sector(21, 2), sector(21, 3)}), span(20, 15, 1280)));
-}
-
-TEST_F(SpanReadTest, CrossesFromHeadOneToTheNextCylinder) {
-    EXPECT_TRUE(testimage::sameBytes(concat({sector(39, 16), sector(40, 1), sector(40, 2)}), span(39, 16, 768)));
-}
-
-TEST_F(SpanReadTest, LastPieceMayBeAPartOfItsSector) {
-    const Bytes second = sector(4, 2);
-    EXPECT_TRUE(testimage::sameBytes(concat({sector(4, 1), Bytes(second.begin(), second.begin() + 10)}), span(4, 1, 266)));
+TEST_F(SpanReadTest, CrossesSidesAndCylindersAtTheLastSector) {
+    struct Case {
+        const char* name;
+        int track, r, total;
+        Bytes expected;
+    } cases[] = {
+        {"to the other side", 20, 15, 1280,
+         concat({sector(20, 15), sector(20, 16), sector(21, 1), sector(21, 2), sector(21, 3)})},
+        {"from head 1 to the next cylinder", 39, 16, 768, concat({sector(39, 16), sector(40, 1), sector(40, 2)})},
+        {"a last piece that is part of its sector", 4, 1, 266,
+         concat({sector(4, 1), prefix(sector(4, 2), 10)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testimage::sameBytes(c.expected, span(c.track, c.r, c.total)));
+    }
 }
 
 TEST_F(SpanReadTest, NothingToReadGivesZero) {

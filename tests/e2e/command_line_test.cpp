@@ -113,6 +113,12 @@ TEST(Recognition, LetterForcesEveryDiskWhateverItsSum) {
     }
 }
 
+TEST(Recognition, LetterWinsOverTheSumOfAnotherKnownDisk) {
+    // Disk A's own sum, tested first, must not win over the letter c.
+    expectRun(runOnImage(testimage::buildImage({testimage::demoDisk('A')}), {"c"}), 0,
+              kDiskCLine + cuttingLines(catalogueNames('C')), "", catalogueFiles('C', 'A'));
+}
+
 TEST(Recognition, SameDiskTwiceWritesTheSameNamesAgain) {
     testimage::Disk second = testimage::formattedDisk('Z');
     testimage::setBootSum(second, testimage::kDiskASum);

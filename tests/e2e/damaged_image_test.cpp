@@ -29,17 +29,22 @@ std::string notWritten(std::initializer_list<const char*> names) {
 }  // namespace
 
 TEST(DamagedImage, AbsentTrackLosesOnlyTheFilesThatStartThereAndNamesThem) {
-    testimage::Disk diskA = testimage::demoDisk('A');
-    diskA.removeTrack(22);
-    expectRun(runOnImage(testimage::buildImage({diskA})), 0,
-              kDiskALine + cuttingLines(without(catalogueNames('A'), {"MUS103", "MUS104", "MUS105"})),
-              notWritten({"MUS103", "MUS104", "MUS105"}), without(catalogueFiles('A'), {"MUS103", "MUS104", "MUS105"}));
-
-    testimage::Disk diskB = testimage::demoDisk('B');
-    diskB.removeTrack(39);
-    expectRun(runOnImage(testimage::buildImage({diskB})), 0,
-              kDiskBLine + cuttingLines(without(catalogueNames('B'), {"DRIVER", "MUS200"})),
-              notWritten({"DRIVER", "MUS200"}), without(catalogueFiles('B'), {"DRIVER", "MUS200"}));
+    struct Case {
+        char disk;
+        int track;
+        std::initializer_list<const char*> lost;
+        const std::string& line;
+    } cases[] = {
+        {'A', 22, {"MUS103", "MUS104", "MUS105"}, kDiskALine},
+        {'B', 39, {"DRIVER", "MUS200"}, kDiskBLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        testimage::Disk disk = testimage::demoDisk(c.disk);
+        disk.removeTrack(c.track);
+        expectRun(runOnImage(testimage::buildImage({disk})), 0, c.line + cuttingLines(without(catalogueNames(c.disk), c.lost)),
+                  notWritten(c.lost), without(catalogueFiles(c.disk), c.lost));
+    }
 }
 
 TEST(DamagedImage, FileNotWrittenLeavesAnEarlierFileOfItsNameAsItWas) {

@@ -32,56 +32,77 @@ TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
     const testimage::ScratchDir imageDir;
     const std::string image =
         imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B')})).string();
-    const testimage::ScratchDir cwd;
-    fs::create_directory(cwd.path() / "MUS101");
-    Files files = catalogueFiles('A');
-    files.merge(catalogueFiles('B'));
-    files["MUS101"] = kNotRegular;
-    std::string err = "d88cut: MUS101: " + directoryOpenedForWriting(cwd.path() / "MUS101") + "\n";
-    // Tests may run as root, for whom permissions block nothing: a full device
-    // still refuses the bytes. Windows has none.
-    if (testimage::hasPosixFiles()) {
-        fs::create_symlink("/dev/full", cwd.path() / "MUS201");
-        files["MUS201"] = kNotRegular;
-        err += "d88cut: MUS201: No space left on device\n";
+    const std::string lines =
+        kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B'));
+    // Each fault alone, so that none hides another. Tests may run as root, for
+    // whom permissions block nothing: a full device still refuses the bytes.
+    struct Case {
+        const char* name;
+        const char* output;
+        bool posixOnly;
+        void (*plant)(const fs::path& output);
+    } cases[] = {
+        {"a directory of that name", "MUS101", false, [](const fs::path& at) { fs::create_directory(at); }},
+        {"a link to a full device", "MUS201", true, [](const fs::path& at) { fs::create_symlink("/dev/full", at); }},
+        {"a directory, the last of a disk", "MUS108", false, [](const fs::path& at) { fs::create_directory(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.posixOnly && !testimage::hasPosixFiles()) continue;
+        const testimage::ScratchDir cwd;
+        c.plant(cwd.path() / c.output);
+        const std::string reason = fs::is_directory(cwd.path() / c.output)
+                                       ? directoryOpenedForWriting(cwd.path() / c.output)
+                                       : std::string("No space left on device");
+        Files files = catalogueFiles('A');
+        files.merge(catalogueFiles('B'));
+        files[c.output] = kNotRegular;
+        expectRun(runTool({"d88cut", image}, cwd), 1, lines, std::string("d88cut: ") + c.output + ": " + reason + "\n",
+                  files);
     }
-    expectRun(runTool({"d88cut", image}, cwd), 1,
-              kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B')), err,
-              files);
 }
 
 TEST(OutputFailure, ImageIsNeverAnOutput) {
     const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
-    const std::string lines = kDiskALine + cuttingLines(catalogueNames('A'));
-    const std::string refused = "d88cut: MUS100: is the image file itself; not written\n";
-    Files files = catalogueFiles('A');
-    files["MUS100"] = bytes;
-
-    {
-        SCOPED_TRACE("image named like an output in the current directory");
-        const testimage::ScratchDir cwd;
-        cwd.write("MUS100", bytes);
-        expectRun(runTool({"d88cut", "MUS100"}, cwd), 1, lines, refused, files);
-    }
-    {
-        SCOPED_TRACE("image hard-linked into the current directory");
-        const testimage::ScratchDir imageDir;
-        const fs::path image = imageDir.write("image.d88", bytes);
-        const testimage::ScratchDir cwd;
-        fs::create_hard_link(image, cwd.path() / "MUS100");
-        expectRun(runTool({"d88cut", image.string()}, cwd), 1, lines, refused, files);
-        EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
-    }
-    if (testimage::hasPosixFiles()) {
-        SCOPED_TRACE("output name a symbolic link to the image");
-        const testimage::ScratchDir imageDir;
-        const fs::path image = imageDir.write("image.d88", bytes);
-        const testimage::ScratchDir cwd;
-        fs::create_symlink(image, cwd.path() / "MUS100");
-        Files linked = catalogueFiles('A');
-        linked["MUS100"] = kNotRegular;
-        expectRun(runTool({"d88cut", image.string()}, cwd), 1, lines, refused, linked);
-        EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
+    struct Case {
+        const char* name;
+        bool posixOnly;
+        // Puts the image where the run finds it; returns the name to give.
+        std::string (*place)(const testimage::Bytes& bytes, const fs::path& cwd, const fs::path& elsewhere);
+        bool outputIsLink;
+    } cases[] = {
+        {"image named like an output in the current directory", false,
+         [](const testimage::Bytes& b, const fs::path& cwd, const fs::path&) {
+             testimage::writeFile(cwd / "MUS100", b);
+             return std::string("MUS100");
+         },
+         false},
+        {"image hard-linked into the current directory", false,
+         [](const testimage::Bytes& b, const fs::path& cwd, const fs::path& elsewhere) {
+             testimage::writeFile(elsewhere / "image.d88", b);
+             fs::create_hard_link(elsewhere / "image.d88", cwd / "MUS100");
+             return (elsewhere / "image.d88").string();
+         },
+         false},
+        {"output name a symbolic link to the image", true,
+         [](const testimage::Bytes& b, const fs::path& cwd, const fs::path& elsewhere) {
+             testimage::writeFile(elsewhere / "image.d88", b);
+             fs::create_symlink(elsewhere / "image.d88", cwd / "MUS100");
+             return (elsewhere / "image.d88").string();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.posixOnly && !testimage::hasPosixFiles()) continue;
+        const testimage::ScratchDir cwd, elsewhere;
+        const std::string image = c.place(bytes, cwd.path(), elsewhere.path());
+        Files files = catalogueFiles('A');
+        files["MUS100"] = c.outputIsLink ? kNotRegular : bytes;
+        expectRun(runTool({"d88cut", image}, cwd), 1, kDiskALine + cuttingLines(catalogueNames('A')),
+                  "d88cut: MUS100: is the image file itself; not written\n", files);
+        EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(fs::path(image).is_absolute() ? fs::path(image)
+                                                                                                 : cwd.path() / image)));
     }
 }
 
