@@ -1,0 +1,92 @@
+// d88info's report, in process: the lines that name what a disk is.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "d88_image.h"
+#include "demo_image.h"
+#include "info_report.h"
+#include "scratch_dir.h"
+
+namespace {
+
+// The report on `disks` as d88info writes it; `damage` may change the file
+// after the reader has listed its disks.
+std::string report(const std::vector<testimage::Disk>& disks, const InfoOptions& options = {},
+                   void (*damage)(const std::filesystem::path&) = nullptr) {
+    const testimage::ScratchDir dir;
+    const std::filesystem::path path = dir.write("image.d88", testimage::buildImage(disks));
+    D88Image reader;
+    if (!reader.open(path.u8string().c_str())) return "<cannot open>";
+    if (damage != nullptr) damage(path);
+    std::FILE* out = std::tmpfile();
+    writeInfoReport(out, "image.d88", reader, options);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
+}
+
+testimage::Disk smallDisk(const std::string& name, std::uint8_t media) {
+    testimage::Disk disk = testimage::formattedDisk('S', 1);
+    disk.name = name;
+    disk.mediaType = media;
+    return disk;
+}
+
+}  // namespace
+
+TEST(InfoReport, NamesEachMediaTypeAndEscapesWhatIsNotPrintable) {
+    struct Case {
+        std::uint8_t media;
+        std::string name;
+        const char* mediaLine;
+        const char* nameLine;
+    } cases[] = {
+        {0x00, "PLAIN", "  media type: 0x00 (2D)\n", "  name: \"PLAIN\"\n"},
+        {0x10, "BACK\\SLASH", "  media type: 0x10 (2DD)\n", "  name: \"BACK\\x5CSLASH\"\n"},
+        {0x20, "DEL\x7F", "  media type: 0x20 (2HD)\n", "  name: \"DEL\\x7F\"\n"},
+        {0x30, "~ and space", "  media type: 0x30 (1D)\n", "  name: \"~ and space\"\n"},
+        {0x40, "\x1F\x80", "  media type: 0x40 (1DD)\n", "  name: \"\\x1F\\x80\"\n"},
+        {0x11, "ODD", "  media type: 0x11 (unknown)\n", "  name: \"ODD\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mediaLine);
+        const std::string text = report({smallDisk(c.name, c.media)});
+        EXPECT_NE(std::string::npos, text.find(c.mediaLine)) << text;
+        EXPECT_NE(std::string::npos, text.find(c.nameLine)) << text;
+    }
+}
+
+TEST(InfoReport, LetterNoteAndATrackOfManyRecords) {
+    testimage::Disk disk = testimage::demoDisk('A');
+    testimage::Track& track = *disk.track(1);
+    for (int r = 17; r <= 20; ++r) {
+        testimage::Record rec = track.records.back();
+        rec.r = static_cast<std::uint8_t>(r);
+        rec.sectorCount = 20;
+        track.records.push_back(rec);
+    }
+    for (testimage::Record& rec : track.records) rec.sectorCount = 20;
+    InfoOptions options;
+    options.listTracks = true;
+    options.forcedDisk = 1;
+    const std::string text = report({disk}, options);
+    EXPECT_NE(std::string::npos, text.find("  tracks: 80 present, 1284 records\n")) << text;
+    EXPECT_NE(std::string::npos, text.find(" [0 1 16 1] [0 1 17 1] [0 1 18 1] [0 1 19 1] [0 1 20 1]\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  boot sum: 41011 (0xA033), Disk A; handled as Disk B by the letter\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("  files of Disk B:\n")) << text;
+}
+
+TEST(InfoReport, HeaderThatCanNoLongerBeReadIsSaidSo) {
+    const std::string text = report({smallDisk("FIRST", 0), smallDisk("SECOND", 0)}, {},
+                                    [](const std::filesystem::path& path) {
+                                        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
+                                    });
+    EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  header cannot be read\n")) << text;
+}

@@ -1,0 +1,110 @@
+// The tool's routines in process, beyond what the built-in catalogue asks of
+// them: skips, rows past the end, and a run that finds the reader set otherwise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "byte_assert.h"
+#include "catalogue.h"
+#include "cut_file.h"
+#include "demo_image.h"
+#include "in_process_run.h"
+#include "program_state.h"
+#include "scratch_dir.h"
+
+using testimage::Bytes;
+
+namespace {
+
+Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// Opens `disk` as the tool's image and works in a scratch directory.
+class CutFileTest : public ::testing::Test {
+protected:
+    void openDisk(const testimage::Disk& disk) {
+        ASSERT_TRUE(image.open(imageDir_.write("image.d88", testimage::buildImage({disk})).u8string().c_str()));
+        ASSERT_TRUE(image.selectDisk(0));
+        image.setSectorRange(1, 16);
+    }
+    void SetUp() override {
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(cwd_.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        image.open(nullptr);
+    }
+    Bytes output(const char* name) const { return testimage::readFile(cwd_.path() / name); }
+
+private:
+    testimage::ScratchDir imageDir_, cwd_;
+    std::filesystem::path home_;
+};
+
+}  // namespace
+
+TEST_F(CutFileTest, SkipLeavesOutTheFrontOfTheSpan) {
+    openDisk(testimage::formattedDisk('S'));
+    const Bytes span = testimage::concat({testimage::sectorPattern('S', 20, 5), testimage::sectorPattern('S', 20, 6)});
+    ASSERT_EQ(CutResult::Written, cutFile("OUT", 20, 10, 0, 5, 1, 100, 300));
+    EXPECT_TRUE(testimage::sameBytes(slice(span, 100, 300), output("OUT")));
+}
+
+TEST_F(CutFileTest, SkipBeyondWhatWasReadWritesOnlyWhatFollowsIt) {
+    testimage::Disk disk = testimage::formattedDisk('S');
+    disk.record(20, 6)->data.clear();  // the span ends after R 5
+    openDisk(disk);
+    const Bytes first = testimage::sectorPattern('S', 20, 5);
+    struct Case {
+        int skip;
+        Bytes expected;
+    } cases[] = {
+        {100, slice(first, 100, 156)},
+        {256, {}},
+        {300, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skip);
+        ASSERT_EQ(CutResult::Written, cutFile("OUT", 20, 10, 0, 5, 1, c.skip, 300));
+        EXPECT_TRUE(testimage::sameBytes(c.expected, output("OUT")));
+    }
+}
+
+TEST(Catalogue, FilesInTheOrderCutAndNonePastTheEnd) {
+    struct Case {
+        int disk;
+        int index;
+        const char* name;  // nullptr: no such file
+        int track, sector, length;
+    } cases[] = {
+        {0, -1, nullptr, 0, 0, 0},          {0, 0, "MUS100", 20, 5, 1280},  {0, 8, "MUS108", 24, 13, 1280},
+        {0, 9, nullptr, 0, 0, 0},           {1, 0, "DRIVER", 39, 1, 1792},  {1, 1, "MUS200", 39, 13, 1280},
+        {1, 7, "MUS206", 43, 11, 1280},     {1, 8, nullptr, 0, 0, 0},       {2, 9, "MUS309", 70, 1, 1280},
+        {2, 10, nullptr, 0, 0, 0},          {2, 1000, nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disk " << c.disk << ", file " << c.index);
+        CatalogueFile file;
+        ASSERT_EQ(c.name != nullptr, catalogueFile(kKnownDisks[c.disk], c.index, file));
+        if (c.name == nullptr) continue;
+        EXPECT_STREQ(c.name, file.name);
+        EXPECT_EQ(c.track, file.entry.track);
+        EXPECT_EQ(c.sector, file.entry.sector);
+        EXPECT_EQ(0, file.entry.skip);
+        EXPECT_EQ(c.length, file.entry.length);
+    }
+}
+
+TEST(RunInProcess, RunSetsTheSectorRangeWhateverItWas) {
+    const testimage::ScratchDir imageDir, cwd;
+    const std::filesystem::path path = imageDir.write("demo.d88", testimage::demoImage());
+    ASSERT_EQ(0, sweep::runInProcess(path, cwd.path()));
+    const auto reference = sweep::takeFiles(cwd.path());
+    // The range survives open and close; the run must set its own.
+    image.setSectorRange(3, 8);
+    ASSERT_EQ(0, sweep::runInProcess(path, cwd.path()));
+    EXPECT_EQ(reference, sweep::takeFiles(cwd.path()));
+}
