@@ -1,5 +1,6 @@
-// Writes the seed corpora of the fuzz targets: DIR/run holds the seed images as
-// they are, DIR/reader the same behind the reader target's parameter bytes.
+// Writes the seed corpora of the fuzz targets: DIR/run holds the seed and
+// regression images as they are, DIR/reader the same behind the reader
+// target's parameter bytes.
 #include <filesystem>
 
 #include "reader_parameters.h"
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir / "run");
     std::filesystem::create_directories(dir / "reader");
-    for (const auto& [name, image] : seedImages()) {
+    auto images = seedImages();
+    for (auto& regression : regressionImages()) images.push_back(std::move(regression));
+    for (const auto& [name, image] : images) {
         testimage::writeFile(dir / "run" / name, image);
         for (const auto& [variant, parameters] : seedParameterSets()) {
             testimage::Bytes input(parameters.begin(), parameters.end());

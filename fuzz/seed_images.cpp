@@ -59,9 +59,15 @@ std::vector<std::pair<std::string, Bytes>> seedImages() {
         {"missing-boot-after-a", buildImage({sparseDisk('A'), damaged('B', [](Disk& d) { d.removeTrack(0); })})},
         {"truncated-in-track", truncated(sparseA, sparseA.size() / 2)},
         {"truncated-in-header", truncated(sparseA, 500)},
-        // Walks that no count ends, through the later disks to the end of the file.
-        {"dense-chain", testimage::chainImage(3, 4096, 0)},
-        {"sparse-chain", testimage::chainImage(3, 16384, 2000)},
         {"empty", {}},
+    };
+}
+
+std::vector<std::pair<std::string, Bytes>> regressionImages() {
+    return {
+        // Walks that no count ended ran through the later disks to the end of
+        // the file, for every sector read.
+        {"walk-never-ends-dense-chain", testimage::chainImage(3, 4096, 0)},
+        {"walk-never-ends-sparse-chain", testimage::chainImage(3, 16384, 2000)},
     };
 }

@@ -10,9 +10,9 @@
 namespace {
 
 constexpr int kSectorBytes = 256;
-// A track walk lists at most one record per header it passes; a sector count
-// field cannot name more than 65535.
-constexpr int kMaxIdsBytes = 4 * 65535;
+// A listing holds one ID per record a walk passes, and a walk passes at most
+// as many records as a sector count can name.
+constexpr int kMaxIdsBytes = 4 * D88Image::kMaxTrackRecords;
 
 std::uint8_t idBuffer[kMaxIdsBytes];
 // As large as d88cut's transfer buffer, which every catalogue row fits.

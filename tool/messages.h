@@ -2,8 +2,8 @@
 #define TOOL_MESSAGES_H
 
 // Console texts. They are Shift_JIS (code page 932) bytes and go out unchanged.
-// Every byte is written as an escape, so no hex escape can swallow a letter
-// that follows it.
+// Every byte after the first escape of a text is written as an escape too, so
+// no hex escape can swallow a letter that follows it.
 
 // "ファイルをオープンできません.\n"
 inline constexpr char kOpenFailureMessage[] =

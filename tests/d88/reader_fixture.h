@@ -33,8 +33,8 @@ private:
     std::unique_ptr<D88Image> reader_;
 };
 
-// A track of records with the given R numbers (C 0, H 0, N 1, 256 bytes of
-// sectorPattern each), stored in the order given.
+// A track of records with the given R numbers (C index / 2, H index % 2, N 1,
+// 256 bytes of sectorPattern each), stored in the order given.
 testimage::Track trackOf(int index, std::initializer_list<int> records, std::uint16_t count = 16);
 
 #endif
