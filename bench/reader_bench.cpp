@@ -1,17 +1,11 @@
 // Reader operations and a whole in-process run of the tool on the demo image.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "d88_image.h"
 #include "demo_image.h"
-#include "program_state.h"
-#include "run.h"
+#include "in_process_run.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -52,25 +46,10 @@ void spanAcrossTrack(benchmark::State& state) {
 BENCHMARK(spanAcrossTrack);
 
 void wholeRun(benchmark::State& state) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(demo().dir.path());
-    std::string path = demo().imagePath;
-    std::string name = "d88cut";
-    char* argv[] = {name.data(), path.data(), nullptr};
-    // The run's console lines go to /dev/null, not into the benchmark's report.
-    std::fflush(stdout);
-    const int savedStdout = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
+    // The run's console lines go to the null device, not into the report.
     for (auto _ : state) {
-        dup2(devNull, 1);
-        const int status = runD88Cut(2, argv);
-        std::fflush(stdout);
-        dup2(savedStdout, 1);
-        if (status != 0) state.SkipWithError("d88cut failed");
+        if (sweep::runInProcess(demo().imagePath, demo().dir.path()) != 0) state.SkipWithError("d88cut failed");
     }
-    close(devNull);
-    close(savedStdout);
-    std::filesystem::current_path(before);
 }
 BENCHMARK(wholeRun)->Unit(benchmark::kMicrosecond);
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "d88_layout.h"
-#include "platform_file.h"
 #include "image_file.h"
+#include "platform_file.h"
 #include "track_walk_memo.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,

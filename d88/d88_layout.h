@@ -30,9 +30,7 @@ struct DiskHeader {
     static constexpr int kTrackTableOffset = 0x20;
     static constexpr int kTrackCount = 164;
 
-    static std::uint32_t diskSize(const std::uint8_t* header) {
-        return readLe32(header + kDiskSizeOffset);
-    }
+    static std::uint32_t diskSize(const std::uint8_t* header) { return readLe32(header + kDiskSizeOffset); }
     static std::uint32_t trackOffset(const std::uint8_t* header, int track) {
         return readLe32(header + kTrackTableOffset + 4 * track);
     }
@@ -51,8 +49,7 @@ struct SectorHeader {
     std::uint16_t dataSize;
 
     static SectorHeader decode(const std::uint8_t* p) {
-        return SectorHeader{p[0], p[1], p[2], p[3], readLe16(p + kSectorCountOffset),
-                            readLe16(p + kDataSizeOffset)};
+        return SectorHeader{p[0], p[1], p[2], p[3], readLe16(p + kSectorCountOffset), readLe16(p + kDataSizeOffset)};
     }
 };
 

@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "platform_file.h"
 
@@ -23,8 +23,8 @@ FileStatus statusOfDescriptor(int descriptor) {
     struct stat facts {};
     if (descriptor < 0 || fstat(descriptor, &facts) != 0) return {};
     FileStatus status;
-    status.identity = FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev),
-                                   static_cast<std::uint64_t>(facts.st_ino)};
+    status.identity =
+        FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
     status.regular = S_ISREG(facts.st_mode);
     status.size = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     return status;

@@ -3,11 +3,11 @@
 // number and the file index.
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <climits>
+#include <sys/stat.h>
 
 #include "platform_file.h"
 
@@ -58,8 +58,8 @@ FileStatus statusOfDescriptor(int descriptor) {
     BY_HANDLE_FILE_INFORMATION info;
     if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return {};
     FileStatus status;
-    status.identity = FileIdentity{true, info.dwVolumeSerialNumber,
-                                   std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+    status.identity =
+        FileIdentity{true, info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     status.regular = GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
     return status;

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int kIdsPerTrack = 64;    // bounds the work on one track
-constexpr int kReadBudget = 1024;    // sector and span reads per input
-constexpr int kContentChecks = 16;   // reads per input checked against the image
+constexpr int kReadBudget = 1024;   // sector and span reads per input
+constexpr int kContentChecks = 16;  // reads per input checked against the image
 
 void require(bool holds) {
     if (!holds) std::abort();
@@ -25,7 +25,9 @@ bool standsInImage(const std::uint8_t* image, std::size_t size, const std::uint8
 
 // A buffer of exactly the size the reader is told, so that any write beyond it
 // is caught.
-std::vector<std::uint8_t> exactBuffer(int size) { return std::vector<std::uint8_t>(size > 0 ? static_cast<std::size_t>(size) : 0); }
+std::vector<std::uint8_t> exactBuffer(int size) {
+    return std::vector<std::uint8_t>(size > 0 ? static_cast<std::size_t>(size) : 0);
+}
 
 void expectNoCurrentDisk(D88Image& reader) {
     require(reader.mediaType() == -1);

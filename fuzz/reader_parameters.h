@@ -12,9 +12,9 @@
 struct ReaderParameters {
     static constexpr std::size_t kSize = 8;
 
-    int maxBytes;    // for readSector and, times 4, for listSectorIds; may be negative
-    int total;       // for readSectors; may be negative
-    int sizeCode;    // for readSectors; may be out of range
+    int maxBytes;  // for readSector and, times 4, for listSectorIds; may be negative
+    int total;     // for readSectors; may be negative
+    int sizeCode;  // for readSectors; may be out of range
     int firstSector;
     int lastSector;
 
@@ -22,8 +22,8 @@ struct ReaderParameters {
         const auto s16 = [](const std::uint8_t* q) {
             return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(q[0] | q[1] << 8)));
         };
-        return ReaderParameters{s16(p), s16(p + 2) * 4, static_cast<std::int8_t>(p[4]),
-                                static_cast<std::int8_t>(p[5]), static_cast<std::int8_t>(p[6])};
+        return ReaderParameters{s16(p), s16(p + 2) * 4, static_cast<std::int8_t>(p[4]), static_cast<std::int8_t>(p[5]),
+                                static_cast<std::int8_t>(p[6])};
     }
 };
 

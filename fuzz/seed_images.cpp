@@ -44,18 +44,21 @@ std::vector<std::pair<std::string, Bytes>> seedImages() {
         {"absent-track", buildImage({damaged('A', [](Disk& d) { d.removeTrack(22); })})},
         {"short-record", buildImage({damaged('B', [](Disk& d) { d.record(41, 5)->data.resize(100); })})},
         {"size-zero", buildImage({damaged('C', [](Disk& d) { d.sizeField = 0; }), sparseDisk('A')})},
-        {"small-count", buildImage({damaged('A', [](Disk& d) {
-             for (auto& rec : d.track(20)->records) rec.sectorCount = 3;
-         })})},
-        {"data-size-field-too-large", buildImage({damaged('A', [](Disk& d) { d.record(20, 6)->dataSizeField = 0x1000; })})},
+        {"small-count", buildImage({damaged('A',
+                                            [](Disk& d) {
+                                                for (auto& rec : d.track(20)->records) rec.sectorCount = 3;
+                                            })})},
+        {"data-size-field-too-large",
+         buildImage({damaged('A', [](Disk& d) { d.record(20, 6)->dataSizeField = 0x1000; })})},
         {"track-offset-2-31", buildImage({damaged('A', [](Disk& d) { d.trackOffsetFields[24] = 0x80000000u; })})},
         {"disk-size-2-31", buildImage({damaged('B', [](Disk& d) { d.sizeField = 0x80000000u; })})},
         {"track-offset-past-disk", buildImage({damaged('C', [](Disk& d) { d.trackOffsetFields[70] = 0x7FFFFFFFu; })})},
         {"other-size-code", buildImage({damaged('B', [](Disk& d) { d.record(39, 3)->n = 2; })})},
-        {"reversed-records", buildImage({damaged('A', [](Disk& d) {
-             auto& records = d.track(20)->records;
-             records.assign(records.rbegin(), records.rend());
-         })})},
+        {"reversed-records", buildImage({damaged('A',
+                                                 [](Disk& d) {
+                                                     auto& records = d.track(20)->records;
+                                                     records.assign(records.rbegin(), records.rend());
+                                                 })})},
         {"missing-boot-after-a", buildImage({sparseDisk('A'), damaged('B', [](Disk& d) { d.removeTrack(0); })})},
         {"truncated-in-track", truncated(sparseA, sparseA.size() / 2)},
         {"truncated-in-header", truncated(sparseA, 500)},

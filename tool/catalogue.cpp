@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kSpan = 1280;  // five sectors
 
+// Three rows a track, as the catalogue lays them out.
+// clang-format off
 constexpr CutEntry kDiskARows[] = {
     {20, 5, 0, kSpan},  {20, 10, 0, kSpan}, {20, 15, 0, kSpan},
     {22, 4, 0, kSpan},  {22, 9, 0, kSpan},  {22, 14, 0, kSpan},
@@ -29,6 +31,8 @@ constexpr CutEntry kDiskCRows[] = {
     {70, 1, 0, kSpan},
     {0, 0, 0, 0},
 };
+
+// clang-format on
 
 constexpr CutEntry kNoEntry = {0, 0, 0, 0};
 constexpr CutEntry kDriverEntry = {39, 1, 0, 1792};  // seven sectors

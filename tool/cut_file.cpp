@@ -29,8 +29,9 @@ CutResult cutFile(const char* name, int track, int c, int h, int r, int n, int s
         warn(name, shortfall);
     }
     int error = 0;
-    switch (writeOutputFile(name, transferBuffer + skip, static_cast<std::size_t>(kept), image.imageIdentity(),
-                            error)) {
+    const OutputResult result =
+        writeOutputFile(name, transferBuffer + skip, static_cast<std::size_t>(kept), image.imageIdentity(), error);
+    switch (result) {
         case OutputResult::Written:
             return CutResult::Written;
         case OutputResult::IsImage:

@@ -27,7 +27,8 @@ int wmain(int argc, wchar_t** wargv) {
     int count = 0;
     for (; count < argc && count < kMaxArguments; ++count) {
         const int room = kArgumentBytes - used;
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wargv[count], -1, argumentBytes + used, room, nullptr, nullptr);
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wargv[count], -1, argumentBytes + used, room, nullptr, nullptr);
         if (length == 0) break;
         arguments[count] = argumentBytes + used;
         used += length;

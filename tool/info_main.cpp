@@ -26,10 +26,17 @@ int usageError(const char* problem, const char* detail) {
 int letterDisk(const char* letter) {
     if (letter[0] == '\0' || letter[1] != '\0') return -1;
     switch (letter[0]) {
-        case 'a': case 'A': return 0;
-        case 'b': case 'B': return 1;
-        case 'c': case 'C': return 2;
-        default: return -1;
+        case 'a':
+        case 'A':
+            return 0;
+        case 'b':
+        case 'B':
+            return 1;
+        case 'c':
+        case 'C':
+            return 2;
+        default:
+            return -1;
     }
 }
 

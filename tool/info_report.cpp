@@ -20,12 +20,18 @@ std::uint8_t spanBuffer[327680];
 
 const char* mediaName(int media) {
     switch (media) {
-        case 0x00: return "2D";
-        case 0x10: return "2DD";
-        case 0x20: return "2HD";
-        case 0x30: return "1D";
-        case 0x40: return "1DD";
-        default: return "unknown";
+        case 0x00:
+            return "2D";
+        case 0x10:
+            return "2DD";
+        case 0x20:
+            return "2HD";
+        case 0x30:
+            return "1D";
+        case 0x40:
+            return "1DD";
+        default:
+            return "unknown";
     }
 }
 

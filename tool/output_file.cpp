@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count,
-                             const FileIdentity& image, int& error) {
+OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const FileIdentity& image,
+                             int& error) {
     // Opened without truncation: nothing is cut off until the file is known
     // not to be the image.
     const int descriptor = openForWriting(name);

@@ -16,7 +16,7 @@ enum class OutputResult {
 // the image is decided on the opened file itself, before anything is cut off
 // it: no name the file system folds, no link and no rename during the run can
 // make the image an output.
-OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count,
-                             const FileIdentity& image, int& error);
+OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const FileIdentity& image,
+                             int& error);
 
 #endif

@@ -76,8 +76,7 @@ TEST_F(ReaderTest, HeaderAtTwoGibibytesIsNotListed) {
 }
 
 TEST_F(ReaderTest, SelectsEachDiskByItsHeader) {
-    openDisks({namedDisk("FIRST", 0x10), namedDisk("SECOND", 0x20),
-               namedDisk("SIXTEEN CHARS!!!", 0x30)});
+    openDisks({namedDisk("FIRST", 0x10), namedDisk("SECOND", 0x20), namedDisk("SIXTEEN CHARS!!!", 0x30)});
     ASSERT_TRUE(reader().selectDisk(1));
     EXPECT_STREQ("SECOND", reader().diskName());
     EXPECT_EQ(0x20, reader().mediaType());

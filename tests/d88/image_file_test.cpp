@@ -1,5 +1,7 @@
 // The windowed file access under the reader: every read must deliver exactly
 // the bytes of the file at the position asked, wherever the window stands.
+#include "image_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <random>
 
 #include "byte_assert.h"
-#include "image_file.h"
 #include "scratch_dir.h"
 
 using testimage::Bytes;

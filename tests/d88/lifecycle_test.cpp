@@ -39,8 +39,8 @@ std::FILE* streamOf(const Bytes& bytes) {
 TEST(ReaderLifecycle, EachOpenListsOnlyItsOwnImage) {
     const testimage::ScratchDir dir;
     const std::string three =
-        dir.write("three.d88", testimage::buildImage({namedDisk("ONE", 0x10), namedDisk("TWO", 0x20),
-                                                      namedDisk("THREE", 0x30)}))
+        dir.write("three.d88",
+                  testimage::buildImage({namedDisk("ONE", 0x10), namedDisk("TWO", 0x20), namedDisk("THREE", 0x30)}))
             .u8string();
     const std::string single = dir.write("single.d88", testimage::buildImage({namedDisk("SINGLE", 0x40)})).u8string();
     struct Case {
@@ -48,17 +48,20 @@ TEST(ReaderLifecycle, EachOpenListsOnlyItsOwnImage) {
         void (*before)(D88Image&, const std::string& three);
     } cases[] = {
         {"after an open", [](D88Image& r, const std::string& t) { ASSERT_TRUE(r.open(t.c_str())); }},
-        {"after an open and a selection", [](D88Image& r, const std::string& t) {
+        {"after an open and a selection",
+         [](D88Image& r, const std::string& t) {
              ASSERT_TRUE(r.open(t.c_str()));
              ASSERT_TRUE(r.selectDisk(2));
          }},
-        {"after a failed open", [](D88Image& r, const std::string& t) {
+        {"after a failed open",
+         [](D88Image& r, const std::string& t) {
              ASSERT_TRUE(r.open(t.c_str()));
              ASSERT_FALSE(r.open((t + ".missing").c_str()));
              EXPECT_EQ(0, r.diskCount());
              EXPECT_FALSE(r.selectDisk(0));
          }},
-        {"after a close", [](D88Image& r, const std::string& t) {
+        {"after a close",
+         [](D88Image& r, const std::string& t) {
              ASSERT_TRUE(r.open(t.c_str()));
              ASSERT_TRUE(r.open(nullptr));
          }},

@@ -35,7 +35,7 @@ ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
 
 int seekFailing(void* cookie, off64_t* offset, int whence) {
     auto* source = static_cast<FailingSource*>(cookie);
-    const off64_t base = whence == SEEK_SET ? 0
+    const off64_t base = whence == SEEK_SET   ? 0
                          : whence == SEEK_CUR ? static_cast<off64_t>(source->position)
                                               : static_cast<off64_t>(source->bytes->size());
     if (base + *offset < 0) return -1;

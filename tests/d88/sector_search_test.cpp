@@ -33,8 +33,8 @@ Bytes listIds(D88Image& reader, int track, int maxBytes) {
 }  // namespace
 
 TEST_F(ReaderTest, TrackGuardAdmitsOnlyPresentTracksInsideTheDisk) {
-    Disk disk = diskWith({trackOf(0, {1}, 1), trackOf(2, {1}, 1), trackOf(4, {1}, 1), trackOf(6, {1}, 1),
-                          trackOf(163, {1}, 1)});
+    Disk disk = diskWith(
+        {trackOf(0, {1}, 1), trackOf(2, {1}, 1), trackOf(4, {1}, 1), trackOf(6, {1}, 1), trackOf(163, {1}, 1)});
     disk.trackOffsetFields[2] = 100000;       // beyond the disk size
     disk.trackOffsetFields[4] = 0x80000000u;  // would be negative as a signed offset
     disk.trackOffsetFields[6] = 0;            // absent
@@ -47,9 +47,14 @@ TEST_F(ReaderTest, TrackGuardAdmitsOnlyPresentTracksInsideTheDisk) {
         int track;
         std::size_t expected;
     } cases[] = {
-        {"present track", 0, 256},   {"offset beyond the disk", 2, 0}, {"offset of 2^31", 4, 0},
-        {"absent track", 6, 0},      {"last entry, present", 163, 256}, {"index 164", 164, 0},
-        {"index -1", -1, 0},         {"index -3", -3, 0},
+        {"present track", 0, 256},
+        {"offset beyond the disk", 2, 0},
+        {"offset of 2^31", 4, 0},
+        {"absent track", 6, 0},
+        {"last entry, present", 163, 256},
+        {"index 164", 164, 0},
+        {"index -1", -1, 0},
+        {"index -3", -3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

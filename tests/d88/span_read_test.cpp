@@ -41,8 +41,7 @@ TEST_F(SpanReadTest, CrossesSidesAndCylindersAtTheLastSector) {
         {"to the other side", 20, 15, 1280,
          concat({sector(20, 15), sector(20, 16), sector(21, 1), sector(21, 2), sector(21, 3)})},
         {"from head 1 to the next cylinder", 39, 16, 768, concat({sector(39, 16), sector(40, 1), sector(40, 2)})},
-        {"a last piece that is part of its sector", 4, 1, 266,
-         concat({sector(4, 1), prefix(sector(4, 2), 10)})},
+        {"a last piece that is part of its sector", 4, 1, 266, concat({sector(4, 1), prefix(sector(4, 2), 10)})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,8 +52,8 @@ TEST_F(SpanReadTest, CrossesSidesAndCylindersAtTheLastSector) {
 TEST_F(SpanReadTest, NothingToReadGivesZero) {
     EXPECT_EQ(0u, span(4, 1, 0).size());
     EXPECT_EQ(0u, span(4, 1, -5).size());
-    EXPECT_EQ(0u, span(4, 17, 256).size());   // first sector missing
-    EXPECT_EQ(0u, span(80, 1, 256).size());   // absent track
+    EXPECT_EQ(0u, span(4, 17, 256).size());     // first sector missing
+    EXPECT_EQ(0u, span(80, 1, 256).size());     // absent track
     EXPECT_EQ(0u, span(4, 1, 256, 24).size());  // size code whose sector size overflows
     EXPECT_EQ(0u, span(4, 1, 256, -1).size());
 }
@@ -84,9 +83,9 @@ TEST_F(SpanReadTest, RangeSetOnTheReaderDecidesTheWrap) {
 
 TEST(SpanReadDamage, ShortPieceEndsTheSpanAndIsNotCounted) {
     testimage::Disk disk = testimage::formattedDisk('S');
-    disk.record(10, 3)->data.resize(100);              // shorter than its sector
+    disk.record(10, 3)->data.resize(100);                       // shorter than its sector
     disk.record(12, 2)->data = sectorPattern('S', 12, 2, 512);  // longer than its sector
-    disk.record(14, 2)->n = 2;                          // another size code
+    disk.record(14, 2)->n = 2;                                  // another size code
     disk.removeTrack(17);
     const testimage::ScratchDir dir;
     D88Image reader;
@@ -110,6 +109,7 @@ TEST(SpanReadDamage, ShortPieceEndsTheSpanAndIsNotCounted) {
     Bytes dest(2048, 0xAA);
     ASSERT_EQ(512, reader.readSectors(10, 5, 0, 1, 1, dest.data(), 1280));
     const Bytes partial = sectorPattern('S', 10, 3);
-    EXPECT_TRUE(testimage::sameBytes(Bytes(partial.begin(), partial.begin() + 100), Bytes(dest.begin() + 512, dest.begin() + 612)));
+    EXPECT_TRUE(testimage::sameBytes(Bytes(partial.begin(), partial.begin() + 100),
+                                     Bytes(dest.begin() + 512, dest.begin() + 612)));
     EXPECT_EQ(0xAA, dest[612]);
 }

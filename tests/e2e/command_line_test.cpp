@@ -102,9 +102,8 @@ TEST(Recognition, LetterForcesEveryDiskWhateverItsSum) {
         char disk;
         const std::string& line;
     } cases[] = {
-        {"a", 'A', kDiskALine}, {"A", 'A', kDiskALine}, {"b", 'B', kDiskBLine},
-        {"B", 'B', kDiskBLine}, {"c", 'C', kDiskCLine}, {"Cat", 'C', kDiskCLine},
-        {"bee", 'B', kDiskBLine},
+        {"a", 'A', kDiskALine}, {"A", 'A', kDiskALine},   {"b", 'B', kDiskBLine},   {"B", 'B', kDiskBLine},
+        {"c", 'C', kDiskCLine}, {"Cat", 'C', kDiskCLine}, {"bee", 'B', kDiskBLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);

@@ -22,7 +22,8 @@ std::vector<std::string> without(std::vector<std::string> names, std::initialize
 
 std::string notWritten(std::initializer_list<const char*> names) {
     std::string lines;
-    for (const char* name : names) lines += std::string("d88cut: ") + name + ": its first sector cannot be read; not written\n";
+    for (const char* name : names)
+        lines += std::string("d88cut: ") + name + ": its first sector cannot be read; not written\n";
     return lines;
 }
 
@@ -42,8 +43,9 @@ TEST(DamagedImage, AbsentTrackLosesOnlyTheFilesThatStartThereAndNamesThem) {
         SCOPED_TRACE(c.disk);
         testimage::Disk disk = testimage::demoDisk(c.disk);
         disk.removeTrack(c.track);
-        expectRun(runOnImage(testimage::buildImage({disk})), 0, c.line + cuttingLines(without(catalogueNames(c.disk), c.lost)),
-                  notWritten(c.lost), without(catalogueFiles(c.disk), c.lost));
+        expectRun(runOnImage(testimage::buildImage({disk})), 0,
+                  c.line + cuttingLines(without(catalogueNames(c.disk), c.lost)), notWritten(c.lost),
+                  without(catalogueFiles(c.disk), c.lost));
     }
 }
 

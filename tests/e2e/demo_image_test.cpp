@@ -1,8 +1,9 @@
 // The demo image generator's command line.
+#include "demo_image.h"
+
 #include <gtest/gtest.h>
 
 #include "byte_assert.h"
-#include "demo_image.h"
 #include "tool_runner.h"
 
 using namespace e2e;
@@ -23,12 +24,24 @@ TEST(MakeDemoImage, SaysWhatItWroteAndRefusesWhatIsNoFile) {
         {"no argument", {}, 2, "", usage, nullptr},
         {"--help", {"--help"}, 0, usage, "", nullptr},
         {"-h, also after a file", {"demo.d88", "-h"}, 0, usage, "", nullptr},
-        {"a name that begins with -", {"-demo.d88"}, 2, "", "make_demo_image: unknown option -demo.d88\n" + usage,
+        {"a name that begins with -",
+         {"-demo.d88"},
+         2,
+         "",
+         "make_demo_image: unknown option -demo.d88\n" + usage,
          nullptr},
-        {"copies without a number", {"demo.d88", "--disk-a-copies"}, 2, "",
-         "make_demo_image: --disk-a-copies needs a number\n" + usage, nullptr},
-        {"copies that are no number", {"demo.d88", "--disk-a-copies", "2x"}, 2, "",
-         "make_demo_image: --disk-a-copies takes 1 to 64, not 2x\n" + usage, nullptr},
+        {"copies without a number",
+         {"demo.d88", "--disk-a-copies"},
+         2,
+         "",
+         "make_demo_image: --disk-a-copies needs a number\n" + usage,
+         nullptr},
+        {"copies that are no number",
+         {"demo.d88", "--disk-a-copies", "2x"},
+         2,
+         "",
+         "make_demo_image: --disk-a-copies takes 1 to 64, not 2x\n" + usage,
+         nullptr},
         {"two files", {"a.d88", "b.d88"}, 2, "", "make_demo_image: more than one file: b.d88\n" + usage, nullptr},
         {"a file", {"demo.d88"}, 0, "@: Disk A, Disk B and Disk C, " + demoSize + " bytes\n", "", "demo.d88"},
     };

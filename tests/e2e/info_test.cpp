@@ -24,7 +24,8 @@ testimage::ProcessResult runInfo(const Bytes& image, std::vector<std::string> ar
     return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
 }
 
-void expectInfo(const testimage::ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
+void expectInfo(const testimage::ProcessResult& result, int status, const std::string& out,
+                const std::string& err = "") {
     EXPECT_EQ(status, result.status);
     EXPECT_TRUE(testimage::sameBytes(out, result.out)) << "standard output:\n" << result.out;
     EXPECT_TRUE(testimage::sameBytes(err, result.err)) << "standard error:\n" << result.err;
@@ -105,26 +106,27 @@ TEST(Info, DemoImageIsWhole) {
 }
 
 TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
-    expectInfo(runInfo(testimage::buildImage({damagedDiskA()}), {"image.d88"}), 0,
-               "image: image.d88\n"
-               "disks: 1\n"
-               "disk 0 at offset 0 (0x00000000)\n"
-               "  size field: 344340 (0x00054114)\n"
-               "  name: \"DEMO DISK A\"\n"
-               "  media type: 0x00 (2D)\n"
-               "  tracks: 79 present, 1264 records\n"
-               "  boot sum: 41011 (0xA033), Disk A\n"
-               "  files of Disk A:\n"
-               "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
-               "track 20 (C 10, H 0, R 7)\n"
-               "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
-               "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
-               "    MUS103  track 22 (C 11, H 0, R 4): missing, its first sector cannot be read; d88cut does not write it\n"
-               "    MUS104  track 22 (C 11, H 0, R 9): missing, its first sector cannot be read; d88cut does not write it\n"
-               "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not write it\n"
-               "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
-               "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
-               "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n");
+    expectInfo(
+        runInfo(testimage::buildImage({damagedDiskA()}), {"image.d88"}), 0,
+        "image: image.d88\n"
+        "disks: 1\n"
+        "disk 0 at offset 0 (0x00000000)\n"
+        "  size field: 344340 (0x00054114)\n"
+        "  name: \"DEMO DISK A\"\n"
+        "  media type: 0x00 (2D)\n"
+        "  tracks: 79 present, 1264 records\n"
+        "  boot sum: 41011 (0xA033), Disk A\n"
+        "  files of Disk A:\n"
+        "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
+        "track 20 (C 10, H 0, R 7)\n"
+        "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
+        "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
+        "    MUS103  track 22 (C 11, H 0, R 4): missing, its first sector cannot be read; d88cut does not write it\n"
+        "    MUS104  track 22 (C 11, H 0, R 9): missing, its first sector cannot be read; d88cut does not write it\n"
+        "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not write it\n"
+        "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
+        "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
+        "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n");
 }
 
 TEST(Info, UnrecognisedDisksAndForcedLetter) {
@@ -146,7 +148,8 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
         "  media type: 0x20 (2HD)\n"
         "  tracks: 80 present, 1280 records\n"
         "  boot sum: 12345 (0x3039), not recognised";
-    expectInfo(runInfo(image, {"image.d88"}), 0, "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + unknownBlock + "\n");
+    expectInfo(runInfo(image, {"image.d88"}), 0,
+               "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + unknownBlock + "\n");
 
     std::string files = "  files of Disk B:\n";
     for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
@@ -192,9 +195,7 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
                "  boot sum: 0 (0x0000), not recognised\n");
 }
 
-TEST(Info, ImageOfNoDisks) {
-    expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n");
-}
+TEST(Info, ImageOfNoDisks) { expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n"); }
 
 // What the system says when a directory is read as a file: its open fails
 // ("Permission denied" on Windows) or its first read does ("Is a directory").
@@ -221,11 +222,19 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     } cases[] = {
         {"no image", {}, 2, "d88info: no image given (see d88info --help)\n"},
         {"unknown option", {"--bogus", "image.d88"}, 2, "d88info: unknown option --bogus (see d88info --help)\n"},
-        {"letter without a value", {"image.d88", "--letter"}, 2, "d88info: --letter needs a, b or c (see d88info --help)\n"},
-        {"bad letter", {"--letter", "d", "image.d88"}, 2,
+        {"letter without a value",
+         {"image.d88", "--letter"},
+         2,
+         "d88info: --letter needs a, b or c (see d88info --help)\n"},
+        {"bad letter",
+         {"--letter", "d", "image.d88"},
+         2,
          "d88info: --letter takes a, b or c, not d (see d88info --help)\n"},
         {"two images", {"image.d88", "other.d88"}, 2, "d88info: more than one image: other.d88 (see d88info --help)\n"},
-        {"missing image", {"missing.d88"}, 1, "d88info: missing.d88: cannot open the image: No such file or directory\n"},
+        {"missing image",
+         {"missing.d88"},
+         1,
+         "d88info: missing.d88: cannot open the image: No such file or directory\n"},
         {"directory as image", {"."}, 1, "d88info: .: cannot open the image: " + directoryReadError() + "\n"},
     };
     for (const Case& c : cases) {
@@ -245,8 +254,8 @@ TEST(Info, OutputThatCannotBeWrittenFailsEvenForHelp) {
     for (const char* args : {"--help", "--version", "IMAGE"}) {
         SCOPED_TRACE(args);
         const testimage::ScratchDir cwd;
-        const ToolRun run =
-            runScript(R"(a=$3; [ "$a" = IMAGE ] && a=$4; exec "$2" "$a" > /dev/full)", {D88INFO_BINARY, args, image}, cwd);
+        const ToolRun run = runScript(R"(a=$3; [ "$a" = IMAGE ] && a=$4; exec "$2" "$a" > /dev/full)",
+                                      {D88INFO_BINARY, args, image}, cwd);
         EXPECT_EQ(1, run.process.status);
         EXPECT_EQ("d88info: standard output: No space left on device\n", run.process.err);
     }

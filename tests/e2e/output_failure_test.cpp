@@ -31,7 +31,8 @@ std::string directoryOpenedForWriting(const fs::path& dir) {
 TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
     const testimage::ScratchDir imageDir;
     const std::string image =
-        imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B')})).string();
+        imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A'), testimage::demoDisk('B')}))
+            .string();
     const std::string lines =
         kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B'));
     // Each fault alone, so that none hides another. Tests may run as root, for
@@ -101,8 +102,8 @@ TEST(OutputFailure, ImageIsNeverAnOutput) {
         files["MUS100"] = c.outputIsLink ? kNotRegular : bytes;
         expectRun(runTool({"d88cut", image}, cwd), 1, kDiskALine + cuttingLines(catalogueNames('A')),
                   "d88cut: MUS100: is the image file itself; not written\n", files);
-        EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(fs::path(image).is_absolute() ? fs::path(image)
-                                                                                                 : cwd.path() / image)));
+        EXPECT_TRUE(testimage::sameBytes(
+            bytes, testimage::readFile(fs::path(image).is_absolute() ? fs::path(image) : cwd.path() / image)));
     }
 }
 
@@ -116,12 +117,13 @@ public:
         const testimage::ScratchDir cwd;
         // use_ino: the file system's own inode numbers, one per file whatever
         // the spelling of its name, as a kernel FAT driver gives them.
-        mounted_ = testimage::runProcess("/bin/bash",
-                                         {"bash", "-c", R"(truncate -s 8M "$1/fat.img" && mkfs.vfat -n D88 "$1/fat.img" &&
+        mounted_ =
+            testimage::runProcess("/bin/bash",
+                                  {"bash", "-c", R"(truncate -s 8M "$1/fat.img" && mkfs.vfat -n D88 "$1/fat.img" &&
                                                            fusefat -o rw+,use_ino "$1/fat.img" "$1/fat")",
-                                          "bash", dir.string()},
-                                         cwd.path())
-                       .status == 0;
+                                   "bash", dir.string()},
+                                  cwd.path())
+                .status == 0;
     }
     ~FatMount() {
         const testimage::ScratchDir cwd;
@@ -143,7 +145,8 @@ private:
 
 bool onPath(const char* program) {
     const testimage::ScratchDir cwd;
-    return testimage::runProcess("/bin/bash", {"bash", "-c", "command -v \"$1\"", "bash", program}, cwd.path()).status == 0;
+    return testimage::runProcess("/bin/bash", {"bash", "-c", "command -v \"$1\"", "bash", program}, cwd.path())
+               .status == 0;
 }
 
 void expectImageNamedInLowerCaseIsNotWritten(const fs::path& dir) {

@@ -59,6 +59,7 @@ struct FileSectors {
 };
 
 // Which sectors each file holds, spelled out by hand.
+// clang-format off
 const FileSectors kDiskAFiles[] = {
     {"MUS100", "20:5-9"},  {"MUS101", "20:10-14"}, {"MUS102", "20:15-16 21:1-3"},
     {"MUS103", "22:4-8"},  {"MUS104", "22:9-13"},  {"MUS105", "22:14-16 23:1-2"},
@@ -75,6 +76,8 @@ const FileSectors kDiskCFiles[] = {
     {"MUS306", "24:3-7"},  {"MUS307", "24:8-12"},  {"MUS308", "24:13-16 25:1-1"},
     {"MUS309", "70:1-5"},
 };
+
+// clang-format on
 
 std::vector<FileSectors> filesOf(char disk) {
     if (disk == 'A') return {std::begin(kDiskAFiles), std::end(kDiskAFiles)};
@@ -114,8 +117,7 @@ Files catalogueFiles(char disk, char patternLetter) {
 
 Files catalogueFiles(char disk) { return catalogueFiles(disk, disk); }
 
-void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err,
-               const Files& files) {
+void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err, const Files& files) {
     EXPECT_EQ(status, run.process.status);
     EXPECT_TRUE(testimage::sameBytes(out, run.process.out)) << "standard output";
     EXPECT_TRUE(testimage::sameBytes(err, run.process.err)) << "standard error";

@@ -38,9 +38,10 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::pat
 // Runs a bash script in `cwd` with d88cut's path as $1 and `args` as $2 and on:
 // for pipes, FIFOs and redirections that an argument vector cannot say. Tests
 // that use it begin with D88CUT_NEEDS_POSIX_SHELL.
-#define D88CUT_NEEDS_POSIX_SHELL()                                                    \
-    if (!testimage::hasPosixShell()) GTEST_SKIP() << "needs bash, FIFOs and /dev/full, " \
-                                                     "which this system has not"
+#define D88CUT_NEEDS_POSIX_SHELL()                      \
+    if (!testimage::hasPosixShell())                    \
+    GTEST_SKIP() << "needs bash, FIFOs and /dev/full, " \
+                    "which this system has not"
 ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd);
 
 // Writes `image` into a directory of its own and runs d88cut on it, with the
@@ -53,8 +54,7 @@ std::vector<std::string> catalogueNames(char disk);
 Files catalogueFiles(char disk, char patternLetter);
 Files catalogueFiles(char disk);
 
-void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err,
-               const Files& files);
+void expectRun(const ToolRun& run, int status, const std::string& out, const std::string& err, const Files& files);
 
 }  // namespace e2e
 

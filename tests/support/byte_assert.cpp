@@ -24,11 +24,10 @@ std::string hexLine(const Bytes& bytes, std::size_t from, std::size_t count) {
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
     const std::size_t from = at < 8 ? 0 : at - 8;
-    return ::testing::AssertionFailure()
-           << "sizes " << expected.size() << " (expected) and " << actual.size()
-           << " (actual), first difference at byte " << at << "\n  expected from " << from << ": "
-           << hexLine(expected, from, 24) << "\n  actual   from " << from << ": "
-           << hexLine(actual, from, 24);
+    return ::testing::AssertionFailure() << "sizes " << expected.size() << " (expected) and " << actual.size()
+                                         << " (actual), first difference at byte " << at << "\n  expected from " << from
+                                         << ": " << hexLine(expected, from, 24) << "\n  actual   from " << from << ": "
+                                         << hexLine(actual, from, 24);
 }
 
 ::testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual) {

@@ -18,7 +18,8 @@ Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNe
     if (diskSize < kChainStart + 2 * kRecordHeaderSize) throw std::invalid_argument("disk too small for a chain");
     const std::uint32_t room = diskSize - kChainStart;
     // An even number of records, so the next disk's chain goes on with count 2.
-    std::uint32_t records = 2 * ((room + 2 * (kRecordHeaderSize + recordData) - 1) / (2 * (kRecordHeaderSize + recordData)));
+    std::uint32_t records =
+        2 * ((room + 2 * (kRecordHeaderSize + recordData) - 1) / (2 * (kRecordHeaderSize + recordData)));
     if (records * kRecordHeaderSize > room) records -= 2;
     const std::uint32_t data = room - records * kRecordHeaderSize;
     if (data / records + 1 + kChainStart > 0xFFFF) throw std::invalid_argument("records too large to bridge a header");

@@ -39,8 +39,7 @@ Record* Disk::record(int trackIndex, int r) {
 }
 
 void Disk::removeTrack(int index) {
-    tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
-                                [index](const Track& t) { return t.index == index; }),
+    tracks.erase(std::remove_if(tracks.begin(), tracks.end(), [index](const Track& t) { return t.index == index; }),
                  tracks.end());
 }
 
@@ -50,8 +49,7 @@ Bytes buildDisk(const Disk& disk, std::size_t diskOffset, Layout* layout) {
     out[0x1B] = disk.mediaType;
     for (const Track& track : disk.tracks) {
         if (track.index >= 0 && track.index < 164) {
-            putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track.index),
-                    static_cast<std::uint32_t>(out.size()));
+            putLe32(out, 0x20 + 4 * static_cast<std::size_t>(track.index), static_cast<std::uint32_t>(out.size()));
         }
         for (const Record& rec : track.records) {
             if (layout != nullptr) layout->recordOffsets.push_back(diskOffset + out.size());

@@ -33,9 +33,9 @@ struct Track {
 struct Disk {
     std::string name;  // up to 16 bytes are stored
     std::uint8_t mediaType = 0x00;
-    std::vector<Track> tracks;  // in stored order
-    std::optional<std::uint32_t> sizeField;            // default: the disk's real size
-    std::map<int, std::uint32_t> trackOffsetFields;    // overrides of track table entries
+    std::vector<Track> tracks;                       // in stored order
+    std::optional<std::uint32_t> sizeField;          // default: the disk's real size
+    std::map<int, std::uint32_t> trackOffsetFields;  // overrides of track table entries
 
     Track* track(int index);
     Record* record(int trackIndex, int r);

@@ -58,10 +58,9 @@ int programMain(int argc, char** argv) {
     }
     if (path == nullptr) return usageError("no file given", "");
 
-    const testimage::Bytes image =
-        copies > 0 ? testimage::buildImage(std::vector<testimage::Disk>(static_cast<std::size_t>(copies),
-                                                                        testimage::demoDisk('A')))
-                   : testimage::demoImage();
+    const testimage::Bytes image = copies > 0 ? testimage::buildImage(std::vector<testimage::Disk>(
+                                                    static_cast<std::size_t>(copies), testimage::demoDisk('A')))
+                                              : testimage::demoImage();
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
         std::perror(path);

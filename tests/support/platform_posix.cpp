@@ -1,10 +1,10 @@
 // POSIX: processes by fork and exec.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <sys/wait.h>
 
 #include "platform.h"
 #include "run_process.h"

@@ -1,4 +1,6 @@
 // d88info's report, in process: the lines that name what a disk is.
+#include "info_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "d88_image.h"
 #include "demo_image.h"
-#include "info_report.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -83,10 +84,10 @@ TEST(InfoReport, LetterNoteAndATrackOfManyRecords) {
 }
 
 TEST(InfoReport, HeaderThatCanNoLongerBeReadIsSaidSo) {
-    const std::string text = report({smallDisk("FIRST", 0), smallDisk("SECOND", 0)}, {},
-                                    [](const std::filesystem::path& path) {
-                                        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
-                                    });
+    const std::string text =
+        report({smallDisk("FIRST", 0), smallDisk("SECOND", 0)}, {}, [](const std::filesystem::path& path) {
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
+        });
     EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
     EXPECT_NE(std::string::npos, text.find("  header cannot be read\n")) << text;
 }

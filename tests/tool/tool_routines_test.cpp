@@ -80,10 +80,10 @@ TEST(Catalogue, FilesInTheOrderCutAndNonePastTheEnd) {
         const char* name;  // nullptr: no such file
         int track, sector, length;
     } cases[] = {
-        {0, -1, nullptr, 0, 0, 0},          {0, 0, "MUS100", 20, 5, 1280},  {0, 8, "MUS108", 24, 13, 1280},
-        {0, 9, nullptr, 0, 0, 0},           {1, 0, "DRIVER", 39, 1, 1792},  {1, 1, "MUS200", 39, 13, 1280},
-        {1, 7, "MUS206", 43, 11, 1280},     {1, 8, nullptr, 0, 0, 0},       {2, 9, "MUS309", 70, 1, 1280},
-        {2, 10, nullptr, 0, 0, 0},          {2, 1000, nullptr, 0, 0, 0},
+        {0, -1, nullptr, 0, 0, 0},      {0, 0, "MUS100", 20, 5, 1280}, {0, 8, "MUS108", 24, 13, 1280},
+        {0, 9, nullptr, 0, 0, 0},       {1, 0, "DRIVER", 39, 1, 1792}, {1, 1, "MUS200", 39, 13, 1280},
+        {1, 7, "MUS206", 43, 11, 1280}, {1, 8, nullptr, 0, 0, 0},      {2, 9, "MUS309", 70, 1, 1280},
+        {2, 10, nullptr, 0, 0, 0},      {2, 1000, nullptr, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "disk " << c.disk << ", file " << c.index);
