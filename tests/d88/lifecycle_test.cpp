@@ -138,8 +138,11 @@ TEST_F(ReaderTest, WhatTheReaderSaysWithNoCurrentDisk) {
 
 TEST(ImageFileLifecycle, ReadsFromTheStartAndForgetsAnEarlierFile) {
     const testimage::ScratchDir dir;
-    Bytes first(3 * ImageFile::kWindowSize, 0x11), second(3 * ImageFile::kWindowSize, 0x22);
-    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint8_t>(i % 251);
+    Bytes first(3 * ImageFile::kWindowSize), second(3 * ImageFile::kWindowSize);
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        first[i] = static_cast<std::uint8_t>(i % 241 + 7);
+        second[i] = static_cast<std::uint8_t>(i % 251);
+    }
     ImageFile file;
     std::uint8_t byte = 0;
     EXPECT_FALSE(file.skip(4));  // never opened
@@ -148,7 +151,7 @@ TEST(ImageFileLifecycle, ReadsFromTheStartAndForgetsAnEarlierFile) {
     ASSERT_TRUE(file.open(dir.write("first.bin", first).u8string().c_str()));
     std::uint8_t head[4];
     ASSERT_EQ(4u, file.read(head, 4));  // no seek: from the start
-    EXPECT_EQ(0x11, head[0]);
+    EXPECT_TRUE(testimage::sameBytes(Bytes(first.begin(), first.begin() + 4), Bytes(head, head + 4)));
     ASSERT_TRUE(file.seekTo(ImageFile::kWindowSize + 100));
     ASSERT_EQ(1u, file.read(&byte, 1));
 

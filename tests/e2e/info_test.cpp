@@ -274,6 +274,7 @@ TEST(Info, AgreesWithWhatD88cutWrites) {
     const std::vector<std::pair<Bytes, std::vector<std::string>>> runs = {
         {testimage::buildImage({damagedDiskA(), shortB, sparseC}), {}},
         {testimage::buildImage({damagedDiskA(), unknownDisk()}), {"c"}},
+        {testimage::buildImage({unknownDisk(), shortB}), {"a"}},
     };
     const std::regex line(R"(    (\S+) +track .*: (whole|short|missing)(, (\d+) of)?.*)");
     for (const auto& [image, letter] : runs) {
