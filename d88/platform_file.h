@@ -42,8 +42,9 @@ FileIdentity identityOfStream(std::FILE* stream);
 // -1 (and errno) when it cannot.
 int openForWriting(const char* name);
 FileStatus statusOfDescriptor(int descriptor);
+// Writes some of `count` bytes: how many, or -1 with errno set.
+std::int64_t writeSome(int descriptor, const std::uint8_t* bytes, std::size_t count);
 // Each false with errno set.
-bool writeDescriptor(int descriptor, const std::uint8_t* bytes, std::size_t count);
 bool truncateDescriptor(int descriptor, std::uint64_t size);
 bool closeDescriptor(int descriptor);
 

@@ -30,18 +30,12 @@ FileStatus statusOfDescriptor(int descriptor) {
     return status;
 }
 
-bool writeDescriptor(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+std::int64_t writeSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    ssize_t written;
+    do {
+        written = write(descriptor, bytes, count);
+    } while (written < 0 && errno == EINTR);
+    return written;
 }
 
 bool truncateDescriptor(int descriptor, std::uint64_t size) {

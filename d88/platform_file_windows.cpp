@@ -65,18 +65,8 @@ FileStatus statusOfDescriptor(int descriptor) {
     return status;
 }
 
-bool writeDescriptor(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const unsigned piece = count > INT_MAX ? INT_MAX : static_cast<unsigned>(count);
-        const int written = _write(descriptor, bytes, piece);
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+std::int64_t writeSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    return _write(descriptor, bytes, count > INT_MAX ? INT_MAX : static_cast<unsigned>(count));
 }
 
 bool truncateDescriptor(int descriptor, std::uint64_t size) {
