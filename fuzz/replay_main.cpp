@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
         inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
+    // libFuzzer passes a valid pointer even with no bytes; so does the replay.
+    static const std::uint8_t noBytes[1] = {};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         std::fprintf(stderr, "%s\n", files[i].string().c_str());
-        LLVMFuzzerTestOneInput(inputs[i].data(), inputs[i].size());
+        LLVMFuzzerTestOneInput(inputs[i].empty() ? noBytes : inputs[i].data(), inputs[i].size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return inputs.empty() ? 1 : 0;
