@@ -47,7 +47,7 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.argv.empty() && !testimage::hasPosixFiles()) continue;
+        if (caseHasNoCounterpart(c.argv.empty() && !testimage::hasPosixFiles(), c.name)) continue;
         const testimage::ScratchDir cwd;
         expectRun(runTool(c.argv, cwd), 1, "", usageLine(c.usageName), {});
     }
@@ -58,7 +58,7 @@ TEST(CommandLine, ReportsAnImageThatCannotBeOpened) {
     // A missing file, a directory, and (on Linux) a file whose first bytes
     // cannot be read: the process's own memory at address 0.
     std::vector<std::string> paths = {(imageDir.path() / "missing.d88").string(), imageDir.path().string()};
-    if (testimage::hasPosixFiles()) paths.push_back("/proc/self/mem");
+    if (!caseHasNoCounterpart(!testimage::hasPosixFiles(), "/proc/self/mem")) paths.push_back("/proc/self/mem");
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const testimage::ScratchDir cwd;

@@ -49,7 +49,7 @@ TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.posixOnly && !testimage::hasPosixFiles()) continue;
+        if (caseHasNoCounterpart(c.posixOnly && !testimage::hasPosixFiles(), c.name)) continue;
         const testimage::ScratchDir cwd;
         c.plant(cwd.path() / c.output);
         const std::string reason = fs::is_directory(cwd.path() / c.output)
@@ -95,7 +95,7 @@ TEST(OutputFailure, ImageIsNeverAnOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.posixOnly && !testimage::hasPosixFiles()) continue;
+        if (caseHasNoCounterpart(c.posixOnly && !testimage::hasPosixFiles(), c.name)) continue;
         const testimage::ScratchDir cwd, elsewhere;
         const std::string image = c.place(bytes, cwd.path(), elsewhere.path());
         Files files = catalogueFiles('A');

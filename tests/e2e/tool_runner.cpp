@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "byte_assert.h"
@@ -41,6 +42,11 @@ ToolRun runScript(const std::string& script, const std::vector<std::string>& arg
     run.process = testimage::runProcess("/bin/bash", argv, cwd.path());
     run.files = testimage::directoryContents(cwd.path());
     return run;
+}
+
+bool caseHasNoCounterpart(bool unavailable, const std::string& what) {
+    if (unavailable) std::cout << "[ SKIPPED  ] case " << what << ": this system has no counterpart\n";
+    return unavailable;
 }
 
 ToolRun runOnImage(const Bytes& image, const std::vector<std::string>& extra) {

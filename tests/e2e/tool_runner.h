@@ -44,6 +44,10 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::pat
                     "which this system has not"
 ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd);
 
+// A case of a table that has no counterpart on this system: says so on the
+// test's output and returns true, for the caller to leave it out.
+bool caseHasNoCounterpart(bool unavailable, const std::string& what);
+
 // Writes `image` into a directory of its own and runs d88cut on it, with the
 // extra arguments, in a fresh directory.
 ToolRun runOnImage(const Bytes& image, const std::vector<std::string>& extra = {});
