@@ -1,5 +1,6 @@
 // d88info's report, in process: the lines that name what a disk is.
 #include "info_report.h"
+#include "info_run.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,20 @@ TEST(InfoReport, HeaderThatCanNoLongerBeReadIsSaidSo) {
         });
     EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
     EXPECT_NE(std::string::npos, text.find("  header cannot be read\n")) << text;
+}
+
+TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
+    const testimage::ScratchDir dir;
+    std::string image = dir.write("image.d88", testimage::demoImage()).u8string();
+    std::string program = "d88info", option = "--letter";
+    struct Case {
+        std::string letter;
+        int status;
+    } cases[] = {{"b", 0}, {"Bee", 0}, {"c", 0}, {"x", 2}, {"", 2}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        char* argv[] = {program.data(), option.data(), c.letter.data(), image.data(), nullptr};
+        std::fflush(stdout);
+        EXPECT_EQ(c.status, runD88Info(4, argv));
+    }
 }

@@ -56,7 +56,7 @@ int runD88Cut(int argc, char** argv) {
     const int diskCount = image.diskCount();
     for (int index = 0; index < diskCount; ++index) {
         image.selectDisk(index);
-        image.setSectorRange(1, 16);
+        image.setSectorRange(kFirstSector, kLastSector);
         const int disk = recogniseDisk(bootSectorSum(image, transferBuffer), forcedDisk);
         reportReadError();
         if (disk < 0) continue;

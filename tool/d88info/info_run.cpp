@@ -1,12 +1,12 @@
-// d88info: shows what a D88 image holds and whether d88cut can cut each file
-// of its catalogue whole. It only reads the image.
+#include "info_run.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "d88_image.h"
 #include "info_report.h"
-#include "program_entry.h"
+#include "recognition.h"
 
 namespace {
 
@@ -23,23 +23,6 @@ int usageError(const char* problem, const char* detail) {
     return 2;
 }
 
-int letterDisk(const char* letter) {
-    if (letter[0] == '\0' || letter[1] != '\0') return -1;
-    switch (letter[0]) {
-        case 'a':
-        case 'A':
-            return 0;
-        case 'b':
-        case 'B':
-            return 1;
-        case 'c':
-        case 'C':
-            return 2;
-        default:
-            return -1;
-    }
-}
-
 // Nothing counts as shown until standard output took it all.
 int finishOutput(int status) {
     errno = 0;
@@ -53,7 +36,7 @@ D88Image reader;
 
 }  // namespace
 
-int programMain(int argc, char** argv) {
+int runD88Info(int argc, char** argv) {
     InfoOptions options;
     const char* imagePath = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -70,7 +53,7 @@ int programMain(int argc, char** argv) {
             options.listTracks = true;
         } else if (std::strcmp(arg, "--letter") == 0) {
             if (i + 1 == argc) return usageError("--letter needs a, b or c", "");
-            options.forcedDisk = letterDisk(argv[++i]);
+            options.forcedDisk = forcedDiskFromArgument(argv[++i]);
             if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", argv[i]);
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return usageError("unknown option ", arg);

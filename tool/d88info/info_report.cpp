@@ -16,7 +16,7 @@ constexpr int kMaxIdsBytes = 4 * D88Image::kMaxTrackRecords;
 
 std::uint8_t idBuffer[kMaxIdsBytes];
 // As large as d88cut's transfer buffer, which every catalogue row fits.
-std::uint8_t spanBuffer[327680];
+std::uint8_t spanBuffer[kTransferBufferSize];
 
 const char* mediaName(int media) {
     switch (media) {
@@ -104,7 +104,7 @@ void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& o
         std::fprintf(out, "  header cannot be read\n");
         return;
     }
-    reader.setSectorRange(1, 16);
+    reader.setSectorRange(kFirstSector, kLastSector);
     std::fprintf(out, "  size field: %" PRIu32 " (0x%08" PRIX32 ")\n", reader.diskSize(), reader.diskSize());
     std::fprintf(out, "  name: \"");
     writeEscaped(out, reader.diskName());

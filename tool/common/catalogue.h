@@ -24,6 +24,13 @@ inline SpanStart spanStart(const CutEntry& entry) {
 
 constexpr int kCatalogueSizeCode = 1;  // every span is read in 256-byte sectors
 constexpr int kBootSectorBytes = 256;
+// Every track of the known disks numbers its sectors 1 to 16: the sector range
+// that span reads step through.
+constexpr int kFirstSector = 1;
+constexpr int kLastSector = 16;
+// As many bytes as 40 cylinders x 2 sides x 16 sectors x 256 bytes: the buffer
+// every span of a catalogue is read into, and which each of them fits.
+constexpr int kTransferBufferSize = 327680;
 
 // One disk the tool knows: its boot-sector sum, its recognition line, an
 // optional fixed file cut before the catalogue, and the catalogue whose rows
