@@ -230,7 +230,10 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          {"--letter", "d", "image.d88"},
          2,
          "d88info: --letter takes a, b or c, not d (see d88info --help)\n"},
-        {"two images", {"image.d88", "other.d88"}, 2, "d88info: more than one image: other.d88 (see d88info --help)\n"},
+        {"bad letter joined",
+         {"--letter=", "image.d88"},
+         2,
+         "d88info: --letter takes a, b or c, not  (see d88info --help)\n"},
         {"missing image",
          {"missing.d88"},
          1,
@@ -243,8 +246,45 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     }
     const testimage::ProcessResult help = runInfo(image, {"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] IMAGE\n"));
+    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] [--] IMAGE...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
+}
+
+TEST(Info, ImagesAreReportedInTurn) {
+    // Each image's report is the one it gets alone, a blank line between two.
+    const testimage::ScratchDir cwd;
+    cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    cwd.write("-b.d88", testimage::buildImage({testimage::demoDisk('B')}));
+    const auto run = [&cwd](std::vector<std::string> args) {
+        args.insert(args.begin(), "d88info");
+        return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+    };
+    const std::string a = run({"a.d88"}).out;
+    const std::string b = run({"--", "-b.d88"}).out;
+    const std::string aAsC = run({"--letter", "c", "a.d88"}).out;
+    ASSERT_NE(std::string::npos, a.find("files of Disk A:"));
+    ASSERT_NE(std::string::npos, b.find("files of Disk B:"));
+    ASSERT_NE(std::string::npos, aAsC.find("files of Disk C:"));
+    const std::string missing = "d88info: missing.d88: cannot open the image: No such file or directory\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"two images, -- before one that begins with -", {"a.d88", "--", "-b.d88"}, 0, a + "\n" + b, ""},
+        {"an option after an image", {"a.d88", "--letter=c"}, 0, aAsC, ""},
+        {"one that cannot be opened between two", {"a.d88", "missing.d88", "a.d88"}, 1, a + "\n" + a, missing},
+        {"-- takes an option's name as an image",
+         {"--", "--tracks"},
+         1,
+         "",
+         "d88info: --tracks: cannot open the image: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectInfo(run(c.args), c.status, c.out, c.err);
+    }
 }
 
 TEST(Info, OutputThatCannotBeWrittenFailsEvenForHelp) {

@@ -11,12 +11,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88info [--tracks] [--letter a|b|c] IMAGE\n"
-    "Shows the disks of a D88 image and whether d88cut can cut each of its files whole.\n"
+    "Usage: d88info [--tracks] [--letter a|b|c] [--] IMAGE...\n"
+    "Shows the disks of D88 images, one after another, and whether d88cut can cut each of their files whole.\n"
     "  --tracks          also list the record IDs (C H R N) of every present track\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
+    "                    (also --letter=a|b|c)\n"
+    "  --                take every argument after it as an image, also one that begins with -\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n";
+
+constexpr char kLetterEquals[] = "--letter=";
 
 int usageError(const char* problem, const char* detail) {
     std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
@@ -34,44 +38,72 @@ int finishOutput(int status) {
 
 D88Image reader;
 
-}  // namespace
-
-int runD88Info(int argc, char** argv) {
-    InfoOptions options;
-    const char* imagePath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return finishOutput(0);
-        }
-        if (std::strcmp(arg, "--version") == 0) {
-            std::printf("d88info %s\n", D88CUT_VERSION);
-            return finishOutput(0);
-        }
-        if (std::strcmp(arg, "--tracks") == 0) {
-            options.listTracks = true;
-        } else if (std::strcmp(arg, "--letter") == 0) {
-            if (i + 1 == argc) return usageError("--letter needs a, b or c", "");
-            options.forcedDisk = forcedDiskFromArgument(argv[++i]);
-            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", argv[i]);
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usageError("unknown option ", arg);
-        } else if (imagePath != nullptr) {
-            return usageError("more than one image: ", arg);
-        } else {
-            imagePath = arg;
-        }
-    }
-    if (imagePath == nullptr) return usageError("no image given", "");
-
+// Reports one image, after a blank line when another report came before it;
+// false when it cannot be opened.
+bool reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother) {
     errno = 0;
     if (!reader.open(imagePath)) {
         const int reason = errno;
+        std::fflush(stdout);
         std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", imagePath, reason != 0 ? ": " : "",
                      reason != 0 ? std::strerror(reason) : "");
-        return 1;
+        return false;
     }
+    if (afterAnother) std::fputc('\n', stdout);
     writeInfoReport(stdout, imagePath, reader, options);
-    return finishOutput(0);
+    reader.open(nullptr);
+    return true;
+}
+
+}  // namespace
+
+int runD88Info(int argc, char** argv) {
+    // First the options, wherever they stand before "--"; then the images, in
+    // the order given.
+    InfoOptions options;
+    int endOfOptions = argc;
+    int images = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (i > endOfOptions || arg[0] != '-' || arg[1] == '\0') {
+            ++images;
+        } else if (std::strcmp(arg, "--") == 0) {
+            endOfOptions = i;
+        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return finishOutput(0);
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::printf("d88info %s\n", D88CUT_VERSION);
+            return finishOutput(0);
+        } else if (std::strcmp(arg, "--tracks") == 0) {
+            options.listTracks = true;
+        } else if (std::strcmp(arg, "--letter") == 0 ||
+                   std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
+            const bool joined = arg[sizeof kLetterEquals - 2] == '=';
+            if (!joined && i + 1 == argc) return usageError("--letter needs a, b or c", "");
+            const char* letter = joined ? arg + sizeof kLetterEquals - 1 : argv[++i];
+            options.forcedDisk = forcedDiskFromArgument(letter);
+            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", letter);
+        } else {
+            return usageError("unknown option ", arg);
+        }
+    }
+    if (images == 0) return usageError("no image given", "");
+
+    bool allOpened = true;
+    bool reported = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool isImage = i > endOfOptions || (i < endOfOptions && (arg[0] != '-' || arg[1] == '\0'));
+        if (!isImage) {
+            if (std::strcmp(arg, "--letter") == 0) ++i;  // its value
+            continue;
+        }
+        if (reportImage(arg, options, reported)) {
+            reported = true;
+        } else {
+            allOpened = false;
+        }
+    }
+    return finishOutput(allOpened ? 0 : 1);
 }
