@@ -129,6 +129,11 @@ TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
         "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n");
 }
 
+// The line that follows the boot sum of a disk its sum does not make a known one.
+const std::string kRecognisedSums =
+    "  recognised sums: 41011 (0xA033) Disk A, letter a; 14614 (0x3916) Disk B, letter b; "
+    "48686 (0xBE2E) Disk C, letter c\n";
+
 TEST(Info, UnrecognisedDisksAndForcedLetter) {
     testimage::Disk noBoot = testimage::formattedDisk('N');
     noBoot.name = "NO BOOT";
@@ -148,8 +153,9 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
         "  media type: 0x20 (2HD)\n"
         "  tracks: 80 present, 1280 records\n"
         "  boot sum: 12345 (0x3039), not recognised";
-    expectInfo(runInfo(image, {"image.d88"}), 0,
-               "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + unknownBlock + "\n");
+    expectInfo(
+        runInfo(image, {"image.d88"}), 0,
+        "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" + kRecognisedSums);
 
     std::string files = "  files of Disk B:\n";
     for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
@@ -164,7 +170,8 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
     }
     const std::string forced = "; handled as Disk B by the letter\n";
     expectInfo(runInfo(image, {"--letter", "B", "image.d88"}), 0,
-               "image: image.d88\ndisks: 2\n" + noBootBlock + forced + files + unknownBlock + forced + files);
+               "image: image.d88\ndisks: 2\n" + noBootBlock + forced + kRecognisedSums + files + unknownBlock + forced +
+                   kRecognisedSums + files);
 }
 
 TEST(Info, TracksListsTheIdsInStoredOrder) {
@@ -192,7 +199,8 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
                "  media type: 0x00 (2D)\n"
                "  tracks: 1 present, 2 records\n"
                "    track 3: [1 1 2 2] [1 1 1 1]\n"
-               "  boot sum: 0 (0x0000), not recognised\n");
+               "  boot sum: 0 (0x0000), not recognised\n" +
+                   kRecognisedSums);
 }
 
 TEST(Info, ImageOfNoDisks) { expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n"); }

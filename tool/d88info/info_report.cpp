@@ -123,6 +123,16 @@ void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& o
     const int disk = recogniseDisk(sum, options.forcedDisk);
     if (options.forcedDisk >= 0) std::fprintf(out, "; handled as Disk %c by the letter", kKnownDisks[disk].letter);
     std::fputc('\n', out);
+    if (bySum < 0) {
+        // What would have been recognised, and how to force each disk.
+        std::fprintf(out, "  recognised sums:");
+        for (int known = 0; known < kKnownDiskCount; ++known) {
+            const DiskCatalogue& k = kKnownDisks[known];
+            std::fprintf(out, "%s %d (0x%04X) Disk %c, letter %c", known == 0 ? "" : ";", k.bootSum,
+                         static_cast<unsigned>(k.bootSum), k.letter, k.letter - 'A' + 'a');
+        }
+        std::fputc('\n', out);
+    }
     if (disk < 0) return;
 
     std::fprintf(out, "  files of Disk %c:\n", kKnownDisks[disk].letter);
