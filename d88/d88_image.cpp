@@ -196,6 +196,65 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     }
 }
 
+int D88Image::walkTrack(int track, TrackRecord* records, int maxRecords, WalkEnd& end) {
+    end = WalkEnd::NoTrack;
+    std::uint64_t header = 0;
+    if (!trackStart(track, header) || !file_.seekTo(header)) return 0;
+    std::uint8_t raw[kSectorHeaderSize];
+    int listed = 0;
+    for (std::int32_t i = 0;; ++i) {
+        if (listed == maxRecords) {
+            end = WalkEnd::Bound;
+            return listed;
+        }
+        const int readErrorBefore = file_.readError();
+        if (file_.read(raw, sizeof raw) != sizeof raw) {
+            end = file_.readError() != readErrorBefore ? WalkEnd::ReadError : WalkEnd::EndOfFile;
+            return listed;
+        }
+        const SectorHeader sector = SectorHeader::decode(raw);
+        if (sector.sectorCount == 0) {
+            end = WalkEnd::CountZero;
+            return listed;
+        }
+        // How much of the data the file holds: read past it in pieces.
+        std::uint32_t present = 0;
+        std::uint8_t skipped[256];
+        while (present < sector.dataSize) {
+            const std::size_t piece = std::min<std::size_t>(sizeof skipped, sector.dataSize - present);
+            const std::size_t got = file_.read(skipped, piece);
+            present += static_cast<std::uint32_t>(got);
+            if (got < piece) break;
+        }
+        records[listed++] = TrackRecord{header, sector, present};
+        header += kSectorHeaderSize + sector.dataSize;
+        if (!file_.seekTo(header)) {
+            end = WalkEnd::EndOfFile;
+            return listed;
+        }
+        if (i == sector.sectorCount - 1) {
+            end = WalkEnd::CountReached;
+            return listed;
+        }
+        if (i == kMaxTrackRecords - 1) {
+            end = WalkEnd::Bound;
+            return listed;
+        }
+    }
+}
+
+bool D88Image::readDiskHeader(int index, std::uint8_t* header) {
+    if (!file_.isOpen() || index < 0 || index >= diskCount_) return false;
+    file_.discardWindow();
+    return file_.seekTo(diskOffsets_[index]) && file_.read(header, kDiskHeaderSize) == kDiskHeaderSize;
+}
+
+bool D88Image::imageSize(std::uint64_t& size) { return file_.size(size); }
+
+std::size_t D88Image::readImageBytes(std::uint64_t position, std::uint8_t* dest, std::size_t count) {
+    return file_.isOpen() && file_.seekTo(position) ? file_.read(dest, count) : 0;
+}
+
 int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
     if (maxBytes < 0 || !seekToTrack(track)) return 0;
     std::uint8_t raw[kSectorHeaderSize];

@@ -57,6 +57,35 @@ public:
     // Writes C, H, R, N of each record of `track` in stored order, 4 bytes per
     // record; returns the bytes written.
     int listSectorIds(int track, std::uint8_t* dest, int maxBytes);
+    // What a whole walk of a track found, record by record, for tools that
+    // check an image: where each header stands, what it says, and how much of
+    // its data the file holds.
+    struct TrackRecord {
+        std::uint64_t headerPosition;
+        SectorHeader header;
+        std::uint32_t dataPresent;  // of header.dataSize: fewer where the file ends
+    };
+    enum class WalkEnd {
+        CountReached,  // the record index met the count of the header just read
+        CountZero,     // a header with a count of 0 (not listed)
+        EndOfFile,     // a header cut short by the end of the file (not listed)
+        ReadError,     // a read failed
+        Bound,         // kMaxTrackRecords records passed
+        NoTrack,       // the track guard refused the track
+    };
+    // Walks `track` of the current disk as a sector search does, writing at
+    // most `maxRecords` records; returns how many it wrote, and in `end` why
+    // the walk stopped (Bound also when `maxRecords` ran out).
+    int walkTrack(int track, TrackRecord* records, int maxRecords, WalkEnd& end);
+    // The 688 bytes of disk `index`'s header, read afresh; false for an index
+    // not listed or a header that can no longer be read whole.
+    bool readDiskHeader(int index, std::uint8_t* header);
+    // The length of the image; false when it cannot be told.
+    bool imageSize(std::uint64_t& size);
+    // Bytes of the image at a file position (a walked record's data, what
+    // follows the last disk); returns how many arrived.
+    std::size_t readImageBytes(std::uint64_t position, std::uint8_t* dest, std::size_t count);
+
     // Reads `total` bytes of consecutive sectors starting at (c, h, r, n),
     // stepping through the sector range across sides and cylinders; returns
     // the bytes of the pieces that arrived whole.

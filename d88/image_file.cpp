@@ -124,3 +124,20 @@ std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
     }
     return copied;
 }
+
+bool ImageFile::size(std::uint64_t& bytes) {
+    if (file_ == nullptr) return false;
+    const FileStatus status = statusOfDescriptor(fileno(file_));
+    if (status.regular) {
+        bytes = status.size;
+        return true;
+    }
+    // A stream with no file under it: ask it for its end, and seek afresh
+    // before the next fill.
+    filePosition_ = UINT64_MAX;
+    if (std::fseek(file_, 0, SEEK_END) != 0) return false;
+    const long end = std::ftell(file_);
+    if (end < 0) return false;
+    bytes = static_cast<std::uint64_t>(end);
+    return true;
+}

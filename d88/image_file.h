@@ -43,6 +43,8 @@ public:
     // Returns the number of bytes that arrived; fewer than count at the end of
     // the file or after a read error.
     std::size_t read(std::uint8_t* dest, std::size_t count);
+    // The length of the file; false when it cannot be told.
+    bool size(std::uint64_t& bytes);
     // True once a read failed for another reason than the end of the file.
     bool readFailed() const { return readError_ != 0; }
     // The reason (an errno value) of the first read that failed for another

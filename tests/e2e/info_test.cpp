@@ -115,6 +115,7 @@ TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
         "  name: \"DEMO DISK A\"\n"
         "  media type: 0x00 (2D)\n"
         "  tracks: 79 present, 1264 records\n"
+        "  anomaly: size-code-mismatch (note): track 20 (C 10, H 0, R 7, N 1): data size 100, not 256\n"
         "  boot sum: 41011 (0xA033), Disk A\n"
         "  files of Disk A:\n"
         "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
@@ -199,11 +200,18 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
                "  media type: 0x00 (2D)\n"
                "  tracks: 1 present, 2 records\n"
                "    track 3: [1 1 2 2] [1 1 1 1]\n"
+               "  anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 2, N 2): data size 16, not 512\n"
+               "  anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
                "  boot sum: 0 (0x0000), not recognised\n" +
                    kRecognisedSums);
 }
 
-TEST(Info, ImageOfNoDisks) { expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n"); }
+TEST(Info, ImageOfNoDisks) {
+    expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0,
+               "image: image.d88\ndisks: 0\n"
+               "anomaly: not-d88 (damage): the 687-byte file is shorter than one disk header (688 bytes)\n");
+    expectInfo(runInfo(Bytes(), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n");
+}
 
 // What the system says when a directory is read as a file: its open fails
 // ("Permission denied" on Windows) or its first read does ("Is a directory").

@@ -45,7 +45,8 @@ void Disk::removeTrack(int index) {
 
 Bytes buildDisk(const Disk& disk, std::size_t diskOffset, Layout* layout) {
     Bytes out(kHeaderSize, 0);
-    std::copy_n(disk.name.begin(), std::min<std::size_t>(disk.name.size(), 16), out.begin());
+    std::copy_n(disk.name.begin(), std::min<std::size_t>(disk.name.size(), 17), out.begin());
+    out[0x1A] = disk.writeProtect;
     out[0x1B] = disk.mediaType;
     for (const Track& track : disk.tracks) {
         if (track.index >= 0 && track.index < 164) {
@@ -60,6 +61,9 @@ Bytes buildDisk(const Disk& disk, std::size_t diskOffset, Layout* layout) {
             out[at + 2] = rec.r;
             out[at + 3] = rec.n;
             putLe16(out, at + 4, rec.sectorCount);
+            out[at + 6] = rec.density;
+            out[at + 7] = rec.deleted;
+            out[at + 8] = rec.status;
             putLe16(out, at + 14, rec.dataSizeField.value_or(static_cast<std::uint16_t>(rec.data.size())));
             if (layout != nullptr) layout->dataOffsets.push_back(diskOffset + out.size());
             out.insert(out.end(), rec.data.begin(), rec.data.end());

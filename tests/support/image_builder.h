@@ -21,6 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Record {
     std::uint8_t c = 0, h = 0, r = 1, n = 1;
     std::uint16_t sectorCount = 16;
+    std::uint8_t density = 0x00, deleted = 0x00, status = 0x00;  // what the dumping tool recorded
     Bytes data;
     std::optional<std::uint16_t> dataSizeField;  // default: data.size()
 };
@@ -31,8 +32,9 @@ struct Track {
 };
 
 struct Disk {
-    std::string name;  // up to 16 bytes are stored
+    std::string name;  // up to 17 bytes are stored: 17 leave the name field with no zero
     std::uint8_t mediaType = 0x00;
+    std::uint8_t writeProtect = 0x00;
     std::vector<Track> tracks;                       // in stored order
     std::optional<std::uint32_t> sizeField;          // default: the disk's real size
     std::map<int, std::uint32_t> trackOffsetFields;  // overrides of track table entries

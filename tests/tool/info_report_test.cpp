@@ -1,6 +1,5 @@
 // d88info's report, in process: the lines that name what a disk is.
 #include "info_report.h"
-#include "info_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "d88_image.h"
 #include "demo_image.h"
+#include "info_run.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -106,5 +106,43 @@ TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
         char* argv[] = {program.data(), option.data(), c.letter.data(), image.data(), nullptr};
         std::fflush(stdout);
         EXPECT_EQ(c.status, runD88Info(4, argv));
+    }
+}
+
+TEST(InfoReport, FileStatesNameTheSectorsTheDumpFlagged) {
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.record(20, 7)->status = 0xB0;
+    disk.record(20, 12)->deleted = 0x01;
+    disk.record(20, 13)->status = 0x77;
+    const std::string text = report({disk});
+    EXPECT_NE(std::string::npos,
+              text.find("    MUS100  track 20 (C 10, H 0, R 5): whole, 1280 bytes; 1 sector recorded "
+                        "with a data CRC error: track 20 (C 10, H 0, R 7), status 0xB0\n"))
+        << text;
+    EXPECT_NE(std::string::npos,
+              text.find("    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes; 1 sector marked as deleted data: "
+                        "track 20 (C 10, H 0, R 12), deleted-data byte 0x01; 1 sector recorded with a status that is "
+                        "not 0: track 20 (C 10, H 0, R 13), status 0x77\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n")) << text;
+}
+
+TEST(InfoReport, RecordAnomaliesComeOnceAKindUnlessEveryTrackIsAskedFor) {
+    testimage::Disk disk = smallDisk("MANY", 0);
+    for (int r = 1; r <= 5; ++r) disk.record(0, r)->data.resize(100);
+    const std::string summary = report({disk});
+    EXPECT_NE(
+        std::string::npos,
+        summary.find("  anomaly: size-code-mismatch (note): 5 times; track 0 (C 0, H 0, R 1, N 1): data size 100, "
+                     "not 256; track 0 (C 0, H 0, R 2, N 1): data size 100, not 256; track 0 (C 0, H 0, R 3, N "
+                     "1): data size 100, not 256; ...\n"))
+        << summary;
+    InfoOptions every;
+    every.listTracks = true;
+    const std::string full = report({disk}, every);
+    for (int r = 1; r <= 5; ++r) {
+        const std::string line = "  anomaly: size-code-mismatch (note): track 0 (C 0, H 0, R " + std::to_string(r) +
+                                 ", N 1): data size 100, not 256\n";
+        EXPECT_NE(std::string::npos, full.find(line)) << full;
     }
 }

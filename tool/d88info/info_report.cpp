@@ -2,9 +2,13 @@
 
 #include <cinttypes>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "catalogue.h"
 #include "d88_image.h"
+#include "disk_analysis.h"
 #include "recognition.h"
 
 namespace {
@@ -81,20 +85,80 @@ void writeFileState(std::FILE* out, D88Image& reader, const CatalogueFile& file)
     const int delivered = reader.readSectors(at.track, at.c, at.h, at.r, kCatalogueSizeCode, spanBuffer, wanted);
     std::fprintf(out, "    %-7s ", file.name);
     writeAddress(out, at.track, at.c, at.h, at.r);
-    if (delivered == wanted) {
-        std::fprintf(out, ": whole, %d bytes\n", e.length);
-        return;
-    }
     if (delivered == 0) {
         std::fprintf(out, ": missing, its first sector cannot be read; d88cut does not write it\n");
         return;
     }
+    // The sectors read whole, and what the dumping tool recorded about each.
     int track = at.track, c = at.c, h = at.h, r = at.r;
-    for (int piece = 0; piece < delivered / kSectorBytes; ++piece) reader.stepSector(track, c, h, r);
-    const int kept = delivered - e.skip < 0 ? 0 : delivered - e.skip;
-    std::fprintf(out, ": short, %d of %d bytes; first missing or short sector ", kept, e.length);
-    writeAddress(out, track, c, h, r);
+    std::map<std::string, std::vector<std::string>> flagged;  // what: where
+    const int pieces = (delivered + kSectorBytes - 1) / kSectorBytes;
+    for (int piece = 0; piece < pieces; ++piece) {
+        if ((piece + 1) * kSectorBytes <= delivered || delivered == wanted) {
+            const RecordFlags flags = recordFlags(reader, track, c, h, r, kCatalogueSizeCode);
+            char where[96];
+            if (flags.status != 0) {
+                const char* meaning = statusMeaning(flags.status);
+                std::snprintf(where, sizeof where, "track %d (C %d, H %d, R %d), status 0x%02X", track, c, h, r,
+                              flags.status);
+                flagged[meaning != nullptr ? std::string("recorded with a ") + meaning
+                                           : std::string("recorded with a status that is not 0")]
+                    .push_back(where);
+            }
+            if (flags.deleted != 0) {
+                std::snprintf(where, sizeof where, "track %d (C %d, H %d, R %d), deleted-data byte 0x%02X", track, c, h,
+                              r, flags.deleted);
+                flagged["marked as deleted data"].push_back(where);
+            }
+        }
+        if ((piece + 1) * kSectorBytes <= delivered) reader.stepSector(track, c, h, r);
+    }
+    if (delivered == wanted) {
+        std::fprintf(out, ": whole, %d bytes", e.length);
+    } else {
+        int shortTrack = at.track, shortC = at.c, shortH = at.h, shortR = at.r;
+        for (int piece = 0; piece < delivered / kSectorBytes; ++piece) {
+            reader.stepSector(shortTrack, shortC, shortH, shortR);
+        }
+        const int kept = delivered - e.skip < 0 ? 0 : delivered - e.skip;
+        std::fprintf(out, ": short, %d of %d bytes; first missing or short sector ", kept, e.length);
+        writeAddress(out, shortTrack, shortC, shortH, shortR);
+    }
+    for (const auto& [what, places] : flagged) {
+        std::fprintf(out, "; %zu sector%s %s:", places.size(), places.size() == 1 ? "" : "s", what.c_str());
+        for (std::size_t i = 0; i < places.size(); ++i)
+            std::fprintf(out, "%s %s", i == 0 ? "" : ";", places[i].c_str());
+    }
     std::fputc('\n', out);
+}
+
+// One line an anomaly. Record-level kinds, which a damaged disk may have by
+// the thousand, are given once a kind with their count and first places
+// unless every one is asked for.
+void writeAnomalies(std::FILE* out, const char* indent, const std::vector<Anomaly>& anomalies, bool everyOne) {
+    constexpr std::size_t kFirstPlaces = 3;
+    std::vector<const char*> kinds;
+    std::map<std::string, std::vector<const Anomaly*>> byKind;
+    for (const Anomaly& a : anomalies) {
+        if (byKind[a.kind].empty()) kinds.push_back(a.kind);
+        byKind[a.kind].push_back(&a);
+    }
+    for (const char* kind : kinds) {
+        const std::vector<const Anomaly*>& all = byKind[kind];
+        if (everyOne || !all.front()->recordLevel || all.size() == 1) {
+            for (const Anomaly* a : all) {
+                std::fprintf(out, "%sanomaly: %s (%s): %s\n", indent, a->kind, className(a->anomalyClass),
+                             a->particulars.c_str());
+            }
+            continue;
+        }
+        std::fprintf(out, "%sanomaly: %s (%s): %zu times;", indent, kind, className(all.front()->anomalyClass),
+                     all.size());
+        for (std::size_t i = 0; i < all.size() && i < kFirstPlaces; ++i) {
+            std::fprintf(out, "%s %s", i == 0 ? "" : ";", all[i]->particulars.c_str());
+        }
+        std::fprintf(out, "%s\n", all.size() > kFirstPlaces ? "; ..." : "");
+    }
 }
 
 void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& options) {
@@ -110,6 +174,8 @@ void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& o
     writeEscaped(out, reader.diskName());
     std::fprintf(out, "\"\n  media type: 0x%02X (%s)\n", reader.mediaType(), mediaName(reader.mediaType()));
     writeTracks(out, reader, options.listTracks);
+    writeAnomalies(out, "  ", analyseDisk(reader, index), options.listTracks);
+    reader.setSectorRange(kFirstSector, kLastSector);
 
     std::uint8_t boot[kBootSectorBytes];
     const int sum = bootSectorSum(reader, boot);
@@ -143,8 +209,8 @@ void writeDisk(std::FILE* out, D88Image& reader, int index, const InfoOptions& o
 }  // namespace
 
 void writeInfoReport(std::FILE* out, const char* imageName, D88Image& reader, const InfoOptions& options) {
-    std::fprintf(out, "image: ");
-    writeEscaped(out, imageName);
-    std::fprintf(out, "\ndisks: %d\n", reader.diskCount());
+    // The path as the user gave it, never escaped.
+    std::fprintf(out, "image: %s\ndisks: %d\n", imageName, reader.diskCount());
+    writeAnomalies(out, "", analyseImage(reader), true);
     for (int index = 0; index < reader.diskCount(); ++index) writeDisk(out, reader, index, options);
 }
