@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -262,7 +263,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     }
     const testimage::ProcessResult help = runInfo(image, {"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] [--] IMAGE...\n"));
+    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--] IMAGE...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
 }
 
@@ -358,5 +359,84 @@ TEST(Info, AgreesWithWhatD88cutWrites) {
                 EXPECT_EQ(state.second, cut.files.at(name).size());
             }
         }
+    }
+}
+
+TEST(Info, JsonLinesHoldTheFactsOfTheText) {
+    testimage::Disk disk = damagedDiskA();
+    disk.name = "\x93\xfa\x96\x7b";  // "日本" in Shift_JIS
+    disk.record(24, 9)->status = 0xB0;
+    const testimage::ScratchDir cwd;
+    cwd.write("damaged.d88", testimage::buildImage({disk}));
+    cwd.write("demo.d88", testimage::demoImage());
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--json", "damaged.d88", "demo.d88"}, cwd.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    std::istringstream lines(run.out);
+    std::string first, second, third;
+    ASSERT_TRUE(std::getline(lines, first));
+    ASSERT_TRUE(std::getline(lines, second));
+    EXPECT_FALSE(std::getline(lines, third));
+
+    const nlohmann::json damaged = nlohmann::json::parse(first);
+    EXPECT_EQ("damaged.d88", damaged["image"]);
+    EXPECT_TRUE(damaged["damaged"]);
+    const nlohmann::json& d = damaged["disks"][0];
+    EXPECT_EQ("\xe6\x97\xa5\xe6\x9c\xac", d["name"]);  // decoded to UTF-8
+    EXPECT_EQ("93fa967b", d["name_bytes"]);
+    EXPECT_EQ("A", d["recognised_as"]);
+    EXPECT_EQ("A", d["handled_as"]);
+    EXPECT_EQ("2D", d["media_name"]);
+    EXPECT_EQ(79, d["tracks_present"]);
+    ASSERT_EQ(2u, d["anomalies"].size());
+    EXPECT_EQ("size-code-mismatch", d["anomalies"][0]["kind"]);
+    EXPECT_EQ("note", d["anomalies"][0]["class"]);
+    EXPECT_EQ("sector-status", d["anomalies"][1]["kind"]);
+    EXPECT_EQ("damage", d["anomalies"][1]["class"]);
+    const nlohmann::json& files = d["files"];
+    ASSERT_EQ(9u, files.size());
+    EXPECT_EQ("short", files[0]["state"]);
+    EXPECT_EQ(512, files[0]["bytes"]);
+    EXPECT_EQ(7, files[0]["first_missing_or_short"]["r"]);
+    EXPECT_EQ("missing", files[3]["state"]);
+    EXPECT_EQ("whole", files[7]["state"]);
+    ASSERT_EQ(1u, files[7]["flagged_sectors"].size());
+    EXPECT_EQ(0xB0, files[7]["flagged_sectors"][0]["status"]);
+    EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
+
+    const nlohmann::json demo = nlohmann::json::parse(second);
+    EXPECT_FALSE(demo["damaged"]);
+    EXPECT_EQ(3u, demo["disks"].size());
+    for (const auto& each : demo["disks"]) EXPECT_TRUE(each["anomalies"].empty());
+}
+
+TEST(Info, CheckSaysWhetherTheImagesAreSound) {
+    const testimage::ScratchDir cwd;
+    cwd.write("demo.d88", testimage::demoImage());
+    cwd.write("damaged.d88", testimage::buildImage({damagedDiskA()}));
+    testimage::Disk flagged = testimage::demoDisk('B');
+    flagged.record(5, 5)->status = 0xB0;  // damage, but no file of Disk B is there
+    cwd.write("flagged.d88", testimage::buildImage({flagged}));
+    testimage::Disk unknownShort = unknownDisk();
+    unknownShort.removeTrack(22);
+    cwd.write("unknown.d88", testimage::buildImage({unknownShort}));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--check", "demo.d88"}, 0},
+        {{"--check", "damaged.d88"}, 3},
+        {{"--check", "flagged.d88"}, 3},
+        {{"--check", "unknown.d88"}, 0},  // not cut, so not judged
+        {{"--check", "--letter", "a", "unknown.d88"}, 3},
+        {{"--check", "demo.d88", "damaged.d88"}, 3},
+        {{"--check", "damaged.d88", "missing.d88"}, 1},
+        {{"damaged.d88"}, 0},  // without --check, the statuses of old
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {"d88info"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::Message() << c.args.back() << " with " << c.args.size() << " arguments");
+        EXPECT_EQ(c.status, testimage::runProcess(D88INFO_BINARY, argv, cwd.path()).status);
     }
 }

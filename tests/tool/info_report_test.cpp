@@ -54,6 +54,9 @@ TEST(InfoReport, NamesEachMediaTypeAndEscapesWhatIsNotPrintable) {
         {0x30, "~ and space", "  media type: 0x30 (1D)\n", "  name: \"~ and space\"\n"},
         {0x40, "\x1F\x80", "  media type: 0x40 (1DD)\n", "  name: \"\\x1F\\x80\"\n"},
         {0x11, "ODD", "  media type: 0x11 (unknown)\n", "  name: \"ODD\"\n"},
+        // "日本" in Shift_JIS: escaped, and decoded beside it.
+        {0x00, "\x93\xfa\x96\x7b", "  media type: 0x00 (2D)\n",
+         "  name: \"\\x93\\xFA\\x96{\" (Shift_JIS: \xe6\x97\xa5\xe6\x9c\xac)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mediaLine);

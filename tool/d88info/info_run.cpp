@@ -11,9 +11,13 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88info [--tracks] [--letter a|b|c] [--] IMAGE...\n"
-    "Shows the disks of D88 images, one after another, and whether d88cut can cut each of their files whole.\n"
-    "  --tracks          also list the record IDs (C H R N) of every present track\n"
+    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--] IMAGE...\n"
+    "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
+    "each of their files whole.\n"
+    "  --tracks          also list the record IDs (C H R N) of every present track, and every anomaly\n"
+    "                    of the records in full\n"
+    "  --json            one JSON object a line for each image (JSON Lines), in place of the text\n"
+    "  --check           exit with 3 when a disk that d88cut cuts has a short or missing file or damage\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -38,21 +42,23 @@ int finishOutput(int status) {
 
 D88Image reader;
 
-// Reports one image, after a blank line when another report came before it;
-// false when it cannot be opened.
-bool reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother) {
+enum class ImageResult { Sound, Damaged, CannotOpen };
+
+// Reports one image, after a blank line when another text report came before
+// it.
+ImageResult reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother) {
     errno = 0;
     if (!reader.open(imagePath)) {
         const int reason = errno;
         std::fflush(stdout);
         std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", imagePath, reason != 0 ? ": " : "",
                      reason != 0 ? std::strerror(reason) : "");
-        return false;
+        return ImageResult::CannotOpen;
     }
-    if (afterAnother) std::fputc('\n', stdout);
-    writeInfoReport(stdout, imagePath, reader, options);
+    if (afterAnother && !options.json) std::fputc('\n', stdout);
+    const bool damaged = writeInfoReport(stdout, imagePath, reader, options);
     reader.open(nullptr);
-    return true;
+    return damaged ? ImageResult::Damaged : ImageResult::Sound;
 }
 
 }  // namespace
@@ -77,6 +83,10 @@ int runD88Info(int argc, char** argv) {
             return finishOutput(0);
         } else if (std::strcmp(arg, "--tracks") == 0) {
             options.listTracks = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            options.json = true;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            options.check = true;
         } else if (std::strcmp(arg, "--letter") == 0 ||
                    std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
             const bool joined = arg[sizeof kLetterEquals - 2] == '=';
@@ -91,6 +101,7 @@ int runD88Info(int argc, char** argv) {
     if (images == 0) return usageError("no image given", "");
 
     bool allOpened = true;
+    bool anyDamaged = false;
     bool reported = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -99,11 +110,14 @@ int runD88Info(int argc, char** argv) {
             if (std::strcmp(arg, "--letter") == 0) ++i;  // its value
             continue;
         }
-        if (reportImage(arg, options, reported)) {
-            reported = true;
-        } else {
+        const ImageResult result = reportImage(arg, options, reported);
+        if (result == ImageResult::CannotOpen) {
             allOpened = false;
+        } else {
+            reported = true;
+            anyDamaged = anyDamaged || result == ImageResult::Damaged;
         }
     }
-    return finishOutput(allOpened ? 0 : 1);
+    // An image that cannot be opened outweighs damage in the others.
+    return finishOutput(!allOpened ? 1 : options.check && anyDamaged ? 3 : 0);
 }
