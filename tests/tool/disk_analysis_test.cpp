@@ -49,7 +49,8 @@ Bytes shortHeaderImage() {
     Bytes image = testimage::buildImage({smallDisk()});
     image.erase(image.begin() + 0x2A0, image.begin() + 0x2B0);
     const auto shift = [&image](std::size_t at) {
-        std::uint32_t v = image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
+        std::uint32_t v = std::uint32_t{image[at]} | std::uint32_t{image[at + 1]} << 8 |
+                          std::uint32_t{image[at + 2]} << 16 | std::uint32_t{image[at + 3]} << 24;
         if (v != 0) v -= 16;
         for (int i = 0; i < 4; ++i) image[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
