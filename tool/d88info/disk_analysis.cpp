@@ -31,11 +31,26 @@ std::string place(int track, const SectorHeader& h) {
     return format("track %d (C %d, H %d, R %d, N %d)", track, h.c, h.h, h.r, h.n);
 }
 
-bool knownMedia(int media) { return media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40; }
-
 }  // namespace
 
 const char* className(AnomalyClass anomalyClass) { return anomalyClass == AnomalyClass::Damage ? "damage" : "note"; }
+
+const char* mediaName(int media) {
+    switch (media) {
+        case 0x00:
+            return "2D";
+        case 0x10:
+            return "2DD";
+        case 0x20:
+            return "2HD";
+        case 0x30:
+            return "1D";
+        case 0x40:
+            return "1DD";
+        default:
+            return kUnknownMedia;
+    }
+}
 
 const char* statusMeaning(std::uint8_t status) {
     switch (status) {
@@ -115,7 +130,8 @@ std::vector<Anomaly> analyseDisk(D88Image& reader, int index) {
                          format("write-protect byte 0x%02X", header[DiskHeader::kWriteProtectOffset])});
     }
     const int media = header[DiskHeader::kMediaTypeOffset];
-    if (!knownMedia(media)) found.push_back({"unknown-media", AnomalyClass::Note, format("media type 0x%02X", media)});
+    if (mediaName(media) == kUnknownMedia)
+        found.push_back({"unknown-media", AnomalyClass::Note, format("media type 0x%02X", media)});
     if (std::none_of(header, header + DiskHeader::kNameFieldSize, [](std::uint8_t b) { return b == 0; })) {
         found.push_back({"long-name", AnomalyClass::Note,
                          "no zero byte in the 17 bytes of the name field: the name runs into the reserved bytes"});

@@ -37,6 +37,10 @@ struct RecordFlags {
 // sector search finds it.
 RecordFlags recordFlags(D88Image& reader, int track, int c, int h, int r, int n);
 
+// "2D", "2DD", "2HD", "1D", "1DD", or kUnknownMedia for any other type.
+inline constexpr char kUnknownMedia[] = "unknown";
+const char* mediaName(int media);
+
 // "data CRC error" for 0xB0 and the other known status values, else nullptr.
 const char* statusMeaning(std::uint8_t status);
 

@@ -95,23 +95,6 @@ DiskFacts gatherDisk(D88Image& reader, int index, bool listTracks, int forcedDis
 
 }  // namespace
 
-const char* mediaName(int media) {
-    switch (media) {
-        case 0x00:
-            return "2D";
-        case 0x10:
-            return "2DD";
-        case 0x20:
-            return "2HD";
-        case 0x30:
-            return "1D";
-        case 0x40:
-            return "1DD";
-        default:
-            return "unknown";
-    }
-}
-
 bool ImageFacts::damaged() const {
     for (const Anomaly& a : anomalies) {
         if (a.anomalyClass == AnomalyClass::Damage) return true;

@@ -65,9 +65,6 @@ struct ImageFacts {
     bool damaged() const;
 };
 
-// "2D", "2DD", "2HD", "1D", "1DD" or "unknown".
-const char* mediaName(int media);
-
 // What the open image holds, read as d88cut reads it; `listTracks` keeps the
 // IDs of every track, `forcedDisk` is d88cut's letter (-1 for none).
 ImageFacts gatherImageFacts(const char* path, D88Image& reader, bool listTracks, int forcedDisk);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "d88_image.h"
 #include "info_report.h"
@@ -67,14 +68,14 @@ int runD88Info(int argc, char** argv) {
     // First the options, wherever they stand before "--"; then the images, in
     // the order given.
     InfoOptions options;
-    int endOfOptions = argc;
-    int images = 0;
+    std::vector<const char*> images;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i > endOfOptions || arg[0] != '-' || arg[1] == '\0') {
-            ++images;
+        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+            images.push_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {
-            endOfOptions = i;
+            optionsEnded = true;
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             std::fputs(kUsage, stdout);
             return finishOutput(0);
@@ -98,19 +99,13 @@ int runD88Info(int argc, char** argv) {
             return usageError("unknown option ", arg);
         }
     }
-    if (images == 0) return usageError("no image given", "");
+    if (images.empty()) return usageError("no image given", "");
 
     bool allOpened = true;
     bool anyDamaged = false;
     bool reported = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool isImage = i > endOfOptions || (i < endOfOptions && (arg[0] != '-' || arg[1] == '\0'));
-        if (!isImage) {
-            if (std::strcmp(arg, "--letter") == 0) ++i;  // its value
-            continue;
-        }
-        const ImageResult result = reportImage(arg, options, reported);
+    for (const char* image : images) {
+        const ImageResult result = reportImage(image, options, reported);
         if (result == ImageResult::CannotOpen) {
             allOpened = false;
         } else {
