@@ -16,6 +16,7 @@ bool D88Image::open(const char* path) {
     file_.close();
     forgetWalks();
     diskCount_ = 0;
+    moreDisks_ = false;
     if (path == nullptr) {
         mediaType_ = -1;
         return true;
@@ -27,22 +28,27 @@ bool D88Image::openStream(std::FILE* stream) {
     file_.close();
     forgetWalks();
     diskCount_ = 0;
+    moreDisks_ = false;
     return file_.adopt(stream) && buildDirectory();
 }
 
 bool D88Image::buildDirectory() {
     std::uint8_t header[kDiskHeaderSize];
     std::uint64_t position = 0;
-    while (diskCount_ < kMaxDisks) {
+    const auto headerAt = [&](std::uint64_t at) {
+        return file_.seekTo(at) && file_.read(header, sizeof header) == sizeof header;
+    };
+    bool more = true;
+    while (more && diskCount_ < kMaxDisks) {
         diskOffsets_[diskCount_] = static_cast<std::uint32_t>(position);
-        if (!file_.seekTo(position) || file_.read(header, sizeof header) != sizeof header) break;
+        if (!headerAt(position)) break;
         ++diskCount_;
         const std::uint32_t size = DiskHeader::diskSize(header);
         // A size of 0 would list the same header again and again.
-        if (size == 0) break;
         position += size;
-        if (position >= kPositionLimit) break;
+        more = size != 0 && position < kPositionLimit;
     }
+    moreDisks_ = more && diskCount_ == kMaxDisks && headerAt(position);
     // A file that cannot be read at all (a directory, an I/O error) is not an
     // image; an empty or short one is, with no disks.
     if (diskCount_ == 0 && file_.readFailed()) {
@@ -99,35 +105,18 @@ bool D88Image::trackStart(int track, std::uint64_t& start) const {
     return true;
 }
 
-bool D88Image::seekToTrack(int track) {
-    std::uint64_t start = 0;
-    return trackStart(track, start) && file_.seekTo(start);
-}
-
-void TrackWalkMemo::start(std::uint64_t position, int cylinder, int head, int sizeCode) {
-    inUse = true;
-    trackStart = position;
-    c = cylinder;
-    h = head;
-    n = sizeCode;
-    nextHeader = position;
-    nextIndex = 0;
-    ended = false;
-    std::fill(std::begin(firstHeader), std::end(firstHeader), 0);
-}
-
-TrackWalkMemo& D88Image::memoFor(std::uint64_t start, int c, int h, int n) {
-    for (TrackWalkMemo& memo : memos_) {
-        if (memo.holds(start, c, h, n)) return memo;
+TrackIndex& D88Image::indexFor(std::uint64_t start) {
+    for (TrackIndex& index : indexes_) {
+        if (index.holds(start)) return index;
     }
-    TrackWalkMemo& memo = memos_[nextMemo_];
-    nextMemo_ = (nextMemo_ + 1) % kMemoCount;
-    memo.start(start, c, h, n);
-    return memo;
+    TrackIndex& index = indexes_[nextIndex_];
+    nextIndex_ = (nextIndex_ + 1) % kIndexCount;
+    index.start(start);
+    return index;
 }
 
 void D88Image::forgetWalks() {
-    for (TrackWalkMemo& memo : memos_) memo.inUse = false;
+    for (TrackIndex& index : indexes_) index.forget();
 }
 
 namespace {
@@ -142,105 +131,53 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     // The ID bytes of a record are 0 to 255: no record matches anything else.
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
 
-    TrackWalkMemo& memo = memoFor(start, c, h, n);
     // Copies the data of the record whose header stands at `header`.
     const auto deliver = [&](std::uint64_t header, std::uint16_t dataSize) {
         const int wanted = std::min<int>(dataSize, maxBytes);
         if (!file_.seekTo(header + kSectorHeaderSize)) return 0;
         return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
     };
-    if (memo.firstHeader[r] != 0) return deliver(memo.firstHeader[r] - 1, memo.dataSize[r]);
-    if (memo.ended) return 0;
+    TrackIndex& index = indexFor(start);
+    const std::uint32_t id = TrackIndex::idOf(c, h, r, n);
+    std::uint64_t header = 0;
+    std::uint16_t dataSize = 0;
+    if (index.find(id, header, dataSize)) return deliver(header, dataSize);
 
-    // Go on from where the last walk of this track stopped. The count is taken
-    // afresh from every header; the walk ends when the record index reaches
-    // the count of the header just read, or after the most records a count
-    // can name.
-    std::uint64_t header = memo.nextHeader;
-    if (!file_.seekTo(header)) {
-        memo.ended = true;
-        return 0;
+    // Go on from where the last walk of this track stopped; the first record
+    // of each ID it passes is kept for later searches.
+    index.walker.retryAfterReadError();
+    WalkedRecord record;
+    while (index.walker.next(file_, record)) {
+        index.add(record);
+        if (TrackIndex::idOf(record.header) == id) return deliver(record.headerPosition, record.header.dataSize);
     }
-    std::uint8_t raw[kSectorHeaderSize];
-    for (std::int32_t i = memo.nextIndex;; ++i) {
-        if (file_.read(raw, sizeof raw) != sizeof raw) {
-            // A failed read may succeed another time; the end of the file not.
-            memo.nextHeader = header;
-            memo.nextIndex = i;
-            memo.ended = !file_.readFailed();
-            return 0;
-        }
-        const SectorHeader sector = SectorHeader::decode(raw);
-        if (sector.sectorCount == 0) {
-            memo.ended = true;
-            return 0;
-        }
-        const bool last = i == sector.sectorCount - 1 || i == kMaxTrackRecords - 1;
-        const std::uint64_t next = header + kSectorHeaderSize + sector.dataSize;
-        if (sector.c == c && sector.h == h && sector.n == n && memo.firstHeader[sector.r] == 0) {
-            memo.firstHeader[sector.r] = header + 1;
-            memo.dataSize[sector.r] = sector.dataSize;
-            if (sector.r == r) {
-                memo.nextHeader = next;
-                memo.nextIndex = i + 1;
-                memo.ended = last;
-                return deliver(header, sector.dataSize);
-            }
-        }
-        file_.skip(sector.dataSize);
-        header = next;
-        if (last) {
-            memo.ended = true;
-            return 0;
-        }
-    }
+    return 0;
 }
 
 int D88Image::walkTrack(int track, TrackRecord* records, int maxRecords, WalkEnd& end) {
     end = WalkEnd::NoTrack;
-    std::uint64_t header = 0;
-    if (!trackStart(track, header) || !file_.seekTo(header)) return 0;
-    std::uint8_t raw[kSectorHeaderSize];
+    std::uint64_t start = 0;
+    if (!trackStart(track, start)) return 0;
+    TrackWalker walker(start);
+    WalkedRecord record;
     int listed = 0;
-    for (std::int32_t i = 0;; ++i) {
-        if (listed == maxRecords) {
-            end = WalkEnd::Bound;
-            return listed;
-        }
-        const int readErrorBefore = file_.readError();
-        if (file_.read(raw, sizeof raw) != sizeof raw) {
-            end = file_.readError() != readErrorBefore ? WalkEnd::ReadError : WalkEnd::EndOfFile;
-            return listed;
-        }
-        const SectorHeader sector = SectorHeader::decode(raw);
-        if (sector.sectorCount == 0) {
-            end = WalkEnd::CountZero;
-            return listed;
-        }
+    end = WalkEnd::Bound;
+    while (listed < maxRecords && walker.next(file_, record)) {
         // How much of the data the file holds: read past it in pieces.
+        const SectorHeader& sector = record.header;
         std::uint32_t present = 0;
         std::uint8_t skipped[256];
+        file_.seekTo(record.dataPosition());
         while (present < sector.dataSize) {
             const std::size_t piece = std::min<std::size_t>(sizeof skipped, sector.dataSize - present);
             const std::size_t got = file_.read(skipped, piece);
             present += static_cast<std::uint32_t>(got);
             if (got < piece) break;
         }
-        records[listed++] = TrackRecord{header, sector, present};
-        header += kSectorHeaderSize + sector.dataSize;
-        if (!file_.seekTo(header)) {
-            end = WalkEnd::EndOfFile;
-            return listed;
-        }
-        if (i == sector.sectorCount - 1) {
-            end = WalkEnd::CountReached;
-            return listed;
-        }
-        if (i == kMaxTrackRecords - 1) {
-            end = WalkEnd::Bound;
-            return listed;
-        }
+        records[listed++] = TrackRecord{record.headerPosition, sector, present};
     }
+    if (walker.ended()) end = walker.end();
+    return listed;
 }
 
 bool D88Image::readDiskHeader(int index, std::uint8_t* header) {
@@ -256,17 +193,18 @@ std::size_t D88Image::readImageBytes(std::uint64_t position, std::uint8_t* dest,
 }
 
 int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
-    if (maxBytes < 0 || !seekToTrack(track)) return 0;
-    std::uint8_t raw[kSectorHeaderSize];
+    std::uint64_t start = 0;
+    if (maxBytes < 0 || !trackStart(track, start)) return 0;
+    TrackWalker walker(start);
+    WalkedRecord record;
     int written = 0;
-    for (std::int32_t i = 0; std::int64_t{written} + 4 <= maxBytes; ++i) {
-        if (file_.read(raw, sizeof raw) != sizeof raw) break;
-        const SectorHeader sector = SectorHeader::decode(raw);
-        if (sector.sectorCount == 0) break;
-        std::copy(raw, raw + 4, dest + written);
+    while (std::int64_t{written} + 4 <= maxBytes && walker.next(file_, record)) {
+        const SectorHeader& h = record.header;
+        dest[written] = h.c;
+        dest[written + 1] = h.h;
+        dest[written + 2] = h.r;
+        dest[written + 3] = h.n;
         written += 4;
-        file_.skip(sector.dataSize);
-        if (i == sector.sectorCount - 1 || i == kMaxTrackRecords - 1) break;
     }
     return written;
 }

@@ -7,7 +7,8 @@
 #include "d88_layout.h"
 #include "image_file.h"
 #include "platform_file.h"
-#include "track_walk_memo.h"
+#include "track_index.h"
+#include "track_walker.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,
 // selection of a current disk, and sector reads on that disk by C, H, R, N.
@@ -19,7 +20,9 @@
 //
 // A walk over a track passes at most kMaxTrackRecords records, the most that a
 // sector count can name, so no input can make one walk run through the rest of
-// a large file.
+// a large file; and what a walk passed serves every later search of a track
+// that starts at the same place, so each such track is walked at most once per
+// disk.
 class D88Image {
 public:
     D88Image() = default;
@@ -34,6 +37,9 @@ public:
     // and lists its disks as open does; the reader owns and closes it.
     bool openStream(std::FILE* stream);
     int diskCount() const { return diskCount_; }
+    // Whether the directory stopped at kMaxDisks with another whole disk header
+    // behind the last one listed.
+    bool holdsMoreDisks() const { return moreDisks_; }
     // Makes disk `index` current; false (and no current disk) for a bad index
     // or a header that can no longer be read whole.
     bool selectDisk(int index);
@@ -65,14 +71,7 @@ public:
         SectorHeader header;
         std::uint32_t dataPresent;  // of header.dataSize: fewer where the file ends
     };
-    enum class WalkEnd {
-        CountReached,  // the record index met the count of the header just read
-        CountZero,     // a header with a count of 0 (not listed)
-        EndOfFile,     // a header cut short by the end of the file (not listed)
-        ReadError,     // a read failed
-        Bound,         // kMaxTrackRecords records passed
-        NoTrack,       // the track guard refused the track
-    };
+    using WalkEnd = ::WalkEnd;
     // Walks `track` of the current disk as a sector search does, writing at
     // most `maxRecords` records; returns how many it wrote, and in `end` why
     // the walk stopped (Bound also when `maxRecords` ran out).
@@ -95,21 +94,22 @@ public:
     // head 1 the next cylinder.
     void stepSector(int& track, int& c, int& h, int& r) const;
 
-    static constexpr int kMaxTrackRecords = 65535;
+    static constexpr int kMaxTrackRecords = TrackWalker::kMaxRecords;
 
 private:
-    static constexpr int kMemoCount = 4;
+    // The tracks a catalogue row's span crosses, and the one before them.
+    static constexpr int kIndexCount = 4;
 
     bool buildDirectory();
     // The file position of `track`'s first record, after the checks that a
     // track must pass; false when it has none.
     bool trackStart(int track, std::uint64_t& start) const;
-    bool seekToTrack(int track);
-    TrackWalkMemo& memoFor(std::uint64_t start, int c, int h, int n);
+    TrackIndex& indexFor(std::uint64_t start);
     void forgetWalks();
 
     ImageFile file_;
     int diskCount_ = 0;
+    bool moreDisks_ = false;
     int firstSector_ = 1;
     int lastSector_ = 16;
     std::uint32_t diskOffsets_[kMaxDisks] = {};
@@ -119,8 +119,8 @@ private:
     int mediaType_ = -1;
     char diskName_[DiskHeader::kNameSize + 1] = {};
 
-    TrackWalkMemo memos_[kMemoCount];
-    int nextMemo_ = 0;  // the slot that a new walk takes, round robin
+    TrackIndex indexes_[kIndexCount];
+    int nextIndex_ = 0;  // the slot that a new walk takes, round robin
 };
 
 #endif

@@ -37,9 +37,14 @@ std::FILE* ImageFile::copyToTemporary(std::FILE* stream) {
     if (copy == nullptr) return nullptr;
     // Whole windows go out at once; a second buffer would only copy them again.
     std::setvbuf(copy, nullptr, _IONBF, 0);
+    std::uint64_t copied = 0;
     std::size_t got;
-    while ((got = std::fread(window_, 1, kWindowSize, stream)) > 0) {
+    while (copied < kReadLimit &&
+           (got = std::fread(window_, 1,
+                             static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, kReadLimit - copied)),
+                             stream)) > 0) {
         if (std::fwrite(window_, 1, got, copy) != got) break;
+        copied += got;
     }
     if (std::ferror(stream) != 0 || std::ferror(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0) {
         const int reason = errno;
@@ -78,23 +83,34 @@ bool ImageFile::skip(std::uint32_t count) {
     return positioned_;
 }
 
+std::size_t ImageFile::fillSize() const {
+    const std::uint64_t windowEnd = windowStart_ + windowLength_;
+    const bool goesOn = windowLength_ > 0 && position_ >= windowEnd && position_ - windowEnd < windowLength_;
+    const std::size_t size = goesOn ? kWindowSize : kFarFillSize;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadLimit - position_));
+}
+
 bool ImageFile::fillWindow() {
     if (endKnown_ && position_ >= end_) return false;
+    if (position_ >= kReadLimit) return false;
+    const std::size_t size = fillSize();
     windowStart_ = position_;
     windowLength_ = 0;
     if (filePosition_ != position_) {
         if (!seekStream(file_, position_)) {
             noteReadError(errno);
+            lastReadFailed_ = true;
             positioned_ = false;
             return false;
         }
         filePosition_ = position_;
     }
-    windowLength_ = std::fread(window_, 1, kWindowSize, file_);
+    windowLength_ = std::fread(window_, 1, size, file_);
     filePosition_ += windowLength_;
-    if (windowLength_ < kWindowSize) {
+    if (windowLength_ < size) {
         if (std::ferror(file_) != 0) {
             noteReadError(errno);
+            lastReadFailed_ = true;
             std::clearerr(file_);
             // After an error the library's position is not known to be ours.
             filePosition_ = UINT64_MAX;
@@ -112,6 +128,7 @@ void ImageFile::noteReadError(int error) {
 }
 
 std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
+    lastReadFailed_ = false;
     std::size_t copied = 0;
     while (positioned_ && copied < count) {
         const bool inWindow = position_ >= windowStart_ && position_ - windowStart_ < windowLength_;

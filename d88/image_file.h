@@ -10,7 +10,13 @@
 // Read-only positioned access to the image file, through a window of the file
 // held inside the object. A walk over a track seeks once per record header;
 // within the window those seeks only move a number, so walking a whole track
-// costs no system call beyond the read that filled the window.
+// costs no system call beyond the read that filled the window. A read that goes
+// on past the window fills a whole window; one far from it (another track, a
+// header behind data larger than the window) fills only a small piece, so a
+// walk over large records reads about what it passes.
+//
+// No byte at or beyond kReadLimit is ever read: it reads as the end of the
+// file, from a file and from a copied stream alike.
 //
 // Positions are unsigned 64-bit, so an offset plus a size never wraps. A
 // position the C library cannot seek to leaves the file without a position:
@@ -19,12 +25,18 @@
 //
 // A stream that cannot be sought (a pipe, a FIFO, a terminal) is copied once
 // into an unnamed temporary file, removed by the system when the process ends,
-// and read from there; a file that can be sought is never copied.
+// and read from there; a file that can be sought is never copied. The copy
+// stops at kReadLimit, and the rest of the stream is left unread.
 class ImageFile {
 public:
-    // Holds at least a whole track of 16 records of 256 bytes with their headers
-    // (4352 bytes), and the six tracks that one disk's catalogue spans.
+    // Holds several tracks of 16 records of 256 bytes with their headers (4352
+    // bytes a track).
     static constexpr std::size_t kWindowSize = 32768;
+    // What a fill far from the window takes: a track's first records.
+    static constexpr std::size_t kFarFillSize = 4096;
+    // Every position a D88 image gives is below 2 GiB; a record header there
+    // has at most 65,535 bytes of data behind it.
+    static constexpr std::uint64_t kReadLimit = 0x80000000u + 16 + 65535;
 
     ImageFile() = default;
     ImageFile(const ImageFile&) = delete;
@@ -47,6 +59,8 @@ public:
     bool size(std::uint64_t& bytes);
     // True once a read failed for another reason than the end of the file.
     bool readFailed() const { return readError_ != 0; }
+    // Whether the last read failed for another reason than the end of the file.
+    bool lastReadFailed() const { return lastReadFailed_; }
     // The reason (an errno value) of the first read that failed for another
     // reason than the end of the file since the file was opened; 0 for none.
     int readError() const { return readError_; }
@@ -58,6 +72,7 @@ public:
 
 private:
     bool fillWindow();
+    std::size_t fillSize() const;
     void noteReadError(int error);
     // Copies what is left of `stream` into a temporary file, which it returns
     // at position 0; nullptr when a read or a write fails.
@@ -68,6 +83,7 @@ private:
     std::uint64_t position_ = 0;
     bool positioned_ = false;
     int readError_ = 0;
+    bool lastReadFailed_ = false;
 
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

@@ -107,10 +107,12 @@ TEST_F(ImageFileTest, PositionBeyondWhatCanBeSoughtDeliversNothing) {
     EXPECT_TRUE(testimage::sameBytes(expected(100, 8), read(8)));
 }
 
-TEST(ImageFileLarge, ReachesPositionsBeyondTwoGibibytes) {
-    // A sparse file: 32-bit seeks (Windows' fseek) would wrap or fail here.
+TEST(ImageFileLarge, ReachesPositionsBeyondTwoGibibytesUpToTheReadLimit) {
+    // A sparse file: 32-bit seeks (Windows' fseek) would wrap or fail beyond
+    // 2^31; nothing at or past the read limit is read, from a file as from a
+    // copied pipe.
     const testimage::ScratchDir dir;
-    const std::uint64_t far = (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20);
+    const std::uint64_t far = ImageFile::kReadLimit - 5;
     const std::filesystem::path path = dir.path() / "large.bin";
     testimage::writeFile(path, {});
     std::filesystem::resize_file(path, far);
@@ -120,9 +122,12 @@ TEST(ImageFileLarge, ReachesPositionsBeyondTwoGibibytes) {
     }
     ImageFile file;
     ASSERT_TRUE(file.open(path.u8string().c_str()));
-    ASSERT_TRUE(file.seekTo(far + 4));
-    Bytes got(5);
+    ASSERT_TRUE(file.seekTo(far));
+    Bytes got(9);
     ASSERT_EQ(5u, file.read(got.data(), got.size()));
-    EXPECT_EQ(testimage::bytesOf("bytes"), got);
+    got.resize(5);
+    EXPECT_EQ(testimage::bytesOf("far b"), got);
+    ASSERT_TRUE(file.seekTo(ImageFile::kReadLimit));
+    EXPECT_EQ(0u, file.read(got.data(), 1));
     EXPECT_FALSE(file.readFailed());
 }

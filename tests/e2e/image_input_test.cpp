@@ -60,7 +60,8 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
     const std::string readError = "d88cut: " + image + ": read error: Input/output error\n";
     // The reader fills a window of the file with each read: the 1st to 4th list
-    // the disks, the 5th and 6th serve Disk A, the 7th and 8th Disk B.
+    // the disks, the 5th to 7th serve Disk A, the 8th Disk B's header and the
+    // 9th the start of its track 39.
     std::vector<std::string> bWithoutDriver = catalogueNames('B');
     bWithoutDriver.erase(bWithoutDriver.begin());
     Files withoutDriver = demoFiles();
@@ -72,7 +73,7 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
         Files files;
     } cases[] = {
         {"every read from the third on fails", "3+", "", readError, {}},
-        {"one read fails: the one that holds Disk B's first track of files", "8", demoLines(bWithoutDriver),
+        {"one read fails: the one that holds Disk B's first track of files", "9", demoLines(bWithoutDriver),
          readError + "d88cut: DRIVER: its first sector cannot be read; not written\n", withoutDriver},
     };
     for (const Case& c : cases) {

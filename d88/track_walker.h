@@ -1,0 +1,62 @@
+#ifndef D88_TRACK_WALKER_H
+#define D88_TRACK_WALKER_H
+
+#include <cstdint>
+
+#include "d88_layout.h"
+#include "image_file.h"
+
+// Why a walk over the records of a track ended.
+enum class WalkEnd {
+    Going,         // it has not ended
+    CountReached,  // the record index met the count of the header just read
+    CountZero,     // a header with a count of 0, which is no record of the track
+    EndOfFile,     // a header cut short by the end of what can be read
+    ReadError,     // a read failed; the walk can be taken up again where it stopped
+    Bound,         // the most records a count can name were passed
+    NoTrack,       // the track guard refused the track: there was nothing to walk
+};
+
+// A record that a walk passed: where its header stands and what it says. Its
+// data follows the header; how much of it the file holds is the reader's
+// business.
+struct WalkedRecord {
+    std::uint64_t headerPosition = 0;
+    SectorHeader header{};
+
+    std::uint64_t dataPosition() const { return headerPosition + kSectorHeaderSize; }
+    std::uint64_t nextHeader() const { return dataPosition() + header.dataSize; }
+};
+
+// One walk over a track, record by record from its first, as a sector search
+// walks it. This is the one place that says where a walk ends: at the header
+// whose count the record index meets (that record is still the track's), at a
+// count of 0, at a header that cannot be read whole, or after kMaxRecords
+// records, the most a count can name. The count is taken afresh from every
+// header, so a walk that no count ends runs on over whatever follows the track.
+class TrackWalker {
+public:
+    static constexpr int kMaxRecords = 65535;
+
+    explicit TrackWalker(std::uint64_t start = 0) : position_(start) {}
+
+    // The next record of the walk; false once it has ended (end() says why).
+    bool next(ImageFile& file, WalkedRecord& record);
+
+    WalkEnd end() const { return end_; }
+    bool ended() const { return end_ != WalkEnd::Going; }
+    // Header position of the record the walk reads next.
+    std::uint64_t position() const { return position_; }
+    int recordsPassed() const { return index_; }
+    // A read that failed may succeed another time; the end of the file not.
+    void retryAfterReadError() {
+        if (end_ == WalkEnd::ReadError) end_ = WalkEnd::Going;
+    }
+
+private:
+    std::uint64_t position_;
+    std::int32_t index_ = 0;
+    WalkEnd end_ = WalkEnd::Going;
+};
+
+#endif
