@@ -1,6 +1,7 @@
 #include "d88_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -52,7 +53,9 @@ bool D88Image::buildDirectory() {
     // A file that cannot be read at all (a directory, an I/O error) is not an
     // image; an empty or short one is, with no disks.
     if (diskCount_ == 0 && file_.readFailed()) {
+        const int reason = file_.readError();
         file_.close();
+        errno = reason;
         return false;
     }
     return true;

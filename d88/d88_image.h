@@ -29,8 +29,8 @@ public:
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
 
-    // With a path: opens the image and lists its disks; false when the file
-    // cannot be opened or its first bytes cannot be read. With nullptr: closes
+    // With a path: opens the image and lists its disks; false (errno says
+    // why) when the file cannot be opened or its first bytes cannot be read. With nullptr: closes
     // the image and returns true. The current-disk fields are left alone.
     bool open(const char* path);
     // Takes an image already opened for reading (a file, or a memory stream)
@@ -53,9 +53,9 @@ public:
     // The reason (an errno value) of the first read of the image that failed
     // for another reason than its end, since it was opened; 0 for none.
     int readError() const { return file_.readError(); }
-    // The image file as it was opened, to tell it apart from other files
-    // whatever their names.
-    const FileIdentity& imageIdentity() const { return file_.identity(); }
+    // The image file as it was when it was opened, to tell it apart from other
+    // files whatever their names.
+    const FileStatus& imageStatus() const { return file_.status(); }
 
     // Copies at most maxBytes of the first record of `track` whose ID is
     // (c, h, r, n); returns the bytes delivered.

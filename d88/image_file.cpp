@@ -15,7 +15,7 @@ bool ImageFile::open(const char* path) {
 bool ImageFile::adopt(std::FILE* stream) {
     close();
     if (stream == nullptr) return false;
-    identity_ = identityOfStream(stream);
+    status_ = statusOfStream(stream);
     if (!canSeek(stream)) {
         std::FILE* copy = copyToTemporary(stream);
         const int reason = errno;
@@ -60,7 +60,7 @@ void ImageFile::close() {
         std::fclose(file_);
         file_ = nullptr;
     }
-    identity_ = FileIdentity{};
+    status_ = FileStatus{};
     positioned_ = false;
     discardWindow();
 }
@@ -144,7 +144,7 @@ std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
 
 bool ImageFile::size(std::uint64_t& bytes) {
     if (file_ == nullptr) return false;
-    const FileStatus status = statusOfDescriptor(fileno(file_));
+    const FileStatus status = statusOfStream(file_);
     if (status.regular) {
         bytes = status.size;
         return true;

@@ -64,9 +64,9 @@ public:
     // The reason (an errno value) of the first read that failed for another
     // reason than the end of the file since the file was opened; 0 for none.
     int readError() const { return readError_; }
-    // The file that was opened, taken once when it was opened: for a copied
+    // The file that was opened, as it was when it was opened: for a copied
     // stream, the stream's own file, not the copy.
-    const FileIdentity& identity() const { return identity_; }
+    const FileStatus& status() const { return status_; }
     // Forgets the window, so that the next read asks the file again.
     void discardWindow();
 
@@ -79,7 +79,7 @@ private:
     std::FILE* copyToTemporary(std::FILE* stream);
 
     std::FILE* file_ = nullptr;
-    FileIdentity identity_;
+    FileStatus status_;
     std::uint64_t position_ = 0;
     bool positioned_ = false;
     int readError_ = 0;

@@ -1,10 +1,11 @@
 #ifndef D88_PLATFORM_FILE_H
 #define D88_PLATFORM_FILE_H
 
-// The file access that differs between systems, in one place (one source file
-// per system, chosen by the build). Names are UTF-8 bytes as the program got
-// them; positions are 64-bit; a file's identity is what the system says makes
-// two handles the same file, whatever names or links reached them.
+// The file access of the reader that differs between systems, in one place
+// (one source file per system, chosen by the build). Names are UTF-8 bytes as
+// the program got them; positions are 64-bit; a file's identity is what the
+// system says makes two handles the same file, whatever names or links reached
+// them.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,9 @@ struct FileIdentity {
 struct FileStatus {
     FileIdentity identity;  // unknown when the file cannot be asked
     bool regular = false;
+    bool directory = false;
     std::uint64_t size = 0;
+    std::int64_t modified = 0;  // last modification, in the system's own units
 };
 
 // The largest position a stream can be sought to.
@@ -35,17 +38,8 @@ std::FILE* openForReading(const char* path);
 bool seekStream(std::FILE* stream, std::uint64_t position);
 // False for a pipe, a FIFO or a terminal.
 bool canSeek(std::FILE* stream);
-// The identity of a stream's file; unknown for a stream with no file under it.
-FileIdentity identityOfStream(std::FILE* stream);
-
-// Opens a file for writing as raw bytes, created when missing and not cut off;
-// -1 (and errno) when it cannot.
-int openForWriting(const char* name);
-FileStatus statusOfDescriptor(int descriptor);
-// Writes some of `count` bytes: how many, or -1 with errno set.
-std::int64_t writeSome(int descriptor, const std::uint8_t* bytes, std::size_t count);
-// Each false with errno set.
-bool truncateDescriptor(int descriptor, std::uint64_t size);
-bool closeDescriptor(int descriptor);
+// What the system says of a stream's file; no identity for a stream with no
+// file under it.
+FileStatus statusOfStream(std::FILE* stream);
 
 #endif

@@ -1,13 +1,10 @@
 // Windows: names arrive as UTF-8 and become the system's UTF-16 names, so that
 // any name the user can type reaches the file; identity is the volume serial
 // number and the file index.
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
-#include <climits>
-#include <sys/stat.h>
 
 #include "platform_file.h"
 
@@ -25,7 +22,8 @@ const wchar_t* wide(const char* utf8) {
     return wideName;
 }
 
-HANDLE handleOf(int descriptor) {
+HANDLE handleOf(std::FILE* stream) {
+    const int descriptor = _fileno(stream);
     return descriptor < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
@@ -42,35 +40,21 @@ bool seekStream(std::FILE* stream, std::uint64_t position) {
 
 bool canSeek(std::FILE* stream) {
     // The C library does not refuse to seek a pipe: ask what the handle is.
-    const HANDLE handle = handleOf(_fileno(stream));
+    const HANDLE handle = handleOf(stream);
     return handle != INVALID_HANDLE_VALUE ? GetFileType(handle) == FILE_TYPE_DISK : _fseeki64(stream, 0, SEEK_CUR) == 0;
 }
 
-FileIdentity identityOfStream(std::FILE* stream) { return statusOfDescriptor(_fileno(stream)).identity; }
-
-int openForWriting(const char* name) {
-    const wchar_t* path = wide(name);
-    return path == nullptr ? -1 : _wopen(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
-FileStatus statusOfDescriptor(int descriptor) {
-    const HANDLE handle = handleOf(descriptor);
+FileStatus statusOfStream(std::FILE* stream) {
+    const HANDLE handle = handleOf(stream);
     BY_HANDLE_FILE_INFORMATION info;
     if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return {};
     FileStatus status;
     status.identity =
         FileIdentity{true, info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-    status.regular = GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    status.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status.regular = GetFileType(handle) == FILE_TYPE_DISK && !status.directory;
     status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    status.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                                info.ftLastWriteTime.dwLowDateTime);
     return status;
 }
-
-std::int64_t writeSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-    return _write(descriptor, bytes, count > INT_MAX ? INT_MAX : static_cast<unsigned>(count));
-}
-
-bool truncateDescriptor(int descriptor, std::uint64_t size) {
-    return _chsize_s(descriptor, static_cast<__int64>(size)) == 0;
-}
-
-bool closeDescriptor(int descriptor) { return _close(descriptor) == 0; }

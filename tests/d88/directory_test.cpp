@@ -35,25 +35,36 @@ TEST_F(ReaderTest, CountsTheCompleteDiskHeaders) {
     Disk huge = namedDisk("HUGE");
     huge.sizeField = 0x80000000u;  // the next header would lie at 2^31
     const std::vector<Disk> many(65, namedDisk("MANY"));
+    const std::vector<Disk> sixtyFour(64, namedDisk("MANY"));
+    Disk lastOfMany = namedDisk("LAST");
+    lastOfMany.sizeField = 0;
+    std::vector<Disk> endedBy0(64, namedDisk("MANY"));
+    endedBy0.back() = lastOfMany;
     struct Case {
         const char* name;
         Bytes image;
         int disks;
+        bool more;
     } cases[] = {
-        {"empty file", {}, 0},
-        {"one byte short of a header", Bytes(687, 0), 0},
-        {"size field equal to the file length", one, 1},
-        {"trailing piece shorter than a header", withTail(one, 687), 1},
-        {"three disks", testimage::buildImage({namedDisk("A"), namedDisk("B"), namedDisk("C")}), 3},
-        {"more than 64 disks", testimage::buildImage(many), 64},
+        {"empty file", {}, 0, false},
+        {"one byte short of a header", Bytes(687, 0), 0, false},
+        {"size field equal to the file length", one, 1, false},
+        {"trailing piece shorter than a header", withTail(one, 687), 1, false},
+        {"three disks", testimage::buildImage({namedDisk("A"), namedDisk("B"), namedDisk("C")}), 3, false},
+        {"more than 64 disks", testimage::buildImage(many), 64, true},
+        {"64 disks", testimage::buildImage(sixtyFour), 64, false},
+        {"64 disks and a piece shorter than a header", withTail(testimage::buildImage(sixtyFour), 687), 64, false},
+        // The 64th header would be listed again as the 65th.
+        {"64 disks, the last of size 0", withTail(testimage::buildImage(endedBy0), 2000), 64, false},
         // Would otherwise list the same header 64 times.
-        {"size field 0", withTail(testimage::buildImage({zeroSize}), 2000), 1},
-        {"next header at 2^31", withTail(testimage::buildImage({huge}), 2000), 1},
+        {"size field 0", withTail(testimage::buildImage({zeroSize}), 2000), 1, false},
+        {"next header at 2^31", withTail(testimage::buildImage({huge}), 2000), 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openImage(c.image);
         EXPECT_EQ(c.disks, reader().diskCount());
+        EXPECT_EQ(c.more, reader().holdsMoreDisks());
     }
 }
 

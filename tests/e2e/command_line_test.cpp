@@ -1,6 +1,11 @@
 // The command line, the open failure and recognition, through the built binary.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
 #include "demo_image.h"
 #include "tool_runner.h"
 
@@ -19,6 +24,19 @@ testimage::Disk unknownDisk(char letter) {
     testimage::Disk disk = testimage::formattedDisk(letter);
     testimage::setBootSum(disk, 12345);
     return disk;
+}
+
+// What the system says when a directory is opened and read as a file ("Is a
+// directory" on Linux, "Permission denied" on Windows, at the open).
+std::string directoryReadReason(const std::filesystem::path& dir) {
+    errno = 0;
+    std::FILE* file = std::fopen(dir.string().c_str(), "rb");
+    if (file == nullptr) return std::strerror(errno);
+    char byte;
+    const std::size_t got = std::fread(&byte, 1, 1, file);
+    const int reason = errno;
+    std::fclose(file);
+    return got == 1 ? "read a byte" : std::strerror(reason);
 }
 
 }  // namespace
@@ -53,17 +71,75 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
     }
 }
 
-TEST(CommandLine, ReportsAnImageThatCannotBeOpened) {
+TEST(CommandLine, ReportsAnImageThatCannotBeOpenedWithTheSystemsReason) {
     const testimage::ScratchDir imageDir;
     // A missing file, a directory, and (on Linux) a file whose first bytes
     // cannot be read: the process's own memory at address 0.
-    std::vector<std::string> paths = {(imageDir.path() / "missing.d88").string(), imageDir.path().string()};
-    if (!caseHasNoCounterpart(!testimage::hasPosixFiles(), "/proc/self/mem")) paths.push_back("/proc/self/mem");
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        const testimage::ScratchDir cwd;
-        expectRun(runTool({"d88cut", path}, cwd), 1, "", kOpenFailure, {});
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{(imageDir.path() / "missing.d88").string(), std::strerror(ENOENT)},
+                               {imageDir.path().string(), directoryReadReason(imageDir.path())}};
+    if (!caseHasNoCounterpart(!testimage::hasPosixFiles(), "/proc/self/mem")) {
+        cases.push_back({"/proc/self/mem", std::strerror(EIO)});
     }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const testimage::ScratchDir cwd;
+        expectRun(runTool({"d88cut", c.path}, cwd), 1, "", kOpenFailure + "d88cut: " + c.path + ": " + c.reason + "\n",
+                  {});
+    }
+}
+
+TEST(CommandLine, SecondImageInPlaceOfALetterIsAUsageError) {
+    // `d88cut *.d88` with alpha.d88 and beta.d88 would otherwise force Disk B.
+    const testimage::ScratchDir cwd;
+    const testimage::Bytes image = testimage::demoImage();
+    cwd.write("alpha.d88", image);
+    cwd.write("beta.d88", image);
+    cwd.write("b", image);
+    const Files before = testimage::directoryContents(cwd.path());
+    for (const char* second : {"beta.d88", "alpha.d88"}) {
+        SCOPED_TRACE(second);
+        expectRun(runTool({"d88cut", "alpha.d88", second}, cwd), 1, "",
+                  usageLine("d88cut") + "d88cut: " + second + " is a file; give one image, and a letter a, b or c\n",
+                  before);
+    }
+    // One character is a letter, whatever file has that name; a longer word
+    // that names no file is one too.
+    for (const char* letter : {"b", "bee"}) {
+        SCOPED_TRACE(letter);
+        const testimage::ScratchDir out;
+        const std::string alpha = (cwd.path() / "alpha.d88").string();
+        const std::string lines = kDiskBLine + cuttingLines(catalogueNames('B'));
+        Files files = catalogueFiles('B', 'C');
+        expectRun(runTool({"d88cut", alpha, letter}, out), 0, lines + lines + lines, "", files);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    const testimage::ScratchDir cwd;
+    expectRun(runTool({"d88cut", "--help"}, cwd), 0, usageLine("d88cut"), "", {});
+    expectRun(runTool({"d88cut", "--version"}, cwd), 0, std::string("d88cut ") + D88CUT_VERSION + "\n", "", {});
+    // Anything else that looks like an option names an image.
+    expectRun(runTool({"d88cut", "./--help"}, cwd), 1, "",
+              kOpenFailure + "d88cut: ./--help: " + std::strerror(ENOENT) + "\n", {});
+    expectRun(runTool({"d88cut", "--help", "a"}, cwd), 1, "",
+              kOpenFailure + "d88cut: --help: " + std::strerror(ENOENT) + "\n", {});
+}
+
+TEST(CommandLine, ImageOfMoreThan64DisksSaysOnlyTheFirst64AreRead) {
+    testimage::Disk small = testimage::formattedDisk('U', 1);
+    testimage::setBootSum(small, 12345);
+    const std::vector<testimage::Disk> disks(65, small);
+    std::string sums;
+    for (int i = 0; i < 64; ++i) sums += i == 0 ? "12345" : ", 12345";
+    const ToolRun run = runOnImage(testimage::buildImage(disks));
+    expectRun(run, 0, "",
+              "d88cut: " + run.image + ": holds more than 64 disks; only the first 64 are read\n" +
+                  nothingRecognisedLine(run, sums),
+              {});
 }
 
 TEST(CommandLine, ImageNameInAnyScriptReachesTheFile) {
@@ -77,8 +153,13 @@ TEST(CommandLine, ImageNameInAnyScriptReachesTheFile) {
               catalogueFiles('C'));
 }
 
-TEST(CommandLine, ImageWithNoCompleteDiskHeaderGivesNoOutput) {
-    expectRun(runOnImage(testimage::Bytes(687, 0x41)), 0, "", "", {});
+TEST(CommandLine, FileWithNoDiskSaysSoAndEndsWell) {
+    // Callers rely on status 0 and an empty standard output here.
+    for (const std::size_t size : {0, 100, 687}) {
+        SCOPED_TRACE(size);
+        const ToolRun run = runOnImage(testimage::Bytes(size, 0x41));
+        expectRun(run, 0, "", "d88cut: " + run.image + ": no D88 disk in it; nothing written\n", {});
+    }
 }
 
 TEST(Recognition, EachDiskByItsBootSum) {
@@ -88,7 +169,7 @@ TEST(Recognition, EachDiskByItsBootSum) {
               merged({catalogueFiles('A'), catalogueFiles('B'), catalogueFiles('C')}));
 }
 
-TEST(Recognition, UnknownDiskIsPassedOverSilently) {
+TEST(Recognition, UnknownDiskIsPassedOverSilentlyBesideAKnownOne) {
     const ToolRun run = runOnImage(testimage::buildImage({unknownDisk('U'), testimage::demoDisk('B')}));
     expectRun(run, 0, kDiskBLine + cuttingLines(catalogueNames('B')), "", catalogueFiles('B'));
 }

@@ -85,7 +85,8 @@ TEST(DamagedImage, DiskWithNoBootSectorIsRecognisedOnlyByLetter) {
     testimage::Disk noBoot = testimage::formattedDisk('N');
     noBoot.track(0)->records.erase(noBoot.track(0)->records.begin());
     const testimage::Bytes image = testimage::buildImage({noBoot});
-    expectRun(runOnImage(image), 0, "", "", {});
+    const ToolRun run = runOnImage(image);
+    expectRun(run, 0, "", nothingRecognisedLine(run, "0"), {});
     expectRun(runOnImage(image, {"c"}), 0, kDiskCLine + cuttingLines(catalogueNames('C')), "",
               catalogueFiles('C', 'N'));
 }
@@ -106,7 +107,8 @@ TEST(DamagedImage, LaterBootSectorSumsOnlyTheBytesItDelivered) {
 
     const std::string a = kDiskALine + cuttingLines(catalogueNames('A'));
     expectRun(runOnImage(testimage::buildImage({testimage::demoDisk('A'), noBoot})), 0, a, "", catalogueFiles('A'));
-    expectRun(runOnImage(testimage::buildImage({almostA, oneByte})), 0, "", "", {});
+    const ToolRun run = runOnImage(testimage::buildImage({almostA, oneByte}));
+    expectRun(run, 0, "", nothingRecognisedLine(run, "41010, " + std::to_string(first)), {});
 }
 
 TEST(DamagedImage, ShortSpanWritesOnlyWhatWasReadAndWarns) {

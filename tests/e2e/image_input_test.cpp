@@ -20,18 +20,6 @@ std::string demoLines(const std::vector<std::string>& bNames = catalogueNames('B
            cuttingLines(catalogueNames('C'));
 }
 
-// strace runs the tool with faults injected into its system calls; where it
-// cannot trace (no strace, ptrace refused) the test says so and skips. Under
-// strace, LeakSanitizer cannot run (it traces the process itself): a build with
-// sanitizers keeps the others.
-const std::string kUntracedLeaks = R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; )";
-
-bool straceWorks() {
-    if (!testimage::hasPosixShell()) return false;
-    const testimage::ScratchDir cwd;
-    return runScript("strace -o /dev/null true", {}, cwd).process.status == 0;
-}
-
 }  // namespace
 
 TEST(ImageInput, ImageThatCannotBeSoughtIsReadAsFromAPath) {
@@ -96,5 +84,5 @@ TEST(ImageInput, PipeThatFailsWhileCopiedCannotBeOpened) {
                            strace -o /dev/null -P "$3" -e inject=read:error=EIO "$1" "$3"; status=$?
                            wait; rm "$3"; exit $status)",
                         {image, fifo}, cwd),
-              1, "", kOpenFailure, {});
+              1, "", kOpenFailure + "d88cut: " + fifo + ": Input/output error\n", {});
 }

@@ -17,14 +17,9 @@ namespace {
 
 const testimage::Bytes kNotRegular = testimage::bytesOf("<not a regular file>");
 
-// What the system says when a directory is opened for writing ("Is a
-// directory" on Linux, "Permission denied" on Windows).
-std::string directoryOpenedForWriting(const fs::path& dir) {
-    errno = 0;
-    std::FILE* file = std::fopen(dir.string().c_str(), "wb");
-    if (file != nullptr) std::fclose(file);
-    return std::strerror(errno);
-}
+// What the system says when a file is put in the place of a directory: "Is a
+// directory" on Linux, "Permission denied" (access denied) on Windows.
+std::string directoryReplaced() { return std::strerror(testimage::hasPosixFiles() ? EISDIR : EACCES); }
 
 }  // namespace
 
@@ -35,26 +30,22 @@ TEST(OutputFailure, UnwritableOutputsAreReportedAndTheRunGoesOn) {
             .string();
     const std::string lines =
         kDiskALine + cuttingLines(catalogueNames('A')) + kDiskBLine + cuttingLines(catalogueNames('B'));
-    // Each fault alone, so that none hides another. Tests may run as root, for
-    // whom permissions block nothing: a full device still refuses the bytes.
+    // Each fault alone, so that none hides another. A file cannot take the
+    // place of a directory; tests may run as root, for whom permissions block
+    // nothing.
     struct Case {
         const char* name;
         const char* output;
-        bool posixOnly;
-        void (*plant)(const fs::path& output);
     } cases[] = {
-        {"a directory of that name", "MUS101", false, [](const fs::path& at) { fs::create_directory(at); }},
-        {"a link to a full device", "MUS201", true, [](const fs::path& at) { fs::create_symlink("/dev/full", at); }},
-        {"a directory, the last of a disk", "MUS108", false, [](const fs::path& at) { fs::create_directory(at); }},
+        {"a directory of that name", "MUS101"},
+        {"a directory, the last of a disk", "MUS108"},
+        {"a directory, the first of Disk B", "DRIVER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (caseHasNoCounterpart(c.posixOnly && !testimage::hasPosixFiles(), c.name)) continue;
         const testimage::ScratchDir cwd;
-        c.plant(cwd.path() / c.output);
-        const std::string reason = fs::is_directory(cwd.path() / c.output)
-                                       ? directoryOpenedForWriting(cwd.path() / c.output)
-                                       : std::string("No space left on device");
+        fs::create_directory(cwd.path() / c.output);
+        const std::string reason = directoryReplaced();
         Files files = catalogueFiles('A');
         files.merge(catalogueFiles('B'));
         files[c.output] = kNotRegular;
@@ -112,18 +103,18 @@ namespace {
 // A FAT file system in a file, mounted through FUSE while the object lives.
 class FatMount {
 public:
-    explicit FatMount(const fs::path& dir) : mountPoint_(dir / "fat") {
+    // With use_ino, the file system's own inode numbers, one per file whatever
+    // the spelling of its name, as a kernel FAT driver gives them; without it
+    // (fusefat's default), libfuse gives each spelling a number of its own.
+    FatMount(const fs::path& dir, bool useIno) : mountPoint_(dir / "fat") {
         fs::create_directory(mountPoint_);
         const testimage::ScratchDir cwd;
-        // use_ino: the file system's own inode numbers, one per file whatever
-        // the spelling of its name, as a kernel FAT driver gives them.
-        mounted_ =
-            testimage::runProcess("/bin/bash",
-                                  {"bash", "-c", R"(truncate -s 8M "$1/fat.img" && mkfs.vfat -n D88 "$1/fat.img" &&
-                                                           fusefat -o rw+,use_ino "$1/fat.img" "$1/fat")",
-                                   "bash", dir.string()},
-                                  cwd.path())
-                .status == 0;
+        mounted_ = testimage::runProcess("/bin/bash",
+                                         {"bash", "-c", R"(truncate -s 8M "$1/fat.img" && mkfs.vfat "$1/fat.img" &&
+                                                           fusefat -o "$2" "$1/fat.img" "$1/fat")",
+                                          "bash", dir.string(), useIno ? "rw+,use_ino" : "rw+"},
+                                         cwd.path())
+                       .status == 0;
     }
     ~FatMount() {
         const testimage::ScratchDir cwd;
@@ -171,10 +162,13 @@ TEST(OutputFailure, ImageOnAFileSystemThatFoldsCaseIsNeverAnOutput) {
     if (!onPath("fusefat") || !onPath("mkfs.vfat") || !onPath("fusermount")) {
         GTEST_SKIP() << "needs fusefat and dosfstools (mkfs.vfat)";
     }
-    const testimage::ScratchDir dir;
-    const FatMount fat(dir.path());
-    ASSERT_TRUE(fat.mounted());
-    expectImageNamedInLowerCaseIsNotWritten(fat.path());
+    for (const bool useIno : {true, false}) {
+        SCOPED_TRACE(useIno ? "use_ino" : "no use_ino");
+        const testimage::ScratchDir dir;
+        const FatMount fat(dir.path(), useIno);
+        ASSERT_TRUE(fat.mounted());
+        expectImageNamedInLowerCaseIsNotWritten(fat.path());
+    }
 }
 
 TEST(OutputFailure, StandardOutputThatCannotBeWrittenFailsTheRun) {

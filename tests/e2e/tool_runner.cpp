@@ -18,6 +18,11 @@ const std::string kOpenFailure =
 
 std::string usageLine(const std::string& name) { return "Usage: " + name + " [d88file] (DiskNo.)\n"; }
 
+std::string nothingRecognisedLine(const ToolRun& run, const std::string& sums) {
+    return "d88cut: " + run.image + ": no disk is Disk A, B or C (boot sums " + sums +
+           "); nothing written; a letter forces one\n";
+}
+
 std::string cuttingLines(const std::vector<std::string>& names) {
     std::string lines;
     for (const std::string& name : names) lines += "cutting ... " + name + "\n";
@@ -44,6 +49,14 @@ ToolRun runScript(const std::string& script, const std::vector<std::string>& arg
     return run;
 }
 
+const std::string kUntracedLeaks = R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; )";
+
+bool straceWorks() {
+    if (!testimage::hasPosixShell()) return false;
+    const testimage::ScratchDir cwd;
+    return runScript("strace -o /dev/null true", {}, cwd).process.status == 0;
+}
+
 bool caseHasNoCounterpart(bool unavailable, const std::string& what) {
     if (unavailable) std::cout << "[ SKIPPED  ] case " << what << ": this system has no counterpart\n";
     return unavailable;
@@ -54,7 +67,9 @@ ToolRun runOnImage(const Bytes& image, const std::vector<std::string>& extra) {
     const testimage::ScratchDir cwd;
     std::vector<std::string> argv = {"d88cut", imageDir.write("image.d88", image).string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return runTool(argv, cwd);
+    ToolRun run = runTool(argv, cwd);
+    run.image = argv[1];
+    return run;
 }
 
 namespace {

@@ -20,6 +20,7 @@ using Files = std::map<std::string, Bytes>;
 struct ToolRun {
     testimage::ProcessResult process;
     Files files;
+    std::string image;  // the image's path, as runOnImage gave it
 };
 
 // Console texts as the tool must write them, byte for byte (Shift_JIS).
@@ -28,6 +29,8 @@ extern const std::string kDiskBLine;
 extern const std::string kDiskCLine;
 extern const std::string kOpenFailure;
 std::string usageLine(const std::string& name);
+// The line that says no disk of `run`'s image was recognised, with its sums.
+std::string nothingRecognisedLine(const ToolRun& run, const std::string& sums);
 std::string cuttingLines(const std::vector<std::string>& names);
 
 // Runs d88cut with `argv` in the directory `cwd` (fresh unless the test
@@ -43,6 +46,13 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::pat
     GTEST_SKIP() << "needs bash, FIFOs and /dev/full, " \
                     "which this system has not"
 ToolRun runScript(const std::string& script, const std::vector<std::string>& args, const testimage::ScratchDir& cwd);
+
+// strace runs the tool with faults injected into its system calls; where it
+// cannot trace (no strace, ptrace refused) a test says so and skips. Under
+// strace, LeakSanitizer cannot run (it traces the process itself): scripts
+// begin with kUntracedLeaks, which keeps the other sanitizers.
+extern const std::string kUntracedLeaks;
+bool straceWorks();
 
 // A case of a table that has no counterpart on this system: says so on the
 // test's output and returns true, for the caller to leave it out.

@@ -14,6 +14,8 @@ bool hasPosixFiles();
 bool foldsCase();
 // Root and /dev/fuse, for a FAT file system mounted through FUSE.
 bool canMountFuse();
+// Root, for a small file system mounted to run out of room.
+bool canMount();
 // The device that swallows what is written to it.
 const char* nullDevice();
 

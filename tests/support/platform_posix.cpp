@@ -16,6 +16,7 @@ bool hasPosixShell() { return true; }
 bool hasPosixFiles() { return true; }
 bool foldsCase() { return false; }
 bool canMountFuse() { return geteuid() == 0 && std::filesystem::exists("/dev/fuse"); }
+bool canMount() { return geteuid() == 0; }
 const char* nullDevice() { return "/dev/null"; }
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& argv,

@@ -15,6 +15,7 @@ bool hasPosixShell() { return false; }
 bool hasPosixFiles() { return false; }
 bool foldsCase() { return true; }
 bool canMountFuse() { return false; }
+bool canMount() { return false; }
 const char* nullDevice() { return "NUL"; }
 
 namespace {

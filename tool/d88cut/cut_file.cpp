@@ -30,7 +30,7 @@ CutResult cutFile(const char* name, int track, int c, int h, int r, int n, int s
     }
     int error = 0;
     const OutputResult result =
-        writeOutputFile(name, transferBuffer + skip, static_cast<std::size_t>(kept), image.imageIdentity(), error);
+        writeOutputFile(name, transferBuffer + skip, static_cast<std::size_t>(kept), imageGuard, error);
     switch (result) {
         case OutputResult::Written:
             return CutResult::Written;

@@ -1,12 +1,19 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <cstdio>
+
+#include "output_platform.h"
 
 namespace {
 
+// A run makes one temporary name at a time; a name left by an earlier process
+// that had the same number is stepped over.
+constexpr int kTemporaryAttempts = 100;
+
 bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
-        const std::int64_t written = writeSome(descriptor, bytes, count);
+        const std::int64_t written = outputCalls().writeSome(descriptor, bytes, count);
         if (written <= 0) {
             if (written == 0) errno = EIO;
             return false;
@@ -19,30 +26,36 @@ bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const FileIdentity& image,
+OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const ImageGuard& image,
                              int& error) {
-    // Opened without truncation: nothing is cut off until the file is known
-    // not to be the image.
-    const int descriptor = openForWriting(name);
+    char temporary[64];
+    int descriptor = -1;
+    for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
+        std::snprintf(temporary, sizeof temporary, ".%s.d88cut-%lu-%d", name, processNumber(), attempt);
+        descriptor = createTemporary(temporary);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
     if (descriptor < 0) {
         error = errno;
         return OutputResult::Failed;
     }
-    const FileStatus status = statusOfDescriptor(descriptor);
-    if (status.identity.sameFileAs(image)) {
-        closeDescriptor(descriptor);
+    const bool written = writeAll(descriptor, bytes, count);
+    const int writeError = errno;
+    const bool closed = outputCalls().close(descriptor);
+    if (!written || !closed) {
+        error = written ? errno : writeError;
+        removeTemporary(temporary);
+        return OutputResult::Failed;
+    }
+    // Looked at last, right before the name changes hands: an image put at
+    // the name while the file was written is still caught.
+    if (image.isImage(name)) {
+        removeTemporary(temporary);
         return OutputResult::IsImage;
     }
-    // The bytes go over the old ones from the start, and only what is left of
-    // a longer old file is cut off: a file written again at the same size (a
-    // second run, a disk that the image holds twice) costs no extra call.
-    // Devices (a terminal, /dev/full) have nothing to cut off.
-    bool done = writeAll(descriptor, bytes, count);
-    done = done && (!status.regular || status.size <= count || truncateDescriptor(descriptor, count));
-    const int writeError = errno;
-    const bool closed = closeDescriptor(descriptor);
-    if (!done || !closed) {
-        error = done ? errno : writeError;
+    if (!renameTemporary(temporary, name)) {
+        error = errno;
+        removeTemporary(temporary);
         return OutputResult::Failed;
     }
     return OutputResult::Written;

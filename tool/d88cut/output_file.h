@@ -4,19 +4,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform_file.h"
+#include "image_guard.h"
 
 enum class OutputResult {
     Written,
     IsImage,  // the name leads to the image file: left as it was
-    Failed,   // `error` says why
+    Failed,   // `error` says why; what stood at the name is left as it was
 };
 
-// Writes `count` bytes to the file `name`, created or replaced. Whether it is
-// the image is decided on the opened file itself, before anything is cut off
-// it: no name the file system folds, no link and no rename during the run can
-// make the image an output.
-OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const FileIdentity& image,
+// Puts a file of `count` bytes at `name` in the current directory, whole or not
+// at all: the bytes go into a new temporary file beside it, which takes the
+// name only once all of them are written and the file is closed. Whatever stood
+// at the name (a file, a link, a FIFO, a device) is replaced, never written
+// through; a name that leads to the image is left alone. No temporary file
+// stays behind, also when a signal ends the process.
+OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const ImageGuard& image,
                              int& error);
 
 #endif

@@ -2,3 +2,4 @@
 
 std::uint8_t transferBuffer[kTransferBufferSize];
 D88Image image;
+ImageGuard imageGuard;

@@ -1,0 +1,173 @@
+// Each output is replaced whole or left as it was: never written through
+// whatever stands at its name, never left half written, never mixed with
+// another run's, and no temporary file stays behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "byte_assert.h"
+#include "demo_image.h"
+#include "tool_runner.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const testimage::Bytes kVictim = testimage::bytesOf("bytes that must stay as they are");
+
+// A Disk A whose sectors hold the pattern of 'Z': its files differ from the
+// demo Disk A's in every byte group.
+testimage::Bytes otherDiskA() {
+    testimage::Disk disk = testimage::formattedDisk('Z');
+    testimage::setBootSum(disk, testimage::kDiskASum);
+    return testimage::buildImage({disk});
+}
+
+std::string diskALines() { return kDiskALine + cuttingLines(catalogueNames('A')); }
+
+bool runBash(const std::string& script, const std::vector<std::string>& args = {}) {
+    const testimage::ScratchDir cwd;
+    std::vector<std::string> argv = {"bash", "-c", script, "bash"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testimage::runProcess("/bin/bash", argv, cwd.path()).status == 0;
+}
+
+// A file system mounted at a fresh directory while the object lives; not
+// mounted where the system refuses (no root, no such file system).
+class Mount {
+public:
+    Mount(const std::string& mountScript, const std::string& options) {
+        mounted_ = testimage::hasPosixShell() && runBash(mountScript, {dir_.path().string(), options});
+    }
+    ~Mount() {
+        if (mounted_) runBash(R"(umount "$1" || fusermount -u "$1")", {dir_.path().string()});
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return dir_.path(); }
+
+private:
+    testimage::ScratchDir dir_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(OutputReplacement, WhatStandsAtAnOutputNameIsReplacedNeverWrittenThrough) {
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    struct Case {
+        const char* name;
+        const char* output;
+        bool posixOnly;
+        // Plants something at `at`; `elsewhere` holds "victim", which must stay.
+        void (*plant)(const fs::path& at, const fs::path& victim);
+    } cases[] = {
+        {"a symbolic link to a file outside", "MUS100", true,
+         [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }},
+        {"a hard link to a backup", "MUS101", false,
+         [](const fs::path& at, const fs::path& victim) { fs::create_hard_link(victim, at); }},
+        {"a dangling symbolic link", "MUS102", true,
+         [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim.parent_path() / "none", at); }},
+        {"a symbolic link to a full device", "MUS103", true,
+         [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/full", at); }},
+        {"a FIFO, which would block the run", "MUS108", true,
+         [](const fs::path& at, const fs::path&) { ASSERT_TRUE(runBash(R"(mkfifo "$1")", {at.string()})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (caseHasNoCounterpart(c.posixOnly && !testimage::hasPosixShell(), c.name)) continue;
+        const testimage::ScratchDir cwd, elsewhere;
+        const fs::path victim = elsewhere.write("victim", kVictim);
+        c.plant(cwd.path() / c.output, victim);
+        expectRun(runTool({"d88cut", image}, cwd), 0, diskALines(), "", catalogueFiles('A'));
+        EXPECT_TRUE(testimage::sameBytes(kVictim, testimage::readFile(victim)));
+        EXPECT_FALSE(fs::exists(elsewhere.path() / "none"));
+    }
+}
+
+TEST(OutputReplacement, LinkToALoopDeviceOfTheImageIsReplaced) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir imageDir, cwd;
+    const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    const std::string image = imageDir.write("image.d88", bytes).string();
+    const testimage::ProcessResult loop =
+        testimage::runProcess("/bin/bash", {"bash", "-c", R"(losetup -f --show "$1" 2>&1)", "bash", image}, cwd.path());
+    if (loop.status != 0) GTEST_SKIP() << "losetup refused a loop device: " << loop.out;
+    const std::string device = loop.out.substr(0, loop.out.find('\n'));
+    fs::create_symlink(device, cwd.path() / "MUS100");
+    const ToolRun run = runTool({"d88cut", image}, cwd);
+    runBash(R"(losetup -d "$1")", {device});
+    expectRun(run, 0, diskALines(), "", catalogueFiles('A'));
+    EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
+}
+
+TEST(OutputReplacement, FullFileSystemLeavesTheEarlierFilesAsTheyWere) {
+    if (!testimage::canMount()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    const std::string other = imageDir.write("other.d88", otherDiskA()).string();
+    // 16 pages: room for the first run's nine files, then filled up.
+    const Mount tmpfs(R"(mount -t tmpfs -o "$2" tmpfs "$1")", "size=64k");
+    ASSERT_TRUE(tmpfs.mounted());
+    expectRun(runTool({"d88cut", image}, tmpfs.path()), 0, diskALines(), "", catalogueFiles('A'));
+    runBash(R"(cat /dev/zero > "$1/filler" 2>/dev/null)", {tmpfs.path().string()});
+    const testimage::Bytes filler = testimage::readFile(tmpfs.path() / "filler");
+
+    std::string err;
+    for (const std::string& name : catalogueNames('A')) err += "d88cut: " + name + ": No space left on device\n";
+    Files files = catalogueFiles('A');
+    files["filler"] = filler;
+    expectRun(runTool({"d88cut", other}, tmpfs.path()), 1, diskALines(), err, files);
+}
+
+TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    const std::string other = imageDir.write("other.d88", otherDiskA()).string();
+    // Standard output goes to a file, so it is held until the end: the n-th
+    // write is the n-th file's.
+    struct Case {
+        const char* signal;
+        int status;
+        int write;
+    } cases[] = {{"SIGTERM", 128 + 15, 1}, {"SIGINT", 128 + 2, 3}, {"SIGHUP", 128 + 1, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const testimage::ScratchDir cwd;
+        ASSERT_EQ(0, runTool({"d88cut", other}, cwd).process.status);
+        const std::string fault = "inject=write:signal=" + std::string(c.signal) + ":when=" + std::to_string(c.write);
+        Files files = catalogueFiles('A', 'Z');
+        const Files fresh = catalogueFiles('A');
+        const std::vector<std::string> names = catalogueNames('A');
+        for (int i = 0; i + 1 < c.write; ++i) files[names[static_cast<std::size_t>(i)]] = fresh.at(names[i]);
+        expectRun(runScript(kUntracedLeaks + R"(exec strace -o /dev/null -e "$3" "$1" "$2")", {image, fault}, cwd),
+                  c.status, "", "", files);
+    }
+}
+
+TEST(OutputReplacement, TwoRunsAtOnceLeaveEachFileWholeFromOneImage) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir imageDir, cwd;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    const std::string other = imageDir.write("other.d88", otherDiskA()).string();
+    const ToolRun run = runScript(R"(for i in $(seq 20); do
+                                       "$1" "$2" >/dev/null & first=$!
+                                       "$1" "$3" >/dev/null & second=$!
+                                       wait $first && wait $second || exit 1
+                                     done)",
+                                  {image, other}, cwd);
+    ASSERT_EQ(0, run.process.status) << run.process.err;
+    const Files one = catalogueFiles('A'), two = catalogueFiles('A', 'Z');
+    ASSERT_EQ(one.size(), run.files.size()) << "a stray file";
+    for (const auto& [name, bytes] : run.files) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1u, one.count(name));
+        EXPECT_TRUE(bytes == one.at(name) || bytes == two.at(name)) << "a file made of both images";
+    }
+}

@@ -1,0 +1,46 @@
+#ifndef TOOL_OUTPUT_PLATFORM_H
+#define TOOL_OUTPUT_PLATFORM_H
+
+// The file-system calls of d88cut's write side that differ between systems,
+// one source file per system (chosen by the build). Names are UTF-8 bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform_file.h"
+
+// What stands at a name: the entry itself (a link as a link) or, following
+// links, what it leads to. Nothing is known of a name that does not exist.
+struct NameStatus {
+    bool exists = false;
+    FileStatus file;
+};
+NameStatus statusOfName(const char* name, bool followLinks);
+
+// A number of this process, for names no other running process makes.
+unsigned long processNumber();
+
+// Creates the file `name` for writing, only where nothing stands at that name
+// (a link is never followed), and marks it as temporary: should a signal end
+// the process (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and the
+// console closing) before the mark is dropped, the file is removed first. One
+// file at a time holds the mark. -1 and errno when it cannot be created.
+int createTemporary(const char* name);
+// Removes the temporary file and drops its mark.
+void removeTemporary(const char* name);
+// Puts the temporary file at `target`, in place of whatever stood there (a
+// file, a link, a FIFO, a device) in one step, and drops its mark; false and
+// errno when it cannot (the file and its mark stay).
+bool renameTemporary(const char* name, const char* target);
+
+// The calls that write and close an output, in one place so that a test can
+// put a failing one in the place of the system's own.
+struct OutputCalls {
+    // Writes some of `count` bytes: how many, or -1 with errno set.
+    std::int64_t (*writeSome)(int descriptor, const std::uint8_t* bytes, std::size_t count);
+    // False with errno set.
+    bool (*close)(int descriptor);
+};
+OutputCalls& outputCalls();
+
+#endif

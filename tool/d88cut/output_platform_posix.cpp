@@ -1,0 +1,126 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "output_platform.h"
+
+namespace {
+
+// The temporary file a signal must remove, if any.
+char temporaryName[256];
+volatile std::sig_atomic_t temporaryMarked = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (temporaryMarked != 0) unlink(temporaryName);
+    // SA_RESETHAND has put the default action back: raised again, the signal
+    // ends the process as it would have, once this handler returns.
+    raise(signal);
+}
+
+void installHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const int signal : kEndingSignals) {
+        struct sigaction current {};
+        // A signal the process was started to ignore (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryAndEnd;
+        action.sa_flags = static_cast<int>(SA_RESETHAND);
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Holds back the ending signals while the mark and the file change together.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals) sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &before_, nullptr);
+        errno = error;
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    ssize_t written;
+    do {
+        written = write(descriptor, bytes, count);
+    } while (written < 0 && errno == EINTR);
+    return written;
+}
+
+bool systemClose(int descriptor) { return close(descriptor) == 0; }
+
+}  // namespace
+
+NameStatus statusOfName(const char* name, bool followLinks) {
+    struct stat facts {};
+    if ((followLinks ? stat(name, &facts) : lstat(name, &facts)) != 0) return {};
+    NameStatus status;
+    status.exists = true;
+    status.file.identity =
+        FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
+    status.file.regular = S_ISREG(facts.st_mode);
+    status.file.directory = S_ISDIR(facts.st_mode);
+    status.file.size = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
+    status.file.modified = static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec;
+    return status;
+}
+
+unsigned long processNumber() { return static_cast<unsigned long>(getpid()); }
+
+int createTemporary(const char* name) {
+    if (std::strlen(name) >= sizeof temporaryName) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    installHandlers();
+    const SignalsHeld held;
+    // O_EXCL: nothing that stands at the name, a link least of all, is opened.
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+        std::memcpy(temporaryName, name, std::strlen(name) + 1);
+        temporaryMarked = 1;
+    }
+    return descriptor;
+}
+
+void removeTemporary(const char* name) {
+    const SignalsHeld held;
+    const int error = errno;
+    unlink(name);
+    temporaryMarked = 0;
+    errno = error;
+}
+
+bool renameTemporary(const char* name, const char* target) {
+    const SignalsHeld held;
+    if (rename(name, target) != 0) return false;
+    temporaryMarked = 0;
+    return true;
+}
+
+OutputCalls& outputCalls() {
+    static OutputCalls calls{systemWriteSome, systemClose};
+    return calls;
+}

@@ -1,0 +1,143 @@
+// Windows: names become UTF-16; the temporary file is opened so that it can be
+// removed while open, for the console handler, which runs on a thread of its
+// own; MoveFileExW puts it in place of what stands at the name.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "output_platform.h"
+
+namespace {
+
+wchar_t wideName[32768];
+wchar_t wideTarget[32768];
+// The temporary file the console handler must remove, if any.
+wchar_t temporaryName[32768];
+volatile LONG temporaryMarked = 0;
+
+const wchar_t* wide(const char* utf8, wchar_t* into) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, into, 32768) == 0) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return into;
+}
+
+// The C library's reason for what the system said.
+int errnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        default:
+            return EIO;
+    }
+}
+
+BOOL WINAPI removeTemporaryAndEnd(DWORD event) {
+    (void)event;
+    if (InterlockedCompareExchange(&temporaryMarked, 0, 0) != 0) DeleteFileW(temporaryName);
+    return FALSE;  // and the system's own handler ends the process
+}
+
+std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    return _write(descriptor, bytes, count > INT_MAX ? INT_MAX : static_cast<unsigned>(count));
+}
+
+bool systemClose(int descriptor) { return _close(descriptor) == 0; }
+
+}  // namespace
+
+NameStatus statusOfName(const char* name, bool followLinks) {
+    const wchar_t* path = wide(name, wideName);
+    if (path == nullptr) return {};
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    NameStatus status;
+    if (GetFileInformationByHandle(handle, &info) != 0) {
+        status.exists = true;
+        FileStatus& file = status.file;
+        file.identity = FileIdentity{true, info.dwVolumeSerialNumber,
+                                     std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+        file.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        file.regular = GetFileType(handle) == FILE_TYPE_DISK && !file.directory;
+        file.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+        file.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                                  info.ftLastWriteTime.dwLowDateTime);
+    }
+    CloseHandle(handle);
+    return status;
+}
+
+unsigned long processNumber() { return GetCurrentProcessId(); }
+
+int createTemporary(const char* name) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
+    }
+    if (wide(name, temporaryName) == nullptr) return -1;
+    // CREATE_NEW: nothing that stands at the name, a link least of all, is
+    // opened.
+    const HANDLE handle = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(GetLastError());
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        DeleteFileW(temporaryName);
+        errno = EMFILE;
+        return -1;
+    }
+    InterlockedExchange(&temporaryMarked, 1);
+    return descriptor;
+}
+
+void removeTemporary(const char* name) {
+    const int error = errno;
+    if (const wchar_t* path = wide(name, wideName)) DeleteFileW(path);
+    InterlockedExchange(&temporaryMarked, 0);
+    errno = error;
+}
+
+bool renameTemporary(const char* name, const char* target) {
+    const wchar_t* from = wide(name, wideName);
+    const wchar_t* to = from == nullptr ? nullptr : wide(target, wideTarget);
+    if (to == nullptr) return false;
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) == 0) {
+        errno = errnoOf(GetLastError());
+        return false;
+    }
+    InterlockedExchange(&temporaryMarked, 0);
+    return true;
+}
+
+OutputCalls& outputCalls() {
+    static OutputCalls calls{systemWriteSome, systemClose};
+    return calls;
+}
