@@ -16,6 +16,7 @@ constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int p
 bool D88Image::open(const char* path) {
     file_.close();
     forgetWalks();
+    headers_.clear();
     diskCount_ = 0;
     moreDisks_ = false;
     if (path == nullptr) {
@@ -28,6 +29,7 @@ bool D88Image::open(const char* path) {
 bool D88Image::openStream(std::FILE* stream) {
     file_.close();
     forgetWalks();
+    headers_.clear();
     diskCount_ = 0;
     moreDisks_ = false;
     return file_.adopt(stream) && buildDirectory();
@@ -150,7 +152,7 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     // of each ID it passes is kept for later searches.
     index.walker.retryAfterReadError();
     WalkedRecord record;
-    while (index.walker.next(file_, record)) {
+    while (index.walker.next(file_, record, &headers_)) {
         index.add(record);
         if (TrackIndex::idOf(record.header) == id) return deliver(record.headerPosition, record.header.dataSize);
     }

@@ -120,6 +120,7 @@ private:
     char diskName_[DiskHeader::kNameSize + 1] = {};
 
     TrackIndex indexes_[kIndexCount];
+    HeaderCache headers_;
     int nextIndex_ = 0;  // the slot that a new walk takes, round robin
 };
 

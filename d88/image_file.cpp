@@ -28,7 +28,6 @@ bool ImageFile::adopt(std::FILE* stream) {
     position_ = 0;
     positioned_ = true;
     readError_ = 0;
-    filePosition_ = 0;  // close() above has already dropped the window
     return true;
 }
 
@@ -95,29 +94,14 @@ bool ImageFile::fillWindow() {
     if (position_ >= kReadLimit) return false;
     const std::size_t size = fillSize();
     windowStart_ = position_;
-    windowLength_ = 0;
-    if (filePosition_ != position_) {
-        if (!seekStream(file_, position_)) {
-            noteReadError(errno);
-            lastReadFailed_ = true;
-            positioned_ = false;
-            return false;
-        }
-        filePosition_ = position_;
-    }
-    windowLength_ = std::fread(window_, 1, size, file_);
-    filePosition_ += windowLength_;
-    if (windowLength_ < size) {
-        if (std::ferror(file_) != 0) {
-            noteReadError(errno);
-            lastReadFailed_ = true;
-            std::clearerr(file_);
-            // After an error the library's position is not known to be ours.
-            filePosition_ = UINT64_MAX;
-        } else {
-            endKnown_ = true;
-            end_ = windowStart_ + windowLength_;
-        }
+    bool failed = false;
+    windowLength_ = readAt(file_, position_, window_, size, failed);
+    if (failed) {
+        noteReadError(errno);
+        lastReadFailed_ = true;
+    } else if (windowLength_ < size) {
+        endKnown_ = true;
+        end_ = windowStart_ + windowLength_;
     }
     return windowLength_ > 0;
 }
@@ -149,9 +133,7 @@ bool ImageFile::size(std::uint64_t& bytes) {
         bytes = status.size;
         return true;
     }
-    // A stream with no file under it: ask it for its end, and seek afresh
-    // before the next fill.
-    filePosition_ = UINT64_MAX;
+    // A stream with no file under it: ask it for its end.
     if (std::fseek(file_, 0, SEEK_END) != 0) return false;
     const long end = std::ftell(file_);
     if (end < 0) return false;

@@ -67,6 +67,11 @@ public:
     // The file that was opened, as it was when it was opened: for a copied
     // stream, the stream's own file, not the copy.
     const FileStatus& status() const { return status_; }
+    // Whether the window holds the `count` bytes at `position`.
+    bool windowHolds(std::uint64_t position, std::size_t count) const {
+        return position >= windowStart_ && position - windowStart_ <= windowLength_ &&
+               windowLength_ - (position - windowStart_) >= count;
+    }
     // Forgets the window, so that the next read asks the file again.
     void discardWindow();
 
@@ -87,9 +92,6 @@ private:
 
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
-    // Where the C library's own position stands, so a window that follows the
-    // previous one needs no seek.
-    std::uint64_t filePosition_ = 0;
     // Known end of the file: a fill that came up short found it.
     bool endKnown_ = false;
     std::uint64_t end_ = 0;

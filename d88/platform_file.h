@@ -34,8 +34,10 @@ constexpr std::uint64_t kLargestFilePosition = INT64_MAX;
 
 // Opens a file for reading as raw bytes; nullptr (and errno) when it cannot.
 std::FILE* openForReading(const char* path);
-// Seeks to an absolute position; false where the stream cannot go.
-bool seekStream(std::FILE* stream, std::uint64_t position);
+// Reads up to `count` bytes at `position` in one call where the system can
+// (pread); returns how many arrived, fewer at the end of the file or when the
+// read failed (then `failed` is set, and errno says why).
+std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed);
 // False for a pipe, a FIFO or a terminal.
 bool canSeek(std::FILE* stream);
 // What the system says of a stream's file; no identity for a stream with no

@@ -1,14 +1,41 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "platform_file.h"
 
 std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
 
-bool seekStream(std::FILE* stream, std::uint64_t position) {
-    return position <= kLargestFilePosition && fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) {
+    failed = false;
+    if (position > kLargestFilePosition - count) {
+        errno = EINVAL;
+        failed = true;
+        return 0;
+    }
+    const int descriptor = fileno(stream);
+    if (descriptor < 0) {
+        // A stream with no file under it (a test's memory stream).
+        if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0) {
+            failed = true;
+            return 0;
+        }
+        const std::size_t got = std::fread(dest, 1, count, stream);
+        failed = got < count && std::ferror(stream) != 0;
+        std::clearerr(stream);
+        return got;
+    }
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = pread(descriptor, dest + got, count - got, static_cast<off_t>(position + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 bool canSeek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }

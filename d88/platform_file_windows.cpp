@@ -34,8 +34,16 @@ std::FILE* openForReading(const char* path) {
     return name == nullptr ? nullptr : _wfopen(name, L"rb");
 }
 
-bool seekStream(std::FILE* stream, std::uint64_t position) {
-    return position <= kLargestFilePosition && _fseeki64(stream, static_cast<__int64>(position), SEEK_SET) == 0;
+std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) {
+    failed = false;
+    if (position > kLargestFilePosition || _fseeki64(stream, static_cast<__int64>(position), SEEK_SET) != 0) {
+        failed = true;
+        return 0;
+    }
+    const std::size_t got = std::fread(dest, 1, count, stream);
+    failed = got < count && std::ferror(stream) != 0;
+    std::clearerr(stream);
+    return got;
 }
 
 bool canSeek(std::FILE* stream) {

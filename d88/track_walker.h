@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "d88_layout.h"
+#include "header_cache.h"
 #include "image_file.h"
 
 // Why a walk over the records of a track ended.
@@ -41,7 +42,9 @@ public:
     explicit TrackWalker(std::uint64_t start = 0) : position_(start) {}
 
     // The next record of the walk; false once it has ended (end() says why).
-    bool next(ImageFile& file, WalkedRecord& record);
+    // Headers the file window does not hold are looked up in, and kept in,
+    // `headers` where one is given.
+    bool next(ImageFile& file, WalkedRecord& record, HeaderCache* headers = nullptr);
 
     WalkEnd end() const { return end_; }
     bool ended() const { return end_ != WalkEnd::Going; }

@@ -67,7 +67,7 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const testimage::ScratchDir cwd;
-        const std::string fault = std::string("inject=read:error=EIO:when=") + c.when;
+        const std::string fault = std::string("inject=pread64:error=EIO:when=") + c.when;
         expectRun(
             runScript(kUntracedLeaks + R"(exec strace -o /dev/null -P "$2" -e "$3" "$1" "$2")", {image, fault}, cwd), 1,
             c.out, c.err, c.files);

@@ -1,6 +1,7 @@
 #include "chain_image.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "demo_image.h"
 
@@ -52,8 +53,27 @@ Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNe
 }  // namespace
 
 Bytes chainImage(int disks, std::uint32_t diskSize, std::uint16_t recordData) {
+    return chainImageEndingWith(disks, diskSize, recordData, {});
+}
+
+Bytes chainImageEndingWith(int disks, std::uint32_t diskSize, std::uint16_t recordData,
+                           const std::vector<int>& tracks) {
     const Bytes bridged = buildDisk(chainDisk(diskSize, recordData, true));
-    const Bytes last = buildDisk(chainDisk(diskSize, recordData, false));
+    Disk lastDisk = chainDisk(diskSize, recordData, false);
+    // The counts go on alternating, so no walk ends before the last record.
+    std::vector<Record>& chain = lastDisk.tracks.back().records;
+    for (const int track : tracks) {
+        for (int r = 1; r <= 16; ++r) {
+            Record rec;
+            rec.c = static_cast<std::uint8_t>(track / 2);
+            rec.h = static_cast<std::uint8_t>(track % 2);
+            rec.r = static_cast<std::uint8_t>(r);
+            rec.sectorCount = chain.size() % 2 == 0 ? 2 : 1;
+            rec.data = sectorPattern('C', track, r);
+            chain.push_back(rec);
+        }
+    }
+    const Bytes last = buildDisk(lastDisk);
     Bytes image;
     for (int i = 0; i < disks; ++i) {
         const Bytes& disk = i + 1 < disks ? bridged : last;

@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_CHAIN_IMAGE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "image_builder.h"
 
@@ -19,6 +20,12 @@ namespace testimage {
 // bare headers; tens of KiB: a sparse one), sized so that the chains fill each
 // disk of `diskSize` bytes exactly.
 Bytes chainImage(int disks, std::uint32_t diskSize, std::uint16_t recordData);
+
+// The same chain, with records 1 to 16 of each of `tracks` (C, H of the track,
+// N 1, sectorPattern('C', ...)) at its very end: each disk's walks pass every
+// later disk's chain before they find a sector. With the tracks of Disk C's
+// catalogue, `d88cut IMAGE c` cuts every disk's files from the end.
+Bytes chainImageEndingWith(int disks, std::uint32_t diskSize, std::uint16_t recordData, const std::vector<int>& tracks);
 
 }  // namespace testimage
 

@@ -46,8 +46,10 @@ bool ImageGuard::isImage(const char* outputName) const {
     const NameStatus itself = statusOfName(outputName, false);
     if (!itself.exists) return false;
     if (itself.file.identity.sameFileAs(image_.identity)) return true;
-    const NameStatus target = statusOfName(outputName, true);
-    if (target.exists && target.file.identity.sameFileAs(image_.identity)) return true;
+    if (itself.link) {
+        const NameStatus target = statusOfName(outputName, true);
+        if (target.exists && target.file.identity.sameFileAs(image_.identity)) return true;
+    }
     return image_.regular && inCurrentDirectory_ && itself.file.regular &&
            sameIgnoringAsciiCase(outputName, baseName_.c_str()) && itself.file.size == image_.size &&
            itself.file.modified == image_.modified;

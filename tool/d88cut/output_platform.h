@@ -13,6 +13,7 @@
 // links, what it leads to. Nothing is known of a name that does not exist.
 struct NameStatus {
     bool exists = false;
+    bool link = false;  // a symbolic link (a reparse point on Windows)
     FileStatus file;
 };
 NameStatus statusOfName(const char* name, bool followLinks);

@@ -40,27 +40,6 @@ void installHandlers() {
     }
 }
 
-// Holds back the ending signals while the mark and the file change together.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : kEndingSignals) sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~SignalsHeld() {
-        const int error = errno;
-        sigprocmask(SIG_SETMASK, &before_, nullptr);
-        errno = error;
-    }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
 std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
     ssize_t written;
     do {
@@ -78,6 +57,7 @@ NameStatus statusOfName(const char* name, bool followLinks) {
     if ((followLinks ? stat(name, &facts) : lstat(name, &facts)) != 0) return {};
     NameStatus status;
     status.exists = true;
+    status.link = S_ISLNK(facts.st_mode);
     status.file.identity =
         FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
     status.file.regular = S_ISREG(facts.st_mode);
@@ -87,7 +67,10 @@ NameStatus statusOfName(const char* name, bool followLinks) {
     return status;
 }
 
-unsigned long processNumber() { return static_cast<unsigned long>(getpid()); }
+unsigned long processNumber() {
+    static const unsigned long number = static_cast<unsigned long>(getpid());
+    return number;
+}
 
 int createTemporary(const char* name) {
     if (std::strlen(name) >= sizeof temporaryName) {
@@ -95,18 +78,20 @@ int createTemporary(const char* name) {
         return -1;
     }
     installHandlers();
-    const SignalsHeld held;
+    // Marked before it exists, so that no signal finds it unmarked; should the
+    // name be taken already, what a signal removes then is a temporary file an
+    // earlier process of the same number left.
+    std::memcpy(temporaryName, name, std::strlen(name) + 1);
+    temporaryMarked = 1;
     // O_EXCL: nothing that stands at the name, a link least of all, is opened.
     const int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-        std::memcpy(temporaryName, name, std::strlen(name) + 1);
-        temporaryMarked = 1;
-    }
+    if (descriptor < 0) temporaryMarked = 0;
     return descriptor;
 }
 
+// A signal that comes after the name is gone and before the mark is dropped
+// finds nothing to remove.
 void removeTemporary(const char* name) {
-    const SignalsHeld held;
     const int error = errno;
     unlink(name);
     temporaryMarked = 0;
@@ -114,7 +99,6 @@ void removeTemporary(const char* name) {
 }
 
 bool renameTemporary(const char* name, const char* target) {
-    const SignalsHeld held;
     if (rename(name, target) != 0) return false;
     temporaryMarked = 0;
     return true;

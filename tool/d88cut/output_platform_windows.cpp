@@ -77,6 +77,7 @@ NameStatus statusOfName(const char* name, bool followLinks) {
     NameStatus status;
     if (GetFileInformationByHandle(handle, &info) != 0) {
         status.exists = true;
+        status.link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         FileStatus& file = status.file;
         file.identity = FileIdentity{true, info.dwVolumeSerialNumber,
                                      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
@@ -99,22 +100,24 @@ int createTemporary(const char* name) {
         SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
     }
     if (wide(name, temporaryName) == nullptr) return -1;
+    InterlockedExchange(&temporaryMarked, 1);
     // CREATE_NEW: nothing that stands at the name, a link least of all, is
     // opened.
     const HANDLE handle = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errnoOf(GetLastError());
+        InterlockedExchange(&temporaryMarked, 0);
         return -1;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         DeleteFileW(temporaryName);
+        InterlockedExchange(&temporaryMarked, 0);
         errno = EMFILE;
         return -1;
     }
-    InterlockedExchange(&temporaryMarked, 1);
     return descriptor;
 }
 

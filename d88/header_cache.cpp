@@ -1,0 +1,25 @@
+#include "header_cache.h"
+
+#include <algorithm>
+
+std::size_t HeaderCache::slotOf(std::uint64_t position) {
+    return static_cast<std::size_t>((position * 0x9E3779B97F4A7C15u) >> 50) % kEntries;
+}
+
+bool HeaderCache::find(std::uint64_t position, std::uint8_t* raw) const {
+    if (!entries_) return false;
+    const Entry& entry = entries_[slotOf(position)];
+    if (!entry.used || entry.position != position) return false;
+    std::copy(entry.raw, entry.raw + kSectorHeaderSize, raw);
+    return true;
+}
+
+void HeaderCache::keep(std::uint64_t position, const std::uint8_t* raw) {
+    if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
+    Entry& entry = entries_[slotOf(position)];
+    entry.position = position;
+    entry.used = true;
+    std::copy(raw, raw + kSectorHeaderSize, entry.raw);
+}
+
+void HeaderCache::clear() { entries_.reset(); }

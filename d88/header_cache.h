@@ -1,0 +1,36 @@
+#ifndef D88_HEADER_CACHE_H
+#define D88_HEADER_CACHE_H
+
+#include <cstdint>
+#include <memory>
+
+#include "d88_layout.h"
+
+// Record headers that a walk had to fetch from outside the file window, by
+// their file position. Walks of different tracks can run over the same records
+// (a crafted chain that every track of every disk leads into); each such
+// header is then read from the file once, not once a walk. A header in the
+// window costs nothing to read again and is not kept.
+//
+// Direct-mapped and of fixed size (kEntries headers, 384 KiB, taken at the
+// first header kept): a header pushed out is read from the file again.
+class HeaderCache {
+public:
+    static constexpr std::size_t kEntries = 16384;
+
+    bool find(std::uint64_t position, std::uint8_t* raw) const;
+    void keep(std::uint64_t position, const std::uint8_t* raw);
+    void clear();
+
+private:
+    struct Entry {
+        std::uint64_t position = 0;
+        bool used = false;
+        std::uint8_t raw[kSectorHeaderSize] = {};
+    };
+    static std::size_t slotOf(std::uint64_t position);
+
+    std::unique_ptr<Entry[]> entries_;
+};
+
+#endif
