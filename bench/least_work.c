@@ -1,8 +1,10 @@
 /* The least work the cutting job needs, as a yardstick for d88cut: read the
  * image whole, recognise each disk by its boot sum, and write each file
  * straight from the offsets its sectors have on a well-formed disk (16 records
- * of 256 bytes per track, in order). It checks nothing else and serves only
- * for measurements on well-formed images such as the demo image. */
+ * of 256 bytes per track, in order), into a new file that then takes the
+ * file's name, so that each output is replaced whole. It checks nothing else
+ * and serves only for measurements on well-formed images such as the demo
+ * image. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,7 +38,9 @@ static void cut_disk(const unsigned char* disk, const struct cut* cuts, int coun
             snprintf(name, sizeof name, pattern, i);
         }
         printf("cutting ... %s\n", name);
-        FILE* out = fopen(name, "wb");
+        char temporary[32];
+        snprintf(temporary, sizeof temporary, ".%s.tmp", name);
+        FILE* out = fopen(temporary, "wbx");
         if (out == NULL) continue;
         int track = cuts[i].track, r = cuts[i].sector;
         for (int piece = 0; piece < cuts[i].length / 256; ++piece) {
@@ -48,7 +52,7 @@ static void cut_disk(const unsigned char* disk, const struct cut* cuts, int coun
                 ++r;
             }
         }
-        fclose(out);
+        if (fclose(out) == 0) rename(temporary, name);
     }
 }
 
