@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "closed_pipe.h"
 #include "console.h"
 #include "cut_file.h"
 #include "messages.h"
@@ -26,6 +27,13 @@ int usage(int argc, char** argv) {
     return 1;
 }
 
+// Standard output could not take everything: said, unless nobody reads it.
+int outputFailed(int error) {
+    if (standardOutputPipeClosed()) return kClosedPipeStatus;
+    warn("standard output", std::strerror(error));
+    return 1;
+}
+
 // What --help and --version print, on standard output.
 int answer(int argc, char** argv, bool version) {
     startConsole();
@@ -34,10 +42,7 @@ int answer(int argc, char** argv, bool version) {
     } else {
         writeOutputLine(kUsageFormat, invocationName(argc, argv));
     }
-    if (const int error = finishOutput(); error != 0) {
-        warn("standard output", std::strerror(error));
-        return 1;
-    }
+    if (const int error = finishOutput(); error != 0) return outputFailed(error);
     return 0;
 }
 
@@ -128,9 +133,6 @@ int runD88Cut(int argc, char** argv) {
         reportNothingRecognised(imagePath, sums, diskCount);
     }
 
-    if (const int error = finishOutput(); error != 0) {
-        warn("standard output", std::strerror(error));
-        return 1;
-    }
+    if (const int error = finishOutput(); error != 0) return outputFailed(error);
     return allWritten && !readErrorReported() ? 0 : 1;
 }

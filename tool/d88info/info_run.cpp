@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "closed_pipe.h"
 #include "d88_image.h"
 #include "info_report.h"
 #include "recognition.h"
@@ -37,6 +38,7 @@ int finishOutput(int status) {
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
     const int reason = errno != 0 ? errno : EIO;
+    if (standardOutputPipeClosed()) return kClosedPipeStatus;
     std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(reason));
     return 1;
 }
