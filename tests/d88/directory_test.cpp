@@ -1,6 +1,7 @@
 // The disk directory that open builds, and disk selection.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,19 @@ TEST_F(ReaderTest, FailedSelectionLeavesNoCurrentDisk) {
         EXPECT_STREQ("", reader().diskName());
         EXPECT_EQ(0, reader().readSector(0, 0, 0, 1, 1, buffer, 256));
     }
+}
+
+TEST_F(ReaderTest, DiskIndexesOutsideTheDirectoryAreRefusedEverywhere) {
+    openDisks({namedDisk("FIRST"), namedDisk("SECOND")});
+    std::uint8_t header[kDiskHeaderSize];
+    for (const int index : {-1, 2, 64, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(reader().selectDisk(index));
+        EXPECT_FALSE(reader().readDiskHeader(index, header));
+        EXPECT_EQ(-1, reader().diskOffsetOf(index));
+    }
+    EXPECT_TRUE(reader().readDiskHeader(1, header));
+    EXPECT_EQ(0, std::memcmp(header, "SECOND", 6));
 }
 
 TEST_F(ReaderTest, HeaderThatCanNoLongerBeReadIsNotSelected) {

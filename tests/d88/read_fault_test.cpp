@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "byte_assert.h"
 #include "demo_image.h"
+#include "image_file.h"
 #include "reader_fixture.h"
 
 using testimage::Bytes;
@@ -103,4 +105,26 @@ TEST(ReadFault, StreamFailingAtOnceIsNoImage) {
     D88Image reader;
     EXPECT_FALSE(reader.openStream(failingStream(source)));
     EXPECT_EQ(0, reader.diskCount());
+}
+
+TEST(MemoryStream, SizeAndReadsAfterAPositionItCannotReach) {
+    // A stream with no file under it: its size comes from the stream, and a
+    // position it cannot seek to delivers nothing, after which a good one
+    // delivers the right bytes again.
+    Bytes bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    ImageFile file;
+    ASSERT_TRUE(file.adopt(fmemopen(bytes.data(), bytes.size(), "rb")));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(file.size(size));
+    EXPECT_EQ(1000u, size);
+    std::uint8_t got[4] = {};
+    ASSERT_TRUE(file.seekTo(5000));
+    EXPECT_EQ(0u, file.read(got, 4));
+    ASSERT_TRUE(file.seekTo(996));
+    ASSERT_EQ(4u, file.read(got, 4));
+    EXPECT_TRUE(testimage::sameBytes(Bytes(bytes.begin() + 996, bytes.end()), Bytes(got, got + 4)));
+    ASSERT_TRUE(file.seekTo(10));
+    ASSERT_EQ(4u, file.read(got, 4));
+    EXPECT_EQ(bytes[10], got[0]);
 }

@@ -125,6 +125,31 @@ TEST_F(ReaderTest, SectorCountOfEachHeaderEndsTheWalk) {
     EXPECT_EQ(0u, listIds(reader(), 1, 64).size());
 }
 
+TEST_F(ReaderTest, CountOfZeroInsideATrackEndsTheWalkThere) {
+    testimage::Track track = trackOf(0, {1, 2, 3});
+    track.records[1].sectorCount = 0;
+    openDisk(diskWith({track}));
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 1, 1).size());
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 3, 1).size());
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 2, 1).size());
+    EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 1, 1}, listIds(reader(), 0, 64)));
+}
+
+TEST_F(ReaderTest, FreshlySelectedDiskWalksFromItsFirstRecordAgain) {
+    // Disk 1's walk passes six records; on disk 0 again the index must count
+    // from 0, or a count of 2 would never meet it and R 3 would be found.
+    openDisks({diskWith({trackOf(0, {1, 2, 3}, 2)}), diskWith({trackOf(0, {1, 2, 3, 4, 5, 6})})});
+    ASSERT_TRUE(reader().selectDisk(0));
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 1, 1).size());
+    ASSERT_TRUE(reader().selectDisk(1));
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 6, 1).size());
+    ASSERT_TRUE(reader().selectDisk(0));
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 3, 1).size());
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 2, 1).size());
+    ASSERT_TRUE(reader().selectDisk(1));
+    EXPECT_EQ(256u, readOne(reader(), 0, 0, 0, 3, 1).size());
+}
+
 TEST_F(ReaderTest, DeliversAtMostMaxBytesAndAtMostTheRecord) {
     testimage::Track track = trackOf(0, {1, 2});
     track.records[1].data.clear();  // a record with no data

@@ -42,6 +42,16 @@ TEST(ImageInput, ImageThatCannotBeSoughtIsReadAsFromAPath) {
     }
 }
 
+TEST(ImageInput, EndlessPipeIsCopiedOnlyAsFarAsTheReaderCanRead) {
+    // `yes` never ends: the copy stops at the reader's limit and the run ends,
+    // with the two disk headers that "y\n" makes and nothing recognised.
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    ToolRun run = runScript(R"(yes | "$1" /dev/stdin)", {}, cwd);
+    run.image = "/dev/stdin";
+    expectRun(run, 0, "", nothingRecognisedLine(run, "0, 0"), {});
+}
+
 TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
     if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
     const testimage::ScratchDir imageDir;

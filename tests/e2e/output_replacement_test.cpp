@@ -145,7 +145,7 @@ TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
         Files files = catalogueFiles('A', 'Z');
         const Files fresh = catalogueFiles('A');
         const std::vector<std::string> names = catalogueNames('A');
-        for (int i = 0; i + 1 < c.write; ++i) files[names[static_cast<std::size_t>(i)]] = fresh.at(names[i]);
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(c.write); ++i) files[names[i]] = fresh.at(names[i]);
         expectRun(runScript(kUntracedLeaks + R"(exec strace -o /dev/null -e "$3" "$1" "$2")", {image, fault}, cwd),
                   c.status, "", "", files);
     }

@@ -2,6 +2,7 @@
 // them: skips, rows past the end, and a run that finds the reader set otherwise.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "byte_assert.h"
@@ -9,12 +10,18 @@
 #include "cut_file.h"
 #include "demo_image.h"
 #include "in_process_run.h"
+#include "output_file.h"
+#include "output_platform.h"
 #include "program_state.h"
 #include "scratch_dir.h"
 
 using testimage::Bytes;
 
 namespace {
+
+// The system's own calls, for the replacements to call.
+std::int64_t (*writeSystem)(int, const std::uint8_t*, std::size_t) = nullptr;
+bool (*closeSystem)(int) = nullptr;
 
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
@@ -107,4 +114,75 @@ TEST(RunInProcess, RunSetsTheSectorRangeWhateverItWas) {
     image.setSectorRange(3, 8);
     ASSERT_EQ(0, sweep::runInProcess(path, cwd.path()));
     EXPECT_EQ(reference, sweep::takeFiles(cwd.path()));
+}
+
+namespace {
+
+// Writes of at most one byte: the loop must go on until all are written.
+std::int64_t writeOneByte(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+    return count == 0 ? 0 : writeSystem(descriptor, bytes, 1);
+}
+std::int64_t writeNothing(int, const std::uint8_t*, std::size_t) { return 0; }
+std::int64_t writeToFullDisk(int, const std::uint8_t*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+// Closes, as the system does, and says it failed (as NFS may, at the close).
+bool closeFailing(int descriptor) {
+    closeSystem(descriptor);
+    errno = EIO;
+    return false;
+}
+
+// Puts failing calls in the place of the system's own while it lives.
+class OutputCallsReplaced {
+public:
+    explicit OutputCallsReplaced(OutputCalls calls) : saved_(outputCalls()) { outputCalls() = calls; }
+    ~OutputCallsReplaced() { outputCalls() = saved_; }
+    OutputCallsReplaced(const OutputCallsReplaced&) = delete;
+    OutputCallsReplaced& operator=(const OutputCallsReplaced&) = delete;
+
+private:
+    OutputCalls saved_;
+};
+
+}  // namespace
+
+TEST(OutputFile, PartialWritesMakeAWholeFileAndFailuresLeaveTheOldOne) {
+    writeSystem = outputCalls().writeSome;
+    closeSystem = outputCalls().close;
+    const Bytes fresh = testimage::sectorPattern('N', 1, 1, 600);
+    const Bytes old = testimage::bytesOf("the file as it was");
+    struct Case {
+        const char* name;
+        OutputCalls calls;
+        OutputResult result;
+        int error;
+    } cases[] = {
+        {"one byte a write", {writeOneByte, closeSystem}, OutputResult::Written, 0},
+        {"a write that writes nothing", {writeNothing, closeSystem}, OutputResult::Failed, EIO},
+        {"a full disk", {writeToFullDisk, closeSystem}, OutputResult::Failed, ENOSPC},
+        {"a close that fails", {writeSystem, closeFailing}, OutputResult::Failed, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        const std::filesystem::path home = std::filesystem::current_path();
+        std::filesystem::current_path(cwd.path());
+        cwd.write("OUT", old);
+        int error = 0;
+        OutputResult result;
+        {
+            const OutputCallsReplaced replaced(c.calls);
+            result = writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), error);
+        }
+        std::filesystem::current_path(home);
+        EXPECT_EQ(c.result, result);
+        if (c.error != 0) {
+            EXPECT_EQ(c.error, error);
+        }
+        const auto files = testimage::directoryContents(cwd.path());
+        ASSERT_EQ(1u, files.size()) << "a temporary file stayed";
+        EXPECT_TRUE(testimage::sameBytes(c.result == OutputResult::Written ? fresh : old, files.at("OUT")));
+    }
 }
