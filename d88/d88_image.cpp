@@ -45,8 +45,8 @@ bool D88Image::buildDirectory() {
     while (more && diskCount_ < kMaxDisks) {
         diskOffsets_[diskCount_] = static_cast<std::uint32_t>(position);
         if (!headerAt(position)) break;
-        ++diskCount_;
         const std::uint32_t size = DiskHeader::diskSize(header);
+        diskSizes_[diskCount_++] = size;
         // A size of 0 would list the same header again and again.
         position += size;
         more = size != 0 && position < kPositionLimit;
@@ -64,6 +64,11 @@ bool D88Image::buildDirectory() {
 }
 
 bool D88Image::selectDisk(int index) {
+    std::uint8_t header[kDiskHeaderSize];
+    return selectDisk(index, header);
+}
+
+bool D88Image::selectDisk(int index, std::uint8_t* header) {
     if (!file_.isOpen()) return false;
     diskOffset_ = -1;
     mediaType_ = -1;
@@ -71,13 +76,12 @@ bool D88Image::selectDisk(int index) {
     diskName_[0] = '\0';
     if (index < 0 || index >= diskCount_) return false;
 
-    std::uint8_t header[kDiskHeaderSize];
     const std::uint32_t offset = diskOffsets_[index];
     // The header is read afresh from the file, never from bytes held since
     // the directory was built; the same goes for what walks found.
     file_.discardWindow();
     forgetWalks();
-    if (!file_.seekTo(offset) || file_.read(header, sizeof header) != sizeof header) return false;
+    if (!file_.seekTo(offset) || file_.read(header, kDiskHeaderSize) != kDiskHeaderSize) return false;
 
     diskOffset_ = offset;
     for (int track = 0; track < kTrackCount; ++track) {
@@ -130,59 +134,35 @@ bool isByte(int value) { return value >= 0 && value <= 255; }
 
 }  // namespace
 
-int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
+bool D88Image::findSector(int track, int c, int h, int r, int n, WalkedRecord& record) {
     std::uint64_t start = 0;
-    if (maxBytes < 0 || !trackStart(track, start)) return 0;
+    if (!trackStart(track, start)) return false;
     // The ID bytes of a record are 0 to 255: no record matches anything else.
-    if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
-
-    // Copies the data of the record whose header stands at `header`.
-    const auto deliver = [&](std::uint64_t header, std::uint16_t dataSize) {
-        const int wanted = std::min<int>(dataSize, maxBytes);
-        if (!file_.seekTo(header + kSectorHeaderSize)) return 0;
-        return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
-    };
+    if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
     TrackIndex& index = indexFor(start);
     const std::uint32_t id = TrackIndex::idOf(c, h, r, n);
-    std::uint64_t header = 0;
-    std::uint16_t dataSize = 0;
-    if (index.find(id, header, dataSize)) return deliver(header, dataSize);
+    if (index.find(id, record)) return true;
 
     // Go on from where the last walk of this track stopped; the first record
     // of each ID it passes is kept for later searches.
     index.walker.retryAfterReadError();
-    WalkedRecord record;
     while (index.walker.next(file_, record, &headers_)) {
         index.add(record);
-        if (TrackIndex::idOf(record.header) == id) return deliver(record.headerPosition, record.header.dataSize);
+        if (TrackIndex::idOf(record.header) == id) return true;
     }
-    return 0;
+    return false;
 }
 
-int D88Image::walkTrack(int track, TrackRecord* records, int maxRecords, WalkEnd& end) {
-    end = WalkEnd::NoTrack;
-    std::uint64_t start = 0;
-    if (!trackStart(track, start)) return 0;
-    TrackWalker walker(start);
+int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
     WalkedRecord record;
-    int listed = 0;
-    end = WalkEnd::Bound;
-    while (listed < maxRecords && walker.next(file_, record)) {
-        // How much of the data the file holds: read past it in pieces.
-        const SectorHeader& sector = record.header;
-        std::uint32_t present = 0;
-        std::uint8_t skipped[256];
-        file_.seekTo(record.dataPosition());
-        while (present < sector.dataSize) {
-            const std::size_t piece = std::min<std::size_t>(sizeof skipped, sector.dataSize - present);
-            const std::size_t got = file_.read(skipped, piece);
-            present += static_cast<std::uint32_t>(got);
-            if (got < piece) break;
-        }
-        records[listed++] = TrackRecord{record.headerPosition, sector, present};
-    }
-    if (walker.ended()) end = walker.end();
-    return listed;
+    if (maxBytes < 0 || !findSector(track, c, h, r, n, record)) return 0;
+    const int wanted = std::min<int>(record.header.dataSize, maxBytes);
+    if (!file_.seekTo(record.dataPosition())) return 0;
+    return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
+}
+
+bool D88Image::nextRecord(TrackWalker& walker, WalkedRecord& record) {
+    return file_.isOpen() && walker.next(file_, record, &headers_);
 }
 
 bool D88Image::readDiskHeader(int index, std::uint8_t* header) {
@@ -247,3 +227,5 @@ void D88Image::stepSector(int& track, int& c, int& h, int& r) const {
 std::int64_t D88Image::diskOffsetOf(int index) const {
     return index >= 0 && index < diskCount_ ? std::int64_t{diskOffsets_[index]} : -1;
 }
+
+std::uint32_t D88Image::diskSizeOf(int index) const { return index >= 0 && index < diskCount_ ? diskSizes_[index] : 0; }

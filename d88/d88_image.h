@@ -43,16 +43,23 @@ public:
     // Makes disk `index` current; false (and no current disk) for a bad index
     // or a header that can no longer be read whole.
     bool selectDisk(int index);
+    // The same, copying the 688 bytes of the header it read into `header`.
+    bool selectDisk(int index, std::uint8_t* header);
     void setSectorRange(int first, int last);
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
     // File position of disk `index`'s header, or -1 for an index not listed.
     std::int64_t diskOffsetOf(int index) const;
+    // The size field that the directory read in disk `index`'s header; 0 for
+    // an index not listed.
+    std::uint32_t diskSizeOf(int index) const;
     // The current disk's size field; 0 with no current disk.
     std::uint32_t diskSize() const { return diskSize_; }
     // The reason (an errno value) of the first read of the image that failed
     // for another reason than its end, since it was opened; 0 for none.
     int readError() const { return file_.readError(); }
+    // How many reads of the image have failed since it was opened.
+    long readFailures() const { return file_.readFailures(); }
     // The image file as it was when it was opened, to tell it apart from other
     // files whatever their names.
     const FileStatus& imageStatus() const { return file_.status(); }
@@ -63,19 +70,13 @@ public:
     // Writes C, H, R, N of each record of `track` in stored order, 4 bytes per
     // record; returns the bytes written.
     int listSectorIds(int track, std::uint8_t* dest, int maxBytes);
-    // What a whole walk of a track found, record by record, for tools that
-    // check an image: where each header stands, what it says, and how much of
-    // its data the file holds.
-    struct TrackRecord {
-        std::uint64_t headerPosition;
-        SectorHeader header;
-        std::uint32_t dataPresent;  // of header.dataSize: fewer where the file ends
-    };
-    using WalkEnd = ::WalkEnd;
-    // Walks `track` of the current disk as a sector search does, writing at
-    // most `maxRecords` records; returns how many it wrote, and in `end` why
-    // the walk stopped (Bound also when `maxRecords` ran out).
-    int walkTrack(int track, TrackRecord* records, int maxRecords, WalkEnd& end);
+    // The record a search for (c, h, r, n) on `track` finds, as readSector
+    // does, without its data: where its header stands and what it says.
+    bool findSector(int track, int c, int h, int r, int n, WalkedRecord& record);
+    // The next record of a walk of the image's records from any position (for
+    // tools that check an image); false once the walk ended, and the walker
+    // says why. The track guard is the caller's.
+    bool nextRecord(TrackWalker& walker, WalkedRecord& record);
     // The 688 bytes of disk `index`'s header, read afresh; false for an index
     // not listed or a header that can no longer be read whole.
     bool readDiskHeader(int index, std::uint8_t* header);
@@ -113,6 +114,7 @@ private:
     int firstSector_ = 1;
     int lastSector_ = 16;
     std::uint32_t diskOffsets_[kMaxDisks] = {};
+    std::uint32_t diskSizes_[kMaxDisks] = {};
     std::uint32_t diskSize_ = 0;
     std::int64_t diskOffset_ = 0;
     std::uint32_t trackOffsets_[kTrackCount] = {};

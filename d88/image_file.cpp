@@ -28,6 +28,7 @@ bool ImageFile::adopt(std::FILE* stream) {
     position_ = 0;
     positioned_ = true;
     readError_ = 0;
+    readFailures_ = 0;
     return true;
 }
 
@@ -107,6 +108,7 @@ bool ImageFile::fillWindow() {
 }
 
 void ImageFile::noteReadError(int error) {
+    ++readFailures_;
     // A library that failed without saying why still failed.
     if (readError_ == 0) readError_ = error != 0 ? error : EIO;
 }

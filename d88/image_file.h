@@ -59,6 +59,8 @@ public:
     bool size(std::uint64_t& bytes);
     // True once a read failed for another reason than the end of the file.
     bool readFailed() const { return readError_ != 0; }
+    // How many reads have failed since the file was opened.
+    long readFailures() const { return readFailures_; }
     // Whether the last read failed for another reason than the end of the file.
     bool lastReadFailed() const { return lastReadFailed_; }
     // The reason (an errno value) of the first read that failed for another
@@ -89,6 +91,7 @@ private:
     bool positioned_ = false;
     int readError_ = 0;
     bool lastReadFailed_ = false;
+    long readFailures_ = 0;
 
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

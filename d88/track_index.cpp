@@ -27,12 +27,11 @@ std::size_t TrackIndex::slotOf(std::uint32_t id) const {
     return slot;
 }
 
-bool TrackIndex::find(std::uint32_t id, std::uint64_t& headerPosition, std::uint16_t& dataSize) const {
+bool TrackIndex::find(std::uint32_t id, WalkedRecord& record) const {
     if (slots_.empty()) return false;
     const Slot& slot = slots_[slotOf(id)];
     if (!slot.used) return false;
-    headerPosition = slot.headerPosition;
-    dataSize = slot.dataSize;
+    record = slot.record;
     return true;
 }
 
@@ -41,7 +40,7 @@ void TrackIndex::add(const WalkedRecord& record) {
     const std::uint32_t id = idOf(record.header);
     Slot& slot = slots_[slotOf(id)];
     if (slot.used) return;
-    slot = Slot{record.headerPosition, id, record.header.dataSize, true};
+    slot = Slot{record, id, true};
     if (++used_ * 2 > slots_.size()) grow();
 }
 

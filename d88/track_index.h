@@ -19,7 +19,7 @@
 //
 // The table holds one entry per distinct ID a walk passes, at most
 // TrackWalker::kMaxRecords, and grows with them: a track of 16 records costs a
-// kilobyte, the longest walk 2 MiB.
+// few kilobytes, the longest walk 4 MiB.
 class TrackIndex {
 public:
     static std::uint32_t idOf(const SectorHeader& h) { return idOf(h.c, h.h, h.r, h.n); }
@@ -33,9 +33,8 @@ public:
     void forget() { inUse_ = false; }
     bool holds(std::uint64_t trackStart) const { return inUse_ && trackStart_ == trackStart; }
 
-    // The first record passed so far whose ID is `id`: where its header stands
-    // and its data size; false when none was.
-    bool find(std::uint32_t id, std::uint64_t& headerPosition, std::uint16_t& dataSize) const;
+    // The first record passed so far whose ID is `id`; false when none was.
+    bool find(std::uint32_t id, WalkedRecord& record) const;
     // Records a passed record, unless one with its ID came before it.
     void add(const WalkedRecord& record);
 
@@ -43,9 +42,8 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t headerPosition = 0;
+        WalkedRecord record;
         std::uint32_t id = 0;
-        std::uint16_t dataSize = 0;
         bool used = false;
     };
     std::size_t slotOf(std::uint32_t id) const;

@@ -199,10 +199,12 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
                "  size field: 752 (0x000002F0)\n"
                "  name: \"TINY\"\n"
                "  media type: 0x00 (2D)\n"
-               "  tracks: 1 present, 2 records\n"
                "    track 3: [1 1 2 2] [1 1 1 1]\n"
-               "  anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 2, N 2): data size 16, not 512\n"
-               "  anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
+               "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 2, N 2): data size 16, not 512\n"
+               "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
+               "  tracks: 1 present, 2 records\n"
+               "  anomaly: size-code-mismatch (note): 2 times; track 3 (C 1, H 1, R 2, N 2): data size 16, not 512; "
+               "track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
                "  boot sum: 0 (0x0000), not recognised\n" +
                    kRecognisedSums);
 }
@@ -211,7 +213,13 @@ TEST(Info, ImageOfNoDisks) {
     expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0,
                "image: image.d88\ndisks: 0\n"
                "anomaly: not-d88 (damage): the 687-byte file is shorter than one disk header (688 bytes)\n");
-    expectInfo(runInfo(Bytes(), {"image.d88"}), 0, "image: image.d88\ndisks: 0\n");
+    // An empty file is no sound dump either.
+    expectInfo(runInfo(Bytes(), {"image.d88"}), 0,
+               "image: image.d88\ndisks: 0\n"
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n");
+    expectInfo(runInfo(Bytes(), {"--check", "image.d88"}), 3,
+               "image: image.d88\ndisks: 0\n"
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n");
 }
 
 // What the system says when a directory is read as a file: its open fails

@@ -1,36 +1,16 @@
 // d88info's report, in process: the lines that name what a disk is.
-#include "info_report.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "d88_image.h"
 #include "demo_image.h"
+#include "info_collect.h"
 #include "info_run.h"
 #include "scratch_dir.h"
 
 namespace {
-
-// The report on `disks` as d88info writes it; `damage` may change the file
-// after the reader has listed its disks.
-std::string report(const std::vector<testimage::Disk>& disks, const InfoOptions& options = {},
-                   void (*damage)(const std::filesystem::path&) = nullptr) {
-    const testimage::ScratchDir dir;
-    const std::filesystem::path path = dir.write("image.d88", testimage::buildImage(disks));
-    D88Image reader;
-    if (!reader.open(path.u8string().c_str())) return "<cannot open>";
-    if (damage != nullptr) damage(path);
-    std::FILE* out = std::tmpfile();
-    writeInfoReport(out, "image.d88", reader, options);
-    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-    std::rewind(out);
-    text.resize(std::fread(text.data(), 1, text.size(), out));
-    std::fclose(out);
-    return text;
-}
 
 testimage::Disk smallDisk(const std::string& name, std::uint8_t media) {
     testimage::Disk disk = testimage::formattedDisk('S', 1);
@@ -57,10 +37,14 @@ TEST(InfoReport, NamesEachMediaTypeAndEscapesWhatIsNotPrintable) {
         // "日本" in Shift_JIS: escaped, and decoded beside it.
         {0x00, "\x93\xfa\x96\x7b", "  media type: 0x00 (2D)\n",
          "  name: \"\\x93\\xFA\\x96{\" (Shift_JIS: \xe6\x97\xa5\xe6\x9c\xac)\n"},
+        // Valid Shift_JIS, then a control byte: no text to show.
+        {0x00, "\x93\xfa\x07", "  media type: 0x00 (2D)\n", "  name: \"\\x93\\xFA\\x07\"\n"},
+        // All 17 bytes of a field with no zero byte.
+        {0x00, "SEVENTEEN BYTES!!", "  media type: 0x00 (2D)\n", "  name: \"SEVENTEEN BYTES!!\"\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mediaLine);
-        const std::string text = report({smallDisk(c.name, c.media)});
+        SCOPED_TRACE(c.nameLine);
+        const std::string text = reportOf(testimage::buildImage({smallDisk(c.name, c.media)}));
         EXPECT_NE(std::string::npos, text.find(c.mediaLine)) << text;
         EXPECT_NE(std::string::npos, text.find(c.nameLine)) << text;
     }
@@ -79,7 +63,7 @@ TEST(InfoReport, LetterNoteAndATrackOfManyRecords) {
     InfoOptions options;
     options.listTracks = true;
     options.forcedDisk = 1;
-    const std::string text = report({disk}, options);
+    const std::string text = reportOf(testimage::buildImage({disk}), options);
     EXPECT_NE(std::string::npos, text.find("  tracks: 80 present, 1284 records\n")) << text;
     EXPECT_NE(std::string::npos, text.find(" [0 1 16 1] [0 1 17 1] [0 1 18 1] [0 1 19 1] [0 1 20 1]\n")) << text;
     EXPECT_NE(std::string::npos, text.find("  boot sum: 41011 (0xA033), Disk A; handled as Disk B by the letter\n"))
@@ -87,13 +71,48 @@ TEST(InfoReport, LetterNoteAndATrackOfManyRecords) {
     EXPECT_NE(std::string::npos, text.find("  files of Disk B:\n")) << text;
 }
 
-TEST(InfoReport, HeaderThatCanNoLongerBeReadIsSaidSo) {
-    const std::string text =
-        report({smallDisk("FIRST", 0), smallDisk("SECOND", 0)}, {}, [](const std::filesystem::path& path) {
-            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
-        });
-    EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("  header cannot be read\n")) << text;
+TEST(InfoReport, FileStatesNameTheSectorsTheDumpFlagged) {
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.record(20, 7)->status = 0xB0;
+    disk.record(20, 12)->deleted = 0x01;
+    disk.record(20, 13)->status = 0x77;
+    disk.record(20, 16)->status = 0x10;
+    const std::string text = reportOf(testimage::buildImage({disk}));
+    EXPECT_NE(std::string::npos,
+              text.find("    MUS100  track 20 (C 10, H 0, R 5): whole, 1280 bytes; 1 sector recorded "
+                        "with a data CRC error: track 20 (C 10, H 0, R 7), status 0xB0\n"))
+        << text;
+    EXPECT_NE(std::string::npos,
+              text.find("    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes; 1 sector marked as deleted data: "
+                        "track 20 (C 10, H 0, R 12), deleted-data byte 0x01; 1 sector recorded with a status that is "
+                        "not 0: track 20 (C 10, H 0, R 13), status 0x77\n"))
+        << text;
+    EXPECT_NE(std::string::npos,
+              text.find("    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes; 1 sector recorded as deleted data: "
+                        "track 20 (C 10, H 0, R 16), status 0x10\n"))
+        << text;
+}
+
+TEST(InfoReport, ManyOfAKindComeInOneLineUnlessEveryTrackIsAskedFor) {
+    testimage::Disk disk = smallDisk("MANY", 0);
+    for (int r = 1; r <= 5; ++r) disk.record(0, r)->data.resize(100);
+    const std::string summary = reportOf(testimage::buildImage({disk}));
+    EXPECT_NE(
+        std::string::npos,
+        summary.find("  anomaly: size-code-mismatch (note): 5 times; track 0 (C 0, H 0, R 1, N 1): data size 100, "
+                     "not 256; track 0 (C 0, H 0, R 2, N 1): data size 100, not 256; track 0 (C 0, H 0, R 3, N "
+                     "1): data size 100, not 256; and 2 more\n"))
+        << summary;
+    InfoOptions every;
+    every.listTracks = true;
+    const std::string full = reportOf(testimage::buildImage({disk}), every);
+    for (int r = 1; r <= 5; ++r) {
+        // Each under its track's line.
+        const std::string line = "    anomaly: size-code-mismatch (note): track 0 (C 0, H 0, R " + std::to_string(r) +
+                                 ", N 1): data size 100, not 256\n";
+        EXPECT_NE(std::string::npos, full.find(line)) << full;
+        EXPECT_LT(full.find("    track 0:"), full.find(line));
+    }
 }
 
 TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
@@ -109,43 +128,5 @@ TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
         char* argv[] = {program.data(), option.data(), c.letter.data(), image.data(), nullptr};
         std::fflush(stdout);
         EXPECT_EQ(c.status, runD88Info(4, argv));
-    }
-}
-
-TEST(InfoReport, FileStatesNameTheSectorsTheDumpFlagged) {
-    testimage::Disk disk = testimage::demoDisk('A');
-    disk.record(20, 7)->status = 0xB0;
-    disk.record(20, 12)->deleted = 0x01;
-    disk.record(20, 13)->status = 0x77;
-    const std::string text = report({disk});
-    EXPECT_NE(std::string::npos,
-              text.find("    MUS100  track 20 (C 10, H 0, R 5): whole, 1280 bytes; 1 sector recorded "
-                        "with a data CRC error: track 20 (C 10, H 0, R 7), status 0xB0\n"))
-        << text;
-    EXPECT_NE(std::string::npos,
-              text.find("    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes; 1 sector marked as deleted data: "
-                        "track 20 (C 10, H 0, R 12), deleted-data byte 0x01; 1 sector recorded with a status that is "
-                        "not 0: track 20 (C 10, H 0, R 13), status 0x77\n"))
-        << text;
-    EXPECT_NE(std::string::npos, text.find("    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n")) << text;
-}
-
-TEST(InfoReport, RecordAnomaliesComeOnceAKindUnlessEveryTrackIsAskedFor) {
-    testimage::Disk disk = smallDisk("MANY", 0);
-    for (int r = 1; r <= 5; ++r) disk.record(0, r)->data.resize(100);
-    const std::string summary = report({disk});
-    EXPECT_NE(
-        std::string::npos,
-        summary.find("  anomaly: size-code-mismatch (note): 5 times; track 0 (C 0, H 0, R 1, N 1): data size 100, "
-                     "not 256; track 0 (C 0, H 0, R 2, N 1): data size 100, not 256; track 0 (C 0, H 0, R 3, N "
-                     "1): data size 100, not 256; ...\n"))
-        << summary;
-    InfoOptions every;
-    every.listTracks = true;
-    const std::string full = report({disk}, every);
-    for (int r = 1; r <= 5; ++r) {
-        const std::string line = "  anomaly: size-code-mismatch (note): track 0 (C 0, H 0, R " + std::to_string(r) +
-                                 ", N 1): data size 100, not 256\n";
-        EXPECT_NE(std::string::npos, full.find(line)) << full;
     }
 }

@@ -1,18 +1,14 @@
 #ifndef TOOL_D88INFO_IMAGE_FACTS_H
 #define TOOL_D88INFO_IMAGE_FACTS_H
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "disk_analysis.h"
+#include "anomaly_tally.h"
 
-class D88Image;
-
-// Everything d88info says about an image, gathered once and then written as
-// text or as JSON, so that the two never disagree.
+// What d88info says about an image, gathered as it is read and handed to the
+// writer of the text or of the JSON, so that the two never disagree.
 
 struct SectorPlace {
     int track = 0, c = 0, h = 0, r = 0;
@@ -34,39 +30,41 @@ struct FileFacts {
     std::vector<FlaggedSector> flagged;
 };
 
-struct DiskFacts {
+// What the header says, known before the disk's tracks are walked.
+struct DiskHead {
     int index = 0;
     std::int64_t offset = 0;
     bool headerReadable = false;
     std::uint32_t sizeField = 0;
-    std::string nameBytes;    // as stored, up to 16 bytes
+    std::string nameBytes;    // as stored, up to 17 bytes
     std::string nameText;     // the name read as Shift_JIS, as UTF-8
     bool nameIsText = false;  // valid Shift_JIS (ASCII is) with no control character
     int mediaType = 0;
     bool writeProtected = false;
+};
+
+// And what the walk of its tracks and the reads of its files found.
+struct DiskFacts {
+    DiskHead head;
     int tracksPresent = 0;
     long records = 0;
-    std::vector<std::pair<int, std::vector<std::array<std::uint8_t, 4>>>> trackIds;  // with --tracks
-    std::vector<Anomaly> anomalies;
+    AnomalyTally anomalies;
     int bootSum = 0;
     int recognisedAs = -1;  // index of kKnownDisks by the sum, or -1
     int handledAs = -1;     // by the sum or the letter, or -1
     bool forced = false;
     std::vector<FileFacts> files;
-};
+    bool readError = false;  // a read of the image failed while this disk was checked
 
-struct ImageFacts {
-    std::string path;
-    std::vector<Anomaly> anomalies;
-    std::vector<DiskFacts> disks;
-
-    // Whether a check of the dump fails: damage on the image, or on a disk
-    // that d88cut cuts, or a file of such a disk that is short or missing.
+    // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
+    // file of it that is short or missing.
     bool damaged() const;
 };
 
-// What the open image holds, read as d88cut reads it; `listTracks` keeps the
-// IDs of every track, `forcedDisk` is d88cut's letter (-1 for none).
-ImageFacts gatherImageFacts(const char* path, D88Image& reader, bool listTracks, int forcedDisk);
+struct ImageHead {
+    std::string path;
+    int diskCount = 0;
+    AnomalyTally anomalies;
+};
 
 #endif

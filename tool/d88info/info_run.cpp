@@ -7,8 +7,13 @@
 
 #include "closed_pipe.h"
 #include "d88_image.h"
-#include "info_report.h"
+#include "image_check.h"
+#include "info_options.h"
+#include "json_report.h"
 #include "recognition.h"
+#include "report_output.h"
+#include "text_forms.h"
+#include "text_report.h"
 
 namespace {
 
@@ -33,35 +38,41 @@ int usageError(const char* problem, const char* detail) {
     return 2;
 }
 
-// Nothing counts as shown until standard output took it all.
-int finishOutput(int status) {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-    const int reason = errno != 0 ? errno : EIO;
-    if (standardOutputPipeClosed()) return kClosedPipeStatus;
-    std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(reason));
-    return 1;
-}
-
 D88Image reader;
 
-enum class ImageResult { Sound, Damaged, CannotOpen };
+enum class ImageResult { Sound, Damaged, CannotOpen, ReadError };
 
 // Reports one image, after a blank line when another text report came before
 // it.
-ImageResult reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother) {
+ImageResult reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother, ReportOutput& out,
+                        ReportWriter& writer) {
     errno = 0;
     if (!reader.open(imagePath)) {
         const int reason = errno;
-        std::fflush(stdout);
-        std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", imagePath, reason != 0 ? ": " : "",
-                     reason != 0 ? std::strerror(reason) : "");
+        out.finish();
+        std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", escapedBytes(imagePath).c_str(),
+                     reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
         return ImageResult::CannotOpen;
     }
-    if (afterAnother && !options.json) std::fputc('\n', stdout);
-    const bool damaged = writeInfoReport(stdout, imagePath, reader, options);
+    if (afterAnother && !options.json) out.write("\n");
+    const CheckResult result = checkImage(imagePath, reader, options, writer);
     reader.open(nullptr);
-    return damaged ? ImageResult::Damaged : ImageResult::Sound;
+    if (result.readError != 0) {
+        out.finish();
+        std::fprintf(stderr, "d88info: %s: read error: %s\n", escapedBytes(imagePath).c_str(),
+                     std::strerror(result.readError));
+        return ImageResult::ReadError;
+    }
+    return result.damaged ? ImageResult::Damaged : ImageResult::Sound;
+}
+
+// Nothing counts as shown until standard output took it all.
+int finish(ReportOutput& out, int status) {
+    const int error = out.finish();
+    if (error == 0) return status;
+    if (standardOutputPipeClosed()) return kClosedPipeStatus;
+    std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(error));
+    return 1;
 }
 
 }  // namespace
@@ -69,6 +80,7 @@ ImageResult reportImage(const char* imagePath, const InfoOptions& options, bool 
 int runD88Info(int argc, char** argv) {
     // First the options, wherever they stand before "--"; then the images, in
     // the order given.
+    ReportOutput out(stdout);
     InfoOptions options;
     std::vector<const char*> images;
     bool optionsEnded = false;
@@ -79,11 +91,11 @@ int runD88Info(int argc, char** argv) {
         } else if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return finishOutput(0);
+            out.write(kUsage);
+            return finish(out, 0);
         } else if (std::strcmp(arg, "--version") == 0) {
-            std::printf("d88info %s\n", D88CUT_VERSION);
-            return finishOutput(0);
+            out.print("d88info %s\n", D88CUT_VERSION);
+            return finish(out, 0);
         } else if (std::strcmp(arg, "--tracks") == 0) {
             options.listTracks = true;
         } else if (std::strcmp(arg, "--json") == 0) {
@@ -103,18 +115,19 @@ int runD88Info(int argc, char** argv) {
     }
     if (images.empty()) return usageError("no image given", "");
 
-    bool allOpened = true;
+    TextReport text(out);
+    JsonReport json(out, options.listTracks);
+    ReportWriter& writer = options.json ? static_cast<ReportWriter&>(json) : text;
+    bool allRead = true;
     bool anyDamaged = false;
     bool reported = false;
     for (const char* image : images) {
-        const ImageResult result = reportImage(image, options, reported);
-        if (result == ImageResult::CannotOpen) {
-            allOpened = false;
-        } else {
-            reported = true;
-            anyDamaged = anyDamaged || result == ImageResult::Damaged;
-        }
+        const ImageResult result = reportImage(image, options, reported, out, writer);
+        if (result != ImageResult::CannotOpen) reported = true;
+        if (result == ImageResult::CannotOpen || result == ImageResult::ReadError) allRead = false;
+        anyDamaged = anyDamaged || result == ImageResult::Damaged;
     }
-    // An image that cannot be opened outweighs damage in the others.
-    return finishOutput(!allOpened ? 1 : options.check && anyDamaged ? 3 : 0);
+    // An image that cannot be opened or read outweighs damage in the others:
+    // the check could not be made.
+    return finish(out, !allRead ? 1 : options.check && anyDamaged ? 3 : 0);
 }

@@ -1,0 +1,84 @@
+#include "info_collect.h"
+
+#include <cstdio>
+
+#include "d88_image.h"
+#include "json_report.h"
+#include "scratch_dir.h"
+#include "text_report.h"
+
+namespace {
+
+class Collector : public ReportWriter {
+public:
+    explicit Collector(Collected& into) : into_(into) {}
+    void beginImage(const ImageHead& head) override { into_.image = head; }
+    void beginDisk(const DiskHead&) override {}
+    void endDisk(const DiskFacts& disk) override { into_.disks.push_back(disk); }
+    void endImage(bool, int) override {}
+    void beginTrack(int track) override { into_.tracks.push_back({track, {}}); }
+    void record(const SectorHeader& h) override { into_.tracks.back().second.push_back({h.c, h.h, h.r, h.n}); }
+    void endTrack() override {}
+    void sharedTrack(int track, int sameAs) override { into_.shared.push_back({track, sameAs}); }
+    void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override {
+        into_.places.push_back({track, kind, anomalyClass, particulars});
+    }
+
+private:
+    Collected& into_;
+};
+
+}  // namespace
+
+std::string Collected::describe() const {
+    std::string all;
+    const auto add = [&all](const AnomalyTally& tally) {
+        for (const TalliedAnomaly& a : tally.all()) {
+            for (const std::string& p : a.particulars) all += std::string(kindInfo(a.kind).name) + ": " + p + "\n";
+        }
+    };
+    add(image.anomalies);
+    for (const DiskFacts& disk : disks) add(disk.anomalies);
+    return all;
+}
+
+const TalliedAnomaly* Collected::find(AnomalyKind kind) const {
+    for (const TalliedAnomaly& a : image.anomalies.all()) {
+        if (a.kind == kind) return &a;
+    }
+    for (const DiskFacts& disk : disks) {
+        for (const TalliedAnomaly& a : disk.anomalies.all()) {
+            if (a.kind == kind) return &a;
+        }
+    }
+    return nullptr;
+}
+
+Collected collect(const testimage::Bytes& image, const InfoOptions& options) {
+    const testimage::ScratchDir dir;
+    Collected collected;
+    D88Image reader;
+    if (!reader.open(dir.write("image.d88", image).u8string().c_str())) return collected;
+    Collector collector(collected);
+    collected.result = checkImage("image.d88", reader, options, collector);
+    return collected;
+}
+
+std::string reportOf(const testimage::Bytes& image, const InfoOptions& options) {
+    const testimage::ScratchDir dir;
+    D88Image reader;
+    if (!reader.open(dir.write("image.d88", image).u8string().c_str())) return "<cannot open>";
+    std::FILE* stream = std::tmpfile();
+    {
+        ReportOutput out(stream);
+        TextReport text(out);
+        JsonReport json(out, options.listTracks);
+        checkImage("image.d88", reader, options, options.json ? static_cast<ReportWriter&>(json) : text);
+        out.finish();
+    }
+    std::string all(static_cast<std::size_t>(std::ftell(stream)), '\0');
+    std::rewind(stream);
+    all.resize(std::fread(all.data(), 1, all.size(), stream));
+    std::fclose(stream);
+    return all;
+}

@@ -1,0 +1,39 @@
+#ifndef TESTS_TOOL_INFO_COLLECT_H
+#define TESTS_TOOL_INFO_COLLECT_H
+
+#include <array>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "image_builder.h"
+#include "image_check.h"
+
+// Everything d88info's check of an image hands its writer, kept for a test.
+struct Collected {
+    CheckResult result;
+    ImageHead image;
+    std::vector<DiskFacts> disks;
+    struct Place {
+        int track;
+        AnomalyKind kind;
+        AnomalyClass anomalyClass;
+        std::string particulars;
+    };
+    std::vector<Place> places;  // with listTracks
+    std::vector<std::pair<int, std::vector<std::array<int, 4>>>> tracks;
+    std::vector<std::pair<int, int>> shared;
+
+    // Every tallied anomaly of the image and its disks, as "kind: particulars"
+    // lines, for a failure message.
+    std::string describe() const;
+    // The first tallied anomaly of `kind` on the image or any disk.
+    const TalliedAnomaly* find(AnomalyKind kind) const;
+};
+
+Collected collect(const testimage::Bytes& image, const InfoOptions& options = {});
+
+// The text or the JSON of d88info on `image`, in process.
+std::string reportOf(const testimage::Bytes& image, const InfoOptions& options = {});
+
+#endif

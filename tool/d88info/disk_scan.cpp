@@ -1,0 +1,401 @@
+#include "disk_scan.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Offsets and sizes at or above 2 GiB are negative to the reader, which then
+// reads no track.
+constexpr std::uint64_t kPositionLimit = 0x80000000u;
+// Values a particular lists before it says how many more there are.
+constexpr std::size_t kListedValues = 8;
+// Digests of record data kept for a disk, by the record's position.
+constexpr std::size_t kMaxDigests = 65536;
+
+// "3 on 1, 16 on 2 records", and how many more values there are when they
+// are too many to list.
+std::string listed(const std::map<int, long>& tally, const char* valueFormat) {
+    std::string list;
+    std::size_t shown = 0;
+    for (const auto& [value, n] : tally) {
+        if (shown == kListedValues) break;
+        list += format("%s", shown == 0 ? "" : ", ");
+        list += format(valueFormat, value);
+        list += format(" on %ld", n);
+        ++shown;
+    }
+    list += " records";
+    if (tally.size() > shown) list += format(", and %zu more values", tally.size() - shown);
+    return list;
+}
+
+// A count whose bytes were swapped by a broken converter: 0x1000 for 16.
+std::string swappedNote(std::uint16_t count) {
+    const auto swapped = static_cast<std::uint16_t>(count >> 8 | (count & 0xFF) << 8);
+    if (count <= 0xFF || swapped == 0 || swapped > 0xFF) return "";
+    return format(", which is %d with its bytes swapped", swapped);
+}
+
+struct Pending {
+    int track;
+    AnomalyKind kind;
+    AnomalyClass anomalyClass;
+    std::string particulars;
+};
+
+struct WalkDone {
+    int track;
+    int records;
+};
+
+struct FirstCopy {
+    std::uint64_t headerPosition;
+    std::uint16_t dataSize;
+};
+
+class Scan {
+public:
+    Scan(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readable, ScanListener* listener,
+         DiskScan& out)
+        : reader_(reader),
+          header_(header),
+          diskOffset_(static_cast<std::uint64_t>(reader.diskOffsetOf(index))),
+          readable_(readable),
+          listener_(listener),
+          out_(out) {}
+
+    void run() {
+        headerFacts();
+        std::vector<int> tracks;
+        trackTable(tracks);
+        walkTracks(tracks);
+        diskTotals();
+    }
+
+private:
+    // An instance of `kind`: its particulars are made only where they are
+    // kept or heard.
+    template <typename Describe>
+    void found(int track, AnomalyKind kind, AnomalyClass anomalyClass, Describe describe) {
+        const bool keep = out_.anomalies.keeps(kind);
+        if (!keep && listener_ == nullptr) {
+            out_.anomalies.count(kind, anomalyClass);
+            return;
+        }
+        std::string text = describe();
+        if (listener_ != nullptr) pending_.push_back({track, kind, anomalyClass, text});
+        if (keep) {
+            out_.anomalies.add(kind, anomalyClass, text);
+        } else {
+            out_.anomalies.count(kind, anomalyClass);
+        }
+    }
+    template <typename Describe>
+    void found(int track, AnomalyKind kind, Describe describe) {
+        found(track, kind, kindInfo(kind).anomalyClass, describe);
+    }
+    void hearPending() {
+        if (listener_ != nullptr) {
+            for (const Pending& p : pending_) listener_->place(p.track, p.kind, p.anomalyClass, p.particulars);
+        }
+        pending_.clear();
+    }
+
+    void headerFacts() {
+        out_.header = headerFactsOf(header_);
+        const HeaderFacts& facts = out_.header;
+
+        if (diskOffset_ + facts.sizeField > readable_) {
+            out_.anomalies.add(AnomalyKind::Truncated,
+                               format("the file ends %" PRIu64 " bytes before this disk's end (offset %" PRIu64
+                                      " + size field %" PRIu32 ")",
+                                      diskOffset_ + facts.sizeField - readable_, diskOffset_, facts.sizeField));
+        }
+        if (facts.writeProtected) {
+            out_.anomalies.add(AnomalyKind::WriteProtected,
+                               format("write-protect byte 0x%02X", header_[DiskHeader::kWriteProtectOffset]));
+        }
+        if (mediaName(facts.mediaType) == kUnknownMedia) {
+            out_.anomalies.add(AnomalyKind::UnknownMedia, format("media type 0x%02X", facts.mediaType));
+        }
+        if (facts.nameBytes.size() == DiskHeader::kNameFieldSize) {
+            out_.anomalies.add(AnomalyKind::LongName,
+                               "no zero byte in the 17 bytes of the name field: the name runs into the reserved bytes");
+        }
+    }
+
+    // Which tracks are walked, in table order; the others are said.
+    void trackTable(std::vector<int>& walked) {
+        // When the first present track starts below byte 688, before every
+        // other, the header ends there (older tools wrote 160 entries) and the
+        // entries from there on are track data.
+        std::uint32_t firstTrack = UINT32_MAX;
+        int entries = kTrackCount;
+        for (int track = 0; track < kTrackCount; ++track) {
+            const std::uint32_t at = DiskHeader::trackOffset(header_, track);
+            if (at == 0) continue;
+            const std::uint32_t entriesBefore = at >= 0x20 ? (at - DiskHeader::kTrackTableOffset) / 4 : 0;
+            bool first =
+                at < static_cast<std::uint32_t>(kDiskHeaderSize) && entriesBefore > static_cast<std::uint32_t>(track);
+            for (std::uint32_t other = static_cast<std::uint32_t>(track) + 1; first && other < entriesBefore; ++other) {
+                const std::uint32_t o = DiskHeader::trackOffset(header_, static_cast<int>(other));
+                if (o != 0 && o < at) first = false;
+            }
+            if (first) {
+                firstTrack = at;
+                entries = static_cast<int>(entriesBefore);
+                out_.anomalies.add(AnomalyKind::ShortTrackTable,
+                                   format("the first track starts at 0x%03" PRIX32 ", below byte 688: the table holds "
+                                          "%d entries, and the entries from there on are track data",
+                                          firstTrack, entries));
+            }
+            break;
+        }
+        std::uint32_t previous = 0;
+        int previousTrack = -1;
+        bool orderSaid = false;
+        for (int track = 0; track < entries; ++track) {
+            const std::uint32_t at = DiskHeader::trackOffset(header_, track);
+            if (at == 0) continue;
+            const char* why = outOfRange(at, firstTrack);
+            if (why != nullptr) {
+                found(track, AnomalyKind::TrackOffsetOutOfRange,
+                      [&] { return format("track %d at offset %" PRIu32 ": %s", track, at, why); });
+                continue;
+            }
+            if (at < previous && !orderSaid) {
+                out_.anomalies.add(AnomalyKind::TrackOrder, format("track %d (offset %" PRIu32
+                                                                   ") is stored before track %d (offset %" PRIu32 ")",
+                                                                   track, at, previousTrack, previous));
+                orderSaid = true;
+            }
+            previous = at;
+            previousTrack = track;
+            walked.push_back(track);
+            starts_.push_back(diskOffset_ + at);
+        }
+        hearPending();
+        std::sort(starts_.begin(), starts_.end());
+    }
+
+    const char* outOfRange(std::uint32_t at, std::uint32_t firstTrack) const {
+        if (at < firstTrack && at < static_cast<std::uint32_t>(kDiskHeaderSize)) return "inside the header";
+        const std::uint32_t sizeField = out_.header.sizeField;
+        if (sizeField >= kPositionLimit) return "the disk's size field is 2 GiB or more: no track of it is read";
+        if (at == sizeField) return "at the size field, the first byte past the disk";
+        if (at > sizeField) return "beyond the size field";
+        if (diskOffset_ + at >= readable_) return "beyond the end of the file";
+        return nullptr;
+    }
+
+    void walkTracks(const std::vector<int>& tracks) {
+        std::unordered_map<std::uint64_t, WalkDone> walks;  // by start
+        for (const int track : tracks) {
+            const std::uint64_t start = diskOffset_ + DiskHeader::trackOffset(header_, track);
+            const auto done = walks.find(start);
+            if (done != walks.end()) {
+                const WalkDone& first = done->second;
+                if (listener_ != nullptr) listener_->sharedTrack(track, first.track);
+                found(track, AnomalyKind::TrackStartShared, [&] {
+                    return format("track %d starts where track %d does (at %" PRIu64 ")", track, first.track, start);
+                });
+                hearPending();
+                out_.runOnFrom[track] = out_.runOnFrom[first.track];
+                if (first.records > 0) {
+                    ++out_.tracksPresent;
+                    out_.records += first.records;
+                }
+                continue;
+            }
+            const auto next = std::upper_bound(starts_.begin(), starts_.end(), start);
+            const std::uint64_t boundary = next == starts_.end() ? UINT64_MAX : *next;
+            walks.emplace(start, WalkDone{track, walk(track, start, boundary)});
+        }
+    }
+
+    std::uint32_t presentOf(std::uint64_t dataPosition, std::uint16_t dataSize) const {
+        if (dataPosition >= readable_) return 0;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, readable_ - dataPosition));
+    }
+
+    std::uint64_t digestOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
+        const auto kept = digests_.find(headerPosition);
+        if (kept != digests_.end()) return kept->second;
+        XXH3_state_t state;
+        XXH3_64bits_reset(&state);
+        std::uint64_t at = headerPosition + kSectorHeaderSize;
+        std::uint32_t left = presentOf(at, dataSize);
+        std::uint8_t piece[4096];
+        while (left > 0) {
+            const std::size_t wanted = std::min<std::size_t>(sizeof piece, left);
+            const std::size_t got = reader_.readImageBytes(at, piece, wanted);
+            XXH3_64bits_update(&state, piece, got);
+            if (got < wanted) break;
+            at += got;
+            left -= static_cast<std::uint32_t>(got);
+        }
+        const std::uint64_t digest = XXH3_64bits_digest(&state);
+        if (digests_.size() < kMaxDigests) digests_.emplace(headerPosition, digest);
+        return digest;
+    }
+
+    bool sameData(const FirstCopy& first, const WalkedRecord& copy) {
+        return presentOf(first.headerPosition + kSectorHeaderSize, first.dataSize) ==
+                   presentOf(copy.dataPosition(), copy.header.dataSize) &&
+               digestOf(first.headerPosition, first.dataSize) == digestOf(copy.headerPosition, copy.header.dataSize);
+    }
+
+    // One walk of `track`, from `start`; how many records it passed.
+    int walk(int track, std::uint64_t start, std::uint64_t boundary) {
+        TrackWalker walker(start);
+        WalkedRecord rec;
+        std::unordered_map<std::uint32_t, FirstCopy> firsts;
+        std::map<int, long> counts;
+        int passed = 0;
+        long beyond = 0;
+        std::uint16_t lastCountBefore = 0, lastCount = 0;
+        if (listener_ != nullptr) listener_->beginTrack(track);
+        while (reader_.nextRecord(walker, rec)) {
+            const SectorHeader& h = rec.header;
+            if (listener_ != nullptr) listener_->record(h);
+            ++passed;
+            ++counts[h.sectorCount];
+            ++densities_[h.density];
+            lastCount = h.sectorCount;
+            if (rec.headerPosition >= boundary) {
+                ++beyond;
+            } else {
+                lastCountBefore = h.sectorCount;
+            }
+            if (h.n <= 7 && h.dataSize != (128u << h.n)) {
+                found(track, AnomalyKind::SizeCodeMismatch, [&] {
+                    return format("%s: data size %d, not %d", placeOf(track, h).c_str(), h.dataSize, 128 << h.n);
+                });
+            }
+            if (h.c != track / 2 || h.h != track % 2) {
+                found(track, AnomalyKind::IdSlotMismatch, [&] {
+                    return format("%s in the slot of C %d, H %d", placeOf(track, h).c_str(), track / 2, track % 2);
+                });
+            }
+            const auto [first, isFirst] =
+                firsts.try_emplace(TrackIndex::idOf(h), FirstCopy{rec.headerPosition, h.dataSize});
+            if (!isFirst) {
+                found(track, AnomalyKind::DuplicateId, [&] {
+                    return format("%s twice; the copies' data %s, the first is read", placeOf(track, h).c_str(),
+                                  sameData(first->second, rec) ? "are the same" : "differ");
+                });
+            }
+            if (statusIsError(h.status)) {
+                StatusTally& status = statuses_[h.status];
+                if (status.count++ == 0) status.first = placeOf(track, h);
+                if (listener_ != nullptr) {
+                    const char* meaning = statusMeaning(h.status);
+                    pending_.push_back({track, AnomalyKind::SectorStatus, AnomalyClass::Damage,
+                                        format("%s: status 0x%02X%s%s", placeOf(track, h).c_str(), h.status,
+                                               meaning != nullptr ? " " : "", meaning != nullptr ? meaning : "")});
+                }
+            }
+            if (h.deleted != 0 || h.status == kDeletedDataStatus) {
+                found(track, AnomalyKind::DeletedData, [&] {
+                    return h.deleted != 0
+                               ? format("%s: deleted-data byte 0x%02X", placeOf(track, h).c_str(), h.deleted)
+                               : format("%s: status 0x10, deleted data read without error", placeOf(track, h).c_str());
+                });
+            }
+        }
+        if (listener_ != nullptr) listener_->endTrack();
+        if (passed > 0) {
+            ++out_.tracksPresent;
+            out_.records += passed;
+        }
+        const WalkEnd end = walker.end();
+        if ((end == WalkEnd::EndOfFile || end == WalkEnd::CountZero) && passed > 0 && passed < lastCount) {
+            found(track, AnomalyKind::TrackCutShort, [&] {
+                return format("track %d: the walk ends (%s) after %d of the %d records its headers declare", track,
+                              end == WalkEnd::EndOfFile ? "end of the file" : "count 0", passed, lastCount);
+            });
+        }
+        if (counts.size() > 1) {
+            found(track, AnomalyKind::CountMismatch,
+                  [&] { return format("track %d: sector counts %s", track, listed(counts, "%d").c_str()); });
+        }
+        if (beyond > 0) {
+            out_.runOnFrom[track] = boundary;
+            found(track, AnomalyKind::TrackOverrun, [&] {
+                return format("track %d: the walk runs on past the start of another track (at %" PRIu64
+                              ") over %ld of its records; the last record before it counts %d%s",
+                              track, boundary, beyond, lastCountBefore, swappedNote(lastCountBefore).c_str());
+            });
+        }
+        hearPending();
+        return passed;
+    }
+
+    void diskTotals() {
+        for (const auto& [value, status] : statuses_) {
+            const char* meaning = statusMeaning(static_cast<std::uint8_t>(value));
+            out_.anomalies.add(
+                AnomalyKind::SectorStatus, AnomalyClass::Damage,
+                format("%ld record%s with status 0x%02X%s%s, the first %s", status.count, status.count == 1 ? "" : "s",
+                       value, meaning != nullptr ? " " : "", meaning != nullptr ? meaning : "", status.first.c_str()),
+                status.count);
+        }
+        std::map<int, long> densities;
+        for (int value = 0; value < 256; ++value) {
+            if (densities_[value] > 0) densities[value] = densities_[value];
+        }
+        if (densities.size() > 1) {
+            out_.anomalies.add(AnomalyKind::MixedDensity,
+                               format("density bytes %s", listed(densities, "0x%02X").c_str()));
+        }
+    }
+
+    struct StatusTally {
+        long count = 0;
+        std::string first;
+    };
+
+    D88Image& reader_;
+    const std::uint8_t* header_;
+    std::uint64_t diskOffset_;
+    std::uint64_t readable_;
+    ScanListener* listener_;
+    DiskScan& out_;
+
+    std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
+    std::vector<Pending> pending_;       // places the listener hears once their track is done
+    std::unordered_map<std::uint64_t, std::uint64_t> digests_;
+    std::map<int, StatusTally> statuses_;
+    long densities_[256] = {};
+};
+
+}  // namespace
+
+HeaderFacts headerFactsOf(const std::uint8_t* header) {
+    HeaderFacts facts;
+    facts.sizeField = DiskHeader::diskSize(header);
+    const std::uint8_t* name = header + DiskHeader::kNameOffset;
+    facts.nameBytes.assign(name, std::find(name, name + DiskHeader::kNameFieldSize, 0));
+    facts.mediaType = header[DiskHeader::kMediaTypeOffset];
+    facts.writeProtected = header[DiskHeader::kWriteProtectOffset] != 0;
+    return facts;
+}
+
+std::string placeOf(int track, const SectorHeader& h) {
+    return format("track %d (C %d, H %d, R %d, N %d)", track, h.c, h.h, h.r, h.n);
+}
+
+DiskScan scanDisk(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readableSize,
+                  ScanListener* listener) {
+    DiskScan out;
+    std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
+    Scan(reader, index, header, readableSize, listener, out).run();
+    return out;
+}

@@ -1,0 +1,171 @@
+#include "image_check.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "catalogue.h"
+#include "d88_image.h"
+#include "disk_scan.h"
+#include "name_text.h"
+#include "recognition.h"
+#include "text_forms.h"
+
+namespace {
+
+constexpr int kSectorBytes = 256;
+
+// As large as d88cut's transfer buffer, which every catalogue row fits.
+std::uint8_t spanBuffer[kTransferBufferSize];
+
+void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, bool firstRead, std::uint64_t size,
+                    AnomalyTally& found) {
+    if (size < static_cast<std::uint64_t>(kDiskHeaderSize)) {
+        found.add(AnomalyKind::NotD88,
+                  format("the %" PRIu64 "-byte file is shorter than one disk header (688 bytes)", size));
+        return;
+    }
+    if (!firstRead) return;
+    const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
+    bool trackInside = false;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::uint32_t offset = DiskHeader::trackOffset(firstHeader, track);
+        if (offset != 0 && offset >= 0x20 && offset < size) trackInside = true;
+    }
+    if ((sizeField == 0 || sizeField > size) && !trackInside) {
+        found.add(AnomalyKind::NotD88,
+                  format("size field %" PRIu32 " is %s the %" PRIu64 "-byte file and no track offset lies inside it",
+                         sizeField, sizeField == 0 ? "0 in" : "beyond the end of", size));
+        return;
+    }
+    if (reader.holdsMoreDisks()) {
+        found.add(AnomalyKind::TooManyDisks, "the image holds more than 64 disks; only the first 64 are read");
+    }
+    // What follows the last listed disk, when it is no whole disk header.
+    const int last = reader.diskCount() - 1;
+    const std::uint32_t lastSize = reader.diskSizeOf(last);
+    const std::uint64_t end = static_cast<std::uint64_t>(reader.diskOffsetOf(last)) + lastSize;
+    if (lastSize != 0 && end < size && size - end < static_cast<std::uint64_t>(kDiskHeaderSize)) {
+        std::uint8_t tail[kDiskHeaderSize];
+        const std::size_t got = reader.readImageBytes(end, tail, static_cast<std::size_t>(size - end));
+        const bool padding1A = std::all_of(tail, tail + got, [](std::uint8_t b) { return b == 0x1A; });
+        const bool padding00 = std::all_of(tail, tail + got, [](std::uint8_t b) { return b == 0x00; });
+        found.add(AnomalyKind::TrailingBytes,
+                  format("%" PRIu64 " bytes after the last disk (at %" PRIu64 ")%s", size - end, end,
+                         padding1A   ? ", all 0x1A padding"
+                         : padding00 ? ", all 0x00 padding"
+                                     : ""));
+    }
+}
+
+DiskHead headOf(int index, std::int64_t offset, bool readable, const HeaderFacts& facts) {
+    DiskHead head;
+    head.index = index;
+    head.offset = offset;
+    head.headerReadable = readable;
+    if (!readable) return head;
+    head.sizeField = facts.sizeField;
+    head.nameBytes = facts.nameBytes;
+    head.nameIsText = shiftJisToUtf8(head.nameBytes, head.nameText) && printableText(head.nameText);
+    if (!head.nameIsText) head.nameText.clear();
+    head.mediaType = facts.mediaType;
+    head.writeProtected = facts.writeProtected;
+    return head;
+}
+
+// The same span read that d88cut makes for the file, so the two programs agree;
+// each sector read whole is the record that search found, whose flags the dump
+// recorded.
+FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan& scan, AnomalyTally& anomalies) {
+    FileFacts facts;
+    const CutEntry& e = file.entry;
+    const SpanStart at = spanStart(e);
+    facts.name = file.name;
+    facts.start = {at.track, at.c, at.h, at.r};
+    facts.length = e.length;
+    const int wanted = e.skip + e.length;
+    const int delivered = reader.readSectors(at.track, at.c, at.h, at.r, kCatalogueSizeCode, spanBuffer, wanted);
+    if (delivered == 0) return facts;
+    facts.state = delivered == wanted ? FileFacts::State::Whole : FileFacts::State::Short;
+    facts.bytes = delivered == wanted ? e.length : std::max(delivered - e.skip, 0);
+    int track = at.track, c = at.c, h = at.h, r = at.r;
+    const int whole = delivered == wanted ? (delivered + kSectorBytes - 1) / kSectorBytes : delivered / kSectorBytes;
+    for (int piece = 0; piece < whole; ++piece) {
+        WalkedRecord record;
+        if (reader.findSector(track, c, h, r, kCatalogueSizeCode, record)) {
+            const SectorHeader& s = record.header;
+            if (s.status != 0 || s.deleted != 0) facts.flagged.push_back({{track, c, h, r}, s.status, s.deleted});
+            if (record.headerPosition >= scan.runOnFrom[track]) {
+                anomalies.add(AnomalyKind::TrackOverrun, AnomalyClass::Damage,
+                              format("%s reads track %d (C %d, H %d, R %d) from the records of another track",
+                                     file.name, track, c, h, r));
+            }
+        }
+        reader.stepSector(track, c, h, r);
+    }
+    if (facts.state == FileFacts::State::Short) facts.firstMissingOrShort = {track, c, h, r};
+    return facts;
+}
+
+void checkDisk(D88Image& reader, DiskFacts& disk, const std::uint8_t* header, std::uint64_t readable,
+               const InfoOptions& options, ReportWriter& writer) {
+    DiskScan scan = scanDisk(reader, disk.head.index, header, readable, options.listTracks ? &writer : nullptr);
+    disk.tracksPresent = scan.tracksPresent;
+    disk.records = scan.records;
+    reader.setSectorRange(kFirstSector, kLastSector);
+    std::uint8_t boot[kBootSectorBytes];
+    disk.bootSum = bootSectorSum(reader, boot);
+    disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
+    disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
+    disk.forced = options.forcedDisk != kNoForcedDisk;
+    if (disk.handledAs >= 0) {
+        CatalogueFile file;
+        for (int i = 0; catalogueFile(kKnownDisks[disk.handledAs], i, file); ++i) {
+            disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
+        }
+    }
+    disk.anomalies = std::move(scan.anomalies);
+}
+
+}  // namespace
+
+bool DiskFacts::damaged() const {
+    if (handledAs < 0) return false;
+    if (anomalies.hasDamage()) return true;
+    return std::any_of(files.begin(), files.end(),
+                       [](const FileFacts& file) { return file.state != FileFacts::State::Whole; });
+}
+
+CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer) {
+    CheckResult result;
+    std::uint64_t size = 0;
+    reader.imageSize(size);
+    const std::uint64_t readable = std::min<std::uint64_t>(size, ImageFile::kReadLimit);
+
+    std::uint8_t header[kDiskHeaderSize];
+    long failures = reader.readFailures();
+    bool headerRead = reader.diskCount() > 0 && reader.selectDisk(0, header);
+    ImageHead image;
+    image.path = path;
+    image.diskCount = reader.diskCount();
+    imageAnomalies(reader, header, headerRead, readable, image.anomalies);
+    result.damaged = image.anomalies.hasDamage();
+    writer.beginImage(image);
+
+    for (int index = 0; index < reader.diskCount(); ++index) {
+        if (index > 0) {
+            failures = reader.readFailures();
+            headerRead = reader.selectDisk(index, header);
+        }
+        DiskFacts disk;
+        disk.head =
+            headOf(index, reader.diskOffsetOf(index), headerRead, headerRead ? headerFactsOf(header) : HeaderFacts{});
+        writer.beginDisk(disk.head);
+        if (headerRead) checkDisk(reader, disk, header, readable, options, writer);
+        disk.readError = reader.readFailures() != failures;
+        result.damaged = result.damaged || disk.damaged();
+        writer.endDisk(disk);
+    }
+    result.readError = reader.readError();
+    writer.endImage(result.damaged, result.readError);
+    return result;
+}

@@ -1,0 +1,21 @@
+#ifndef TOOL_D88INFO_IMAGE_CHECK_H
+#define TOOL_D88INFO_IMAGE_CHECK_H
+
+#include "info_options.h"
+#include "report_writer.h"
+
+class D88Image;
+
+struct CheckResult {
+    bool damaged = false;  // damage that a check of the dump counts
+    int readError = 0;     // the reason of the first read that failed, or 0
+};
+
+// Reads the open image as d88cut reads it, each disk's header once and each
+// of its tracks once, and hands what it finds to `writer` as it goes: the
+// image's own anomalies, then each disk (where it stands, its name and media
+// type, its tracks and anomalies, its boot sum and what d88cut takes it for,
+// and for a disk that d88cut cuts, the state of each file of its catalogue).
+CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
+
+#endif

@@ -1,0 +1,18 @@
+#ifndef TOOL_D88INFO_TEXT_FORMS_H
+#define TOOL_D88INFO_TEXT_FORMS_H
+
+#include <string>
+
+// How bytes from outside (disk names, the image's path) are shown, so that
+// none of them can reach the terminal as a control or forge a line.
+
+// Printable ASCII as it stands, any other byte (and the backslash) as \xNN.
+std::string escapedBytes(const std::string& bytes);
+// Text with no control character (C0, DEL or C1) in it.
+bool printableText(const std::string& utf8);
+// Valid UTF-8.
+bool validUtf8(const std::string& bytes);
+// Whether any byte is outside ASCII.
+bool beyondAscii(const std::string& bytes);
+
+#endif

@@ -1,0 +1,143 @@
+#include "text_report.h"
+
+#include <cinttypes>
+#include <map>
+
+#include "catalogue.h"
+#include "text_forms.h"
+
+namespace {
+
+void writePlace(ReportOutput& out, const SectorPlace& p) {
+    out.print("track %d (C %d, H %d, R %d)", p.track, p.c, p.h, p.r);
+}
+
+void writeFile(ReportOutput& out, const FileFacts& file) {
+    out.print("    %-7s ", file.name.c_str());
+    writePlace(out, file.start);
+    switch (file.state) {
+        case FileFacts::State::Missing:
+            out.write(": missing, its first sector cannot be read; d88cut does not write it\n");
+            return;
+        case FileFacts::State::Whole:
+            out.print(": whole, %d bytes", file.bytes);
+            break;
+        case FileFacts::State::Short:
+            out.print(": short, %d of %d bytes; first missing or short sector ", file.bytes, file.length);
+            writePlace(out, file.firstMissingOrShort);
+            break;
+    }
+    // What the dumping tool recorded about the sectors read, grouped by what
+    // it means.
+    std::map<std::string, std::vector<std::string>> flagged;
+    for (const FlaggedSector& s : file.flagged) {
+        const SectorPlace& p = s.place;
+        const std::string where = format("track %d (C %d, H %d, R %d)", p.track, p.c, p.h, p.r);
+        if (s.status != 0) {
+            const char* meaning = statusMeaning(s.status);
+            const std::string what = s.status == kDeletedDataStatus ? std::string("recorded as deleted data")
+                                     : meaning != nullptr           ? std::string("recorded with a ") + meaning
+                                                          : std::string("recorded with a status that is not 0");
+            flagged[what].push_back(format("%s, status 0x%02X", where.c_str(), s.status));
+        }
+        if (s.deleted != 0) {
+            flagged["marked as deleted data"].push_back(
+                format("%s, deleted-data byte 0x%02X", where.c_str(), s.deleted));
+        }
+    }
+    for (const auto& [what, places] : flagged) {
+        out.print("; %zu sector%s %s:", places.size(), places.size() == 1 ? "" : "s", what.c_str());
+        for (std::size_t i = 0; i < places.size(); ++i) out.print("%s %s", i == 0 ? "" : ";", places[i].c_str());
+    }
+    out.write("\n");
+}
+
+// One line an anomaly of a kind found once a disk; of a kind found many
+// times, one line with its count, its first places and how many more.
+void writeAnomalies(ReportOutput& out, const char* indent, const AnomalyTally& anomalies) {
+    for (const TalliedAnomaly& a : anomalies.all()) {
+        const AnomalyKindInfo& info = kindInfo(a.kind);
+        if (!info.manyADisk || a.count == 1) {
+            for (const std::string& p : a.particulars) {
+                out.print("%sanomaly: %s (%s): %s\n", indent, info.name, className(a.anomalyClass), p.c_str());
+            }
+            continue;
+        }
+        out.print("%sanomaly: %s (%s): %ld times;", indent, info.name, className(a.anomalyClass), a.count);
+        for (std::size_t i = 0; i < a.particulars.size(); ++i) {
+            out.print("%s %s", i == 0 ? "" : ";", a.particulars[i].c_str());
+        }
+        const long more = a.count - static_cast<long>(a.particulars.size());
+        if (more > 0) out.print("; and %ld more", more);
+        out.write("\n");
+    }
+}
+
+}  // namespace
+
+void TextReport::beginImage(const ImageHead& head) {
+    out_.print("image: %s", escapedBytes(head.path).c_str());
+    if (beyondAscii(head.path) && validUtf8(head.path) && printableText(head.path)) {
+        out_.print(" (UTF-8: %s)", head.path.c_str());
+    }
+    out_.print("\ndisks: %d\n", head.diskCount);
+    writeAnomalies(out_, "", head.anomalies);
+}
+
+void TextReport::beginDisk(const DiskHead& disk) {
+    out_.print("disk %d at offset %" PRId64 " (0x%08" PRIX64 ")\n", disk.index, disk.offset, disk.offset);
+    if (!disk.headerReadable) {
+        out_.write("  header cannot be read\n");
+        return;
+    }
+    out_.print("  size field: %" PRIu32 " (0x%08" PRIX32 ")\n", disk.sizeField, disk.sizeField);
+    out_.print("  name: \"%s\"", escapedBytes(disk.nameBytes).c_str());
+    if (beyondAscii(disk.nameBytes) && disk.nameIsText) out_.print(" (Shift_JIS: %s)", disk.nameText.c_str());
+    out_.print("\n  media type: 0x%02X (%s)\n", disk.mediaType, mediaName(disk.mediaType));
+}
+
+void TextReport::beginTrack(int track) { out_.print("    track %d:", track); }
+
+void TextReport::record(const SectorHeader& h) { out_.print(" [%d %d %d %d]", h.c, h.h, h.r, h.n); }
+
+void TextReport::endTrack() { out_.write("\n"); }
+
+void TextReport::sharedTrack(int track, int sameAs) {
+    out_.print("    track %d: the records of track %d\n", track, sameAs);
+}
+
+void TextReport::place(int, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) {
+    out_.print("    anomaly: %s (%s): %s\n", kindInfo(kind).name, className(anomalyClass), particulars.c_str());
+}
+
+void TextReport::endDisk(const DiskFacts& disk) {
+    if (disk.head.headerReadable) {
+        out_.print("  tracks: %d present, %ld records\n", disk.tracksPresent, disk.records);
+        writeAnomalies(out_, "  ", disk.anomalies);
+        out_.print("  boot sum: %d (0x%04X), ", disk.bootSum, static_cast<unsigned>(disk.bootSum));
+        if (disk.recognisedAs >= 0) {
+            out_.print("Disk %c", kKnownDisks[disk.recognisedAs].letter);
+        } else {
+            out_.write("not recognised");
+        }
+        if (disk.forced) out_.print("; handled as Disk %c by the letter", kKnownDisks[disk.handledAs].letter);
+        out_.write("\n");
+        if (disk.recognisedAs < 0) {
+            // What would have been recognised, and how to force each disk.
+            out_.write("  recognised sums:");
+            for (int known = 0; known < kKnownDiskCount; ++known) {
+                const DiskCatalogue& k = kKnownDisks[known];
+                out_.print("%s %d (0x%04X) Disk %c, letter %c", known == 0 ? "" : ";", k.bootSum,
+                           static_cast<unsigned>(k.bootSum), k.letter, k.letter - 'A' + 'a');
+            }
+            out_.write("\n");
+        }
+        if (disk.handledAs >= 0) {
+            out_.print("  files of Disk %c:\n", kKnownDisks[disk.handledAs].letter);
+            for (const FileFacts& file : disk.files) writeFile(out_, file);
+        }
+    }
+    if (disk.readError) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
+}
+
+void TextReport::endImage(bool, int) {}

@@ -1,0 +1,28 @@
+#ifndef TOOL_D88INFO_TEXT_REPORT_H
+#define TOOL_D88INFO_TEXT_REPORT_H
+
+#include "report_output.h"
+#include "report_writer.h"
+
+// The report as text for a person: plain ASCII, but for disk names decoded
+// from Shift_JIS and paths that are UTF-8, each shown beside its escaped bytes.
+class TextReport : public ReportWriter {
+public:
+    explicit TextReport(ReportOutput& out) : out_(out) {}
+
+    void beginImage(const ImageHead& head) override;
+    void beginDisk(const DiskHead& head) override;
+    void endDisk(const DiskFacts& disk) override;
+    void endImage(bool damaged, int readError) override;
+
+    void beginTrack(int track) override;
+    void record(const SectorHeader& header) override;
+    void endTrack() override;
+    void sharedTrack(int track, int sameAs) override;
+    void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override;
+
+private:
+    ReportOutput& out_;
+};
+
+#endif
