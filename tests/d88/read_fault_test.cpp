@@ -20,10 +20,12 @@ struct FailingSource {
     const Bytes* bytes;
     std::size_t failFrom;
     std::size_t position = 0;
+    long reads = 0;  // calls of the read function
 };
 
 ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
     auto* source = static_cast<FailingSource*>(cookie);
+    ++source->reads;
     if (source->position >= source->failFrom) {
         errno = EIO;
         return -1;
@@ -127,4 +129,33 @@ TEST(MemoryStream, SizeAndReadsAfterAPositionItCannotReach) {
     ASSERT_TRUE(file.seekTo(10));
     ASSERT_EQ(4u, file.read(got, 4));
     EXPECT_EQ(bytes[10], got[0]);
+}
+
+TEST(ReadCost, HeadersFetchedFromOutsideTheWindowAreReadOnce) {
+    // Tracks 0 and 1 start at the first and the third record of one chain of
+    // records larger than the reader's window, which no count ends: after the
+    // walk of track 0, the walk of track 1 reads nothing from the file.
+    testimage::Track chain;
+    for (int i = 0; i < 12; ++i) {
+        testimage::Record rec;
+        rec.r = static_cast<std::uint8_t>(100 + i);
+        rec.sectorCount = i % 2 == 0 ? 2 : 1;
+        rec.data = Bytes(40000, static_cast<std::uint8_t>(i));
+        chain.records.push_back(rec);
+    }
+    testimage::Disk disk;
+    disk.tracks = {chain};
+    disk.trackOffsetFields[1] = 688 + 2 * (16 + 40000);
+    const Bytes image = testimage::buildImage({disk});
+    FailingSource source{&image, image.size() + 1};
+    D88Image reader;
+    ASSERT_TRUE(reader.openStream(failingStream(source)));
+    ASSERT_TRUE(reader.selectDisk(0));
+    std::uint8_t sector[16];
+    EXPECT_EQ(0, reader.readSector(0, 0, 0, 1, 1, sector, 16));
+    const long afterFirst = source.reads;
+    EXPECT_EQ(0, reader.readSector(1, 0, 0, 1, 1, sector, 16));
+    EXPECT_EQ(afterFirst, source.reads);
+    EXPECT_EQ(16, reader.readSector(1, 0, 0, 111, 1, sector, 16));  // data is still read
+    EXPECT_EQ(11, sector[0]);
 }

@@ -52,6 +52,7 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
     } cases[] = {
         {"no argument", {"d88cut"}, "d88cut"},
         {"three arguments", {"./tool", image, "a", "b"}, "./tool"},
+        {"no argument, called by another name", {"./tool"}, "./tool"},
         {"letter d", {"d88cut", image, "d"}, "d88cut"},
         {"digit", {"d88cut", image, "1"}, "d88cut"},
         {"0x40 folds to 0x60", {"d88cut", image, "@"}, "d88cut"},
@@ -110,11 +111,10 @@ TEST(CommandLine, SecondImageInPlaceOfALetterIsAUsageError) {
     // that names no file is one too.
     for (const char* letter : {"b", "bee"}) {
         SCOPED_TRACE(letter);
-        const testimage::ScratchDir out;
-        const std::string alpha = (cwd.path() / "alpha.d88").string();
         const std::string lines = kDiskBLine + cuttingLines(catalogueNames('B'));
         Files files = catalogueFiles('B', 'C');
-        expectRun(runTool({"d88cut", alpha, letter}, out), 0, lines + lines + lines, "", files);
+        files.insert(before.begin(), before.end());
+        expectRun(runTool({"d88cut", "alpha.d88", letter}, cwd), 0, lines + lines + lines, "", files);
     }
 }
 
@@ -155,7 +155,7 @@ TEST(CommandLine, ImageNameInAnyScriptReachesTheFile) {
 
 TEST(CommandLine, FileWithNoDiskSaysSoAndEndsWell) {
     // Callers rely on status 0 and an empty standard output here.
-    for (const std::size_t size : {0, 100, 687}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{687}}) {
         SCOPED_TRACE(size);
         const ToolRun run = runOnImage(testimage::Bytes(size, 0x41));
         expectRun(run, 0, "", "d88cut: " + run.image + ": no D88 disk in it; nothing written\n", {});

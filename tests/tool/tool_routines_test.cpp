@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include "byte_assert.h"
 #include "catalogue.h"
 #include "cut_file.h"
 #include "demo_image.h"
+#include "image_guard.h"
 #include "in_process_run.h"
 #include "output_file.h"
 #include "output_platform.h"
@@ -185,4 +187,98 @@ TEST(OutputFile, PartialWritesMakeAWholeFileAndFailuresLeaveTheOldOne) {
         ASSERT_EQ(1u, files.size()) << "a temporary file stayed";
         EXPECT_TRUE(testimage::sameBytes(c.result == OutputResult::Written ? fresh : old, files.at("OUT")));
     }
+}
+
+TEST(OutputFile, TemporaryNamesTakenAlreadyAreSteppedOverUpToABound) {
+    // Names a killed earlier process of the same number may have left.
+    const testimage::ScratchDir cwd;
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    const Bytes fresh = testimage::bytesOf("new");
+    const std::string stale = ".OUT.d88cut-" + std::to_string(processNumber()) + "-";
+    for (int i = 0; i < 5; ++i) cwd.write(stale + std::to_string(i), {});
+    int error = 0;
+    const OutputResult stepped = writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), error);
+    for (int i = 5; i < 100; ++i) cwd.write(stale + std::to_string(i), {});
+    cwd.write("OUT2", testimage::bytesOf("old"));
+    for (int i = 0; i < 100; ++i)
+        cwd.write(".OUT2.d88cut-" + std::to_string(processNumber()) + "-" + std::to_string(i), {});
+    const OutputResult refused = writeOutputFile("OUT2", fresh.data(), fresh.size(), ImageGuard(), error);
+    std::filesystem::current_path(home);
+    EXPECT_EQ(OutputResult::Written, stepped);
+    EXPECT_TRUE(testimage::sameBytes(fresh, testimage::readFile(cwd.path() / "OUT")));
+    EXPECT_EQ(OutputResult::Failed, refused);
+    EXPECT_EQ(EEXIST, error);
+    EXPECT_TRUE(testimage::sameBytes(testimage::bytesOf("old"), testimage::readFile(cwd.path() / "OUT2")));
+    EXPECT_EQ(2u + 200u, testimage::directoryContents(cwd.path()).size());
+}
+
+TEST(ImageGuard, NamesTheLastPartOfAPathAndFoldsOnlyAsciiLetters) {
+    EXPECT_STREQ("c.d88", baseNameOf("a/b/c.d88"));
+    EXPECT_STREQ("c.d88", baseNameOf("c.d88"));
+    EXPECT_STREQ("b", baseNameOf("a\\b"));
+    EXPECT_STREQ("", baseNameOf("dir/"));
+    struct Case {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"MUS100", "mus100", true},
+        {"MUS100", "MUS100", true},
+        {"MUS100", "mus1000", false},
+        {"MUS10", "MUS100", false},
+        {"MUS100", "MUS101", false},
+        {"\xC3\x89", "\xC3\xA9", false},
+        {"[", "{", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        EXPECT_EQ(c.same, sameIgnoringAsciiCase(c.a, c.b));
+        EXPECT_EQ(c.same, sameIgnoringAsciiCase(c.b, c.a));
+    }
+}
+
+TEST(ImageGuard, TellsTheImageByItsFoldedNameSizeAndTimeWhereIdentityFails) {
+    // On FAT through FUSE without use_ino each spelling has an identity of its
+    // own; here two files stand for the two spellings of one.
+    const testimage::ScratchDir cwd, elsewhere;
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    const Bytes bytes = testimage::bytesOf("the image's bytes");
+    cwd.write("mus100", bytes);
+    cwd.write("MUS100", bytes);
+    cwd.write("MUS101", bytes);
+    cwd.write("MUS102", testimage::bytesOf("other bytes, as many"));
+    elsewhere.write("mus100", bytes);
+    const auto when = std::filesystem::last_write_time("mus100");
+    for (const char* name : {"MUS100", "MUS101", "MUS102"}) std::filesystem::last_write_time(name, when);
+    std::filesystem::last_write_time(elsewhere.path() / "mus100", when);
+    const auto statusOf = [](const char* path) { return statusOfName(path, true).file; };
+    const std::string here = (cwd.path() / "mus100").string();
+    const std::string there = (elsewhere.path() / "mus100").string();
+    struct Case {
+        const char* name;
+        ImageGuard guard;
+        const char* output;
+        bool isImage;
+    } cases[] = {
+        {"the image by its own name", ImageGuard("mus100", statusOf("mus100")), "mus100", true},
+        {"another spelling, same size and time", ImageGuard("mus100", statusOf("mus100")), "MUS100", true},
+        {"by a path to the current directory", ImageGuard(here.c_str(), statusOf("mus100")), "MUS100", true},
+        {"through ./", ImageGuard("./mus100", statusOf("mus100")), "MUS100", true},
+        {"another name", ImageGuard("mus100", statusOf("mus100")), "MUS101", false},
+        {"another size", ImageGuard("mus102", statusOf("mus100")), "MUS102", false},
+        {"an image in another directory", ImageGuard(there.c_str(), statusOf(there.c_str())), "MUS100", false},
+        {"nothing at the name", ImageGuard("mus100", statusOf("mus100")), "MUS109", false},
+    };
+    std::vector<bool> answers;
+    for (const Case& c : cases) answers.push_back(c.guard.isImage(c.output));
+    std::filesystem::last_write_time("MUS100", when + std::chrono::seconds(5));
+    const bool afterTouch = ImageGuard("mus100", statusOf("mus100")).isImage("MUS100");
+    std::filesystem::current_path(home);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(cases[i].isImage, answers[i]);
+    }
+    EXPECT_FALSE(afterTouch) << "another modification time";
 }
