@@ -396,9 +396,12 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("A", d["handled_as"]);
     EXPECT_EQ("2D", d["media_name"]);
     EXPECT_EQ(79, d["tracks_present"]);
+    EXPECT_EQ(nullptr, d.find("tracks") == d.end() ? nullptr : &d["tracks"]) << "tracks only with --tracks";
     ASSERT_EQ(2u, d["anomalies"].size());
     EXPECT_EQ("size-code-mismatch", d["anomalies"][0]["kind"]);
     EXPECT_EQ("note", d["anomalies"][0]["class"]);
+    EXPECT_EQ(1, d["anomalies"][0]["count"]);
+    EXPECT_EQ("track 20 (C 10, H 0, R 7, N 1): data size 100, not 256", d["anomalies"][0]["particulars"][0]);
     EXPECT_EQ("sector-status", d["anomalies"][1]["kind"]);
     EXPECT_EQ("damage", d["anomalies"][1]["class"]);
     const nlohmann::json& files = d["files"];
@@ -407,6 +410,7 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ(512, files[0]["bytes"]);
     EXPECT_EQ(7, files[0]["first_missing_or_short"]["r"]);
     EXPECT_EQ("missing", files[3]["state"]);
+    EXPECT_EQ(0, files[3]["bytes"]);
     EXPECT_EQ("whole", files[7]["state"]);
     ASSERT_EQ(1u, files[7]["flagged_sectors"].size());
     EXPECT_EQ(0xB0, files[7]["flagged_sectors"][0]["status"]);
@@ -447,4 +451,97 @@ TEST(Info, CheckSaysWhetherTheImagesAreSound) {
         SCOPED_TRACE(testing::Message() << c.args.back() << " with " << c.args.size() << " arguments");
         EXPECT_EQ(c.status, testimage::runProcess(D88INFO_BINARY, argv, cwd.path()).status);
     }
+}
+
+TEST(Info, ReadErrorsFailTheCheckAndAreSaid) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir cwd;
+    cwd.write("image.d88", testimage::buildImage({damagedDiskA(), testimage::demoDisk('B')}));
+    const std::string error = "d88info: image.d88: read error: Input/output error\n";
+    // The reader fills a window with each read: the 1st to 3rd list the disks,
+    // the 4th reads disk 0's header again.
+    for (const char* when : {"4+", "6", "9"}) {
+        SCOPED_TRACE(when);
+        const std::string fault = std::string("inject=pread64:error=EIO:when=") + when;
+        for (const char* mode : {"--check", "--json"}) {
+            SCOPED_TRACE(mode);
+            const ToolRun run = runScript(
+                kUntracedLeaks + R"(exec strace -o /dev/null -P "$PWD/image.d88" -e "$4" "$2" "$3" image.d88)",
+                {D88INFO_BINARY, mode, fault}, cwd);
+            EXPECT_EQ(1, run.process.status);
+            EXPECT_EQ(error, run.process.err);
+            if (std::string(mode) == "--json") {
+                const nlohmann::json report = nlohmann::json::parse(run.process.out);
+                EXPECT_EQ("Input/output error", report["read_error"]);
+                bool anyDisk = false;
+                for (const auto& disk : report["disks"]) anyDisk = anyDisk || disk["read_error"] == true;
+                EXPECT_TRUE(anyDisk);
+            } else {
+                EXPECT_NE(std::string::npos, run.process.out.find("  read error: a read of this disk failed"));
+            }
+        }
+    }
+}
+
+TEST(Info, ImagePathIsEscapedInTextAndKeptInJson) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    // ESC, BEL and a newline could drive the terminal or forge a line; 0xFF is
+    // no UTF-8; "ディスク" is.
+    const std::string forged = "a\x1b[2Jb\x07\nimage: forged.d88";
+    const std::string notUtf8 = "bad\xff.d88";
+    const std::string japanese = "\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf.d88";
+    for (const std::string& name : {forged, notUtf8, japanese}) cwd.write(name, image);
+    const auto firstLine = [&cwd](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"d88info"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out = testimage::runProcess(D88INFO_BINARY, argv, cwd.path()).out;
+        return out.substr(0, out.find('\n'));
+    };
+    EXPECT_EQ("image: a\\x1B[2Jb\\x07\\x0Aimage: forged.d88", firstLine({forged}));
+    EXPECT_EQ("image: bad\\xFF.d88", firstLine({notUtf8}));
+    EXPECT_EQ("image: \\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF.d88 (UTF-8: " + japanese + ")",
+              firstLine({japanese}));
+    const nlohmann::json bad = nlohmann::json::parse(firstLine({"--json", notUtf8}));
+    EXPECT_EQ("bad\xef\xbf\xbd.d88", bad["image"]);
+    EXPECT_EQ("bad\\xFF.d88", bad["image_escaped"]);
+    // UTF-8 as it stands, not \u escapes.
+    const std::string raw = firstLine({"--json", japanese});
+    EXPECT_NE(std::string::npos, raw.find("\"image\":\"" + japanese + "\"")) << raw;
+}
+
+TEST(Info, JsonWithTracksListsEachTrackAndItsPlaces) {
+    testimage::Disk disk = testimage::formattedDisk('S', 1);
+    disk.name = "\x93\xfa\x96\x7b";  // "日本" in Shift_JIS
+    disk.mediaType = 0x10;
+    disk.record(1, 3)->data.resize(10);
+    disk.trackOffsetFields[5] = disk.trackOffsetFields.count(0) ? 0 : 688;  // shares track 0's start
+    const testimage::ProcessResult run = runInfo(testimage::buildImage({disk}), {"--json", "--tracks", "image.d88"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("\xe6\x97\xa5\xe6\x9c\xac")) << "the decoded name as UTF-8 bytes";
+    const nlohmann::json d = nlohmann::json::parse(run.out)["disks"][0];
+    EXPECT_FALSE(d["write_protected"]);  // a 2DD disk that is not protected
+    ASSERT_EQ(3u, d["tracks"].size());
+    EXPECT_EQ(0, d["tracks"][0]["track"]);
+    EXPECT_EQ(16u, d["tracks"][0]["ids"].size());
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 1}), d["tracks"][1]["ids"][2].get<std::vector<int>>());
+    EXPECT_EQ("size-code-mismatch", d["tracks"][1]["anomalies"][0]["kind"]);
+    EXPECT_EQ(5, d["tracks"][2]["track"]);
+    EXPECT_EQ(0, d["tracks"][2]["same_as"]);
+    EXPECT_EQ("track-start-shared", d["tracks"][2]["anomalies"][0]["kind"]);
+    EXPECT_EQ(3, d["tracks_present"]);
+    EXPECT_EQ(48, d["records"]);
+}
+
+TEST(Info, FullDiskAndShortHelpSayTheSystemsReason) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    cwd.write("image.d88", testimage::demoImage());
+    const ToolRun json = runScript(R"(exec "$2" --json image.d88 > /dev/full)", {D88INFO_BINARY}, cwd);
+    EXPECT_EQ(1, json.process.status);
+    EXPECT_EQ("d88info: standard output: No space left on device\n", json.process.err);
+    const testimage::ProcessResult help = runInfo(testimage::demoImage(), {"-h"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ(0u, help.out.find("Usage: d88info "));
 }

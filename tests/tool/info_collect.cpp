@@ -54,20 +54,37 @@ const TalliedAnomaly* Collected::find(AnomalyKind kind) const {
     return nullptr;
 }
 
-Collected collect(const testimage::Bytes& image, const InfoOptions& options) {
-    const testimage::ScratchDir dir;
+Collected collectFile(const std::filesystem::path& image, const InfoOptions& options) {
     Collected collected;
     D88Image reader;
-    if (!reader.open(dir.write("image.d88", image).u8string().c_str())) return collected;
+    if (!reader.open(image.u8string().c_str())) return collected;
     Collector collector(collected);
     collected.result = checkImage("image.d88", reader, options, collector);
     return collected;
 }
 
-std::string reportOf(const testimage::Bytes& image, const InfoOptions& options) {
+Collected collect(const testimage::Bytes& image, const InfoOptions& options) {
+    const testimage::ScratchDir dir;
+    return collectFile(dir.write("image.d88", image), options);
+}
+
+std::map<std::string, std::size_t> sizesD88cutWrites(const Collected& collected) {
+    std::map<std::string, std::size_t> sizes;
+    for (const DiskFacts& disk : collected.disks) {
+        for (const FileFacts& file : disk.files) {
+            if (file.state != FileFacts::State::Missing) sizes[file.name] = static_cast<std::size_t>(file.bytes);
+        }
+    }
+    return sizes;
+}
+
+std::string reportOf(const testimage::Bytes& image, const InfoOptions& options,
+                     void (*damage)(const std::filesystem::path&)) {
     const testimage::ScratchDir dir;
     D88Image reader;
-    if (!reader.open(dir.write("image.d88", image).u8string().c_str())) return "<cannot open>";
+    const std::filesystem::path path = dir.write("image.d88", image);
+    if (!reader.open(path.u8string().c_str())) return "<cannot open>";
+    if (damage != nullptr) damage(path);
     std::FILE* stream = std::tmpfile();
     {
         ReportOutput out(stream);

@@ -2,6 +2,8 @@
 #define TESTS_TOOL_INFO_COLLECT_H
 
 #include <array>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,8 +34,15 @@ struct Collected {
 };
 
 Collected collect(const testimage::Bytes& image, const InfoOptions& options = {});
+Collected collectFile(const std::filesystem::path& image, const InfoOptions& options = {});
 
-// The text or the JSON of d88info on `image`, in process.
-std::string reportOf(const testimage::Bytes& image, const InfoOptions& options = {});
+// The size that d88cut leaves each file at, by the states d88info gives them:
+// of a name that several disks write, the last disk's that writes it.
+std::map<std::string, std::size_t> sizesD88cutWrites(const Collected& collected);
+
+// The text or the JSON of d88info on `image`, in process; `damage` may change
+// the file after the reader has listed its disks.
+std::string reportOf(const testimage::Bytes& image, const InfoOptions& options = {},
+                     void (*damage)(const std::filesystem::path&) = nullptr);
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "demo_image.h"
@@ -113,6 +114,23 @@ TEST(InfoReport, ManyOfAKindComeInOneLineUnlessEveryTrackIsAskedFor) {
         EXPECT_NE(std::string::npos, full.find(line)) << full;
         EXPECT_LT(full.find("    track 0:"), full.find(line));
     }
+}
+
+TEST(InfoReport, HeaderThatCanNoLongerBeReadEndsTheDisksBlock) {
+    const auto shrink = [](const std::filesystem::path& path) {
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
+    };
+    const std::vector<testimage::Disk> disks = {smallDisk("FIRST", 0), smallDisk("SECOND", 0)};
+    const std::string text = reportOf(testimage::buildImage(disks), {}, shrink);
+    EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
+    const std::string second = text.substr(text.find("disk 1 at"));
+    EXPECT_EQ("disk 1 at offset 9392 (0x000024B0)\n  header cannot be read\n", second);
+    InfoOptions json;
+    json.json = true;
+    const nlohmann::json disk = nlohmann::json::parse(reportOf(testimage::buildImage(disks), json, shrink))["disks"][1];
+    std::vector<std::string> keys;
+    for (const auto& item : disk.items()) keys.push_back(item.key());
+    EXPECT_EQ((std::vector<std::string>{"header_readable", "index", "offset", "read_error"}), keys);
 }
 
 TEST(InfoRun, TakesTheLetterAsD88cutDoes) {

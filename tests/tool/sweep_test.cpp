@@ -1,6 +1,7 @@
 // Sweeps over damaged copies of the demo image: cut short at many lengths, and
 // with single bytes of the headers overwritten. Nothing may crash, the status
-// stays 0, and only the catalogue's files appear.
+// stays 0, only the catalogue's files appear, and d88info's check says of each
+// file what d88cut wrote.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "byte_assert.h"
 #include "demo_image.h"
 #include "in_process_run.h"
+#include "info_collect.h"
 #include "scratch_dir.h"
 
 using testimage::Bytes;
@@ -32,6 +34,16 @@ protected:
     const testimage::ScratchDir imageDir, cwd;
     const std::filesystem::path image = imageDir.write("demo.d88", whole);
 };
+
+// d88info, on the same image, gives each file the state d88cut left it in.
+void expectInfoAgrees(const std::filesystem::path& image, const std::map<std::string, Bytes>& files) {
+    const Collected info = collectFile(image);
+    ASSERT_EQ(0, info.result.readError);
+    const std::map<std::string, std::size_t> sizes = sizesD88cutWrites(info);
+    std::map<std::string, std::size_t> written;
+    for (const auto& [name, bytes] : files) written[name] = bytes.size();
+    ASSERT_EQ(sizes, written);
+}
 
 }  // namespace
 
@@ -58,10 +70,12 @@ TEST_F(Sweep, ImageCutShortWritesPrefixesOfTheWholeImagesFiles) {
         SCOPED_TRACE(length);
         std::filesystem::resize_file(image, length);
         ASSERT_EQ(0, sweep::runInProcess(image, cwd.path()));
-        for (const auto& [name, bytes] : sweep::takeFiles(cwd.path())) {
+        const auto files = sweep::takeFiles(cwd.path());
+        for (const auto& [name, bytes] : files) {
             ASSERT_EQ(1u, reference.count(name)) << name;
             ASSERT_TRUE(isPrefix(bytes, reference.at(name))) << name;
         }
+        expectInfoAgrees(image, files);
     }
     RecordProperty("lengths", static_cast<int>(lengths.size()));
 }
@@ -92,9 +106,11 @@ TEST_F(Sweep, OverwrittenHeaderBytesWriteOnlyCatalogueFiles) {
             SCOPED_TRACE(::testing::Message() << "byte " << at << " set to " << value);
             put(at, static_cast<std::uint8_t>(value));
             ASSERT_EQ(0, sweep::runInProcess(image, cwd.path()));
-            for (const auto& [name, bytes] : sweep::takeFiles(cwd.path())) {
+            const auto files = sweep::takeFiles(cwd.path());
+            for (const auto& [name, bytes] : files) {
                 ASSERT_EQ(1u, sweep::allCatalogueNames().count(name)) << name;
             }
+            expectInfoAgrees(image, files);
             ++runs;
         }
         put(at, whole[at]);

@@ -1,0 +1,145 @@
+// Fuzzes d88info's whole run: its entry routine on the input image as text, as
+// JSON and both with --tracks, with and without --check and a letter. Every run
+// must end with status 0, or 3 under --check, and 3 exactly when the JSON says
+// the image is damaged; the JSON must parse, one object a line; and the state
+// it gives each file must be what d88cut, run on the same image, writes.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "info_run.h"
+#include "program_state.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch;
+fs::path imagePath;
+std::FILE* captured = nullptr;  // standard output while a run lasts
+
+void require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "property violated: %s\n", what);
+        std::abort();
+    }
+}
+
+// Runs d88info with `options` before the image; returns its status and what
+// it wrote.
+int runInfo(std::vector<std::string> options, std::string& out) {
+    std::fflush(stdout);
+    require(ftruncate(fileno(captured), 0) == 0 && lseek(fileno(captured), 0, SEEK_SET) == 0, "the capture is reset");
+    std::vector<std::string> args = {"d88info"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(imagePath.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int saved = dup(fileno(stdout));
+    require(saved >= 0 && dup2(fileno(captured), fileno(stdout)) >= 0, "standard output is captured");
+    const int status = runD88Info(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout);
+    require(dup2(saved, fileno(stdout)) >= 0 && close(saved) == 0, "standard output is given back");
+    // What the run wrote through the descriptor; the capture's own stream
+    // knows nothing of it.
+    struct stat facts {};
+    require(fstat(fileno(captured), &facts) == 0, "the capture can be asked its size");
+    out.assign(static_cast<std::size_t>(facts.st_size), '\0');
+    const ssize_t got = pread(fileno(captured), out.data(), out.size(), 0);
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return status;
+}
+
+// The size d88cut leaves each name at: the last disk that writes a name wins.
+std::map<std::string, long> expectedSizes(const nlohmann::json& report) {
+    std::map<std::string, long> sizes;
+    for (const auto& disk : report["disks"]) {
+        if (!disk.contains("files")) continue;
+        for (const auto& file : disk["files"]) {
+            if (file["state"] != "missing") sizes[file["name"]] = file["bytes"].get<long>();
+        }
+    }
+    return sizes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/d88info-fuzz-XXXXXX";
+    const char* base = mkdtemp(pattern);
+    if (base == nullptr) std::abort();
+    scratch = base;
+    imagePath = scratch / "image.d88";
+    fs::create_directory(scratch / "out");
+    fs::current_path(scratch / "out");
+    captured = std::fopen((scratch / "stdout").c_str(), "w+b");
+    if (captured == nullptr) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::FILE* in = std::fopen(imagePath.c_str(), "wb");
+    if (in == nullptr || std::fwrite(data, 1, size, in) != size || std::fclose(in) != 0) std::abort();
+    const std::string letter(1, "abc"[size % 3]);
+    const bool withLetter = size % 2 == 1;
+
+    std::string out;
+    std::vector<std::string> jsonOptions = {"--json", "--check"};
+    if (withLetter) jsonOptions.insert(jsonOptions.end(), {"--letter", letter});
+    const int status = runInfo(jsonOptions, out);
+    require(status == 0 || status == 3, "exit status of a check");
+    require(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1, "one JSON line an image");
+    const nlohmann::json report = nlohmann::json::parse(out);
+    require(report["damaged"].get<bool>() == (status == 3), "--check says what the JSON says");
+
+    // With --tracks the same facts, and every track besides.
+    jsonOptions.push_back("--tracks");
+    std::string tracked;
+    require(runInfo(jsonOptions, tracked) == status, "exit status with --tracks");
+    const nlohmann::json full = nlohmann::json::parse(tracked);
+    require(full["damaged"] == report["damaged"] && full["disks"].size() == report["disks"].size(),
+            "--tracks changes no fact");
+    for (std::vector<std::string> text : {std::vector<std::string>{}, std::vector<std::string>{"--tracks"}}) {
+        if (withLetter) text.insert(text.end(), {"--letter", letter});
+        require(runInfo(text, out) == 0 && !out.empty(), "a text report");
+    }
+
+    // The file states are what d88cut writes.
+    std::string program = "d88cut", path = imagePath.string(), cutLetter = letter;
+    char* argv[] = {program.data(), path.data(), withLetter ? cutLetter.data() : nullptr, nullptr};
+    std::fflush(stdout);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    const int saved = dup(fileno(stdout));
+    require(quiet != nullptr && saved >= 0 && dup2(fileno(quiet), fileno(stdout)) >= 0, "d88cut's output is dropped");
+    const int cut = runD88Cut(withLetter ? 3 : 2, argv);
+    std::fflush(stdout);
+    require(dup2(saved, fileno(stdout)) >= 0 && close(saved) == 0 && std::fclose(quiet) == 0, "output given back");
+    ::image.open(nullptr);
+    require(cut == 0, "d88cut's status");
+    const std::map<std::string, long> sizes = expectedSizes(report);
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        const std::string name = entry.path().filename().string();
+        const auto expected = sizes.find(name);
+        require(expected != sizes.end(), "d88cut wrote a file d88info calls missing");
+        require(static_cast<long>(fs::file_size(entry.path())) == expected->second, "a file of another size");
+        fs::remove(entry.path());
+        ++written;
+    }
+    require(written == sizes.size(), "d88info calls a file written that d88cut did not write");
+    return 0;
+}
