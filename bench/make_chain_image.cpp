@@ -1,10 +1,12 @@
 // Writes a crafted worst case for bench/compare: DISKS disks of DISK_SIZE bytes
 // whose track walks run through the rest of the file, as a dense chain of bare
-// record headers, a sparse one of records with large data, or one of records
-// just larger than the reader's window with Disk C's sectors at its very end
-// (for `d88cut FILE c`).
+// record headers, a sparse one of records with large data (RECORD_DATA bytes
+// each, 60000 unless given), or one of records just larger than the reader's
+// window with Disk C's sectors at its very end (for `d88cut FILE c`); or one
+// disk of one track: a record of 65,535 bytes and 65,534 bare copies of its ID
+// (`copies`, DISKS and DISK_SIZE unused).
 //
-//     make_chain_image dense|sparse|catalogue-at-end DISKS DISK_SIZE FILE
+//     make_chain_image dense|sparse|catalogue-at-end|copies DISKS DISK_SIZE FILE [RECORD_DATA]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,20 +20,41 @@ constexpr std::uint16_t kBeyondWindow = 32769;
 
 }  // namespace
 
+// One record of the most data a record holds, then bare copies of its ID, so
+// that a walk passes the most records a count can name.
+testimage::Bytes copiesImage() {
+    testimage::Track track;
+    testimage::Record large;
+    large.sectorCount = 65535;
+    large.data = testimage::Bytes(65535, 0x5A);
+    track.records.push_back(large);
+    testimage::Record bare = large;
+    bare.data.clear();
+    track.records.resize(65535, bare);
+    testimage::Disk disk;
+    disk.tracks = {track};
+    return testimage::buildImage({disk});
+}
+
 int main(int argc, char** argv) {
-    const char* kind = argc == 5 ? argv[1] : "";
+    const char* kind = argc == 5 || argc == 6 ? argv[1] : "";
     const bool dense = std::strcmp(kind, "dense") == 0;
     const bool sparse = std::strcmp(kind, "sparse") == 0;
     const bool atEnd = std::strcmp(kind, "catalogue-at-end") == 0;
-    if (!dense && !sparse && !atEnd) {
-        std::fprintf(stderr, "usage: make_chain_image dense|sparse|catalogue-at-end DISKS DISK_SIZE FILE\n");
+    const bool copies = std::strcmp(kind, "copies") == 0;
+    if (!dense && !sparse && !atEnd && !copies) {
+        std::fprintf(
+            stderr,
+            "usage: make_chain_image dense|sparse|catalogue-at-end|copies DISKS DISK_SIZE FILE [RECORD_DATA]\n");
         return 2;
     }
     const int disks = std::atoi(argv[2]);
     const auto diskSize = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    const auto recordData = static_cast<std::uint16_t>(argc == 6 ? std::strtoul(argv[5], nullptr, 10) : 60000);
     const testimage::Bytes image =
-        atEnd ? testimage::chainImageEndingWith(disks, diskSize, kBeyondWindow, {20, 21, 22, 23, 24, 25, 70, 71})
-              : testimage::chainImage(disks, diskSize, dense ? 0 : 60000);
+        copies  ? copiesImage()
+        : atEnd ? testimage::chainImageEndingWith(disks, diskSize, kBeyondWindow, {20, 21, 22, 23, 24, 25, 70, 71})
+                : testimage::chainImage(disks, diskSize, dense ? 0 : recordData);
     std::FILE* out = std::fopen(argv[4], "wb");
     const bool written = out != nullptr && std::fwrite(image.data(), 1, image.size(), out) == image.size();
     if (out == nullptr || std::fclose(out) != 0 || !written) {

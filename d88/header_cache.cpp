@@ -15,7 +15,10 @@ bool HeaderCache::find(std::uint64_t position, std::uint8_t* raw) const {
 }
 
 void HeaderCache::keep(std::uint64_t position, const std::uint8_t* raw) {
-    if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
+    if (!entries_) {
+        entries_.reset(static_cast<Entry*>(std::calloc(kEntries, sizeof(Entry))));
+        if (!entries_) return;  // no memory: headers are read again
+    }
     Entry& entry = entries_[slotOf(position)];
     entry.position = position;
     entry.used = true;

@@ -2,6 +2,7 @@
 #define D88_HEADER_CACHE_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "d88_layout.h"
@@ -12,7 +13,7 @@
 // header is then read from the file once, not once a walk. A header in the
 // window costs nothing to read again and is not kept.
 //
-// Direct-mapped and of fixed size (kEntries headers, 384 KiB, taken at the
+// Direct-mapped and of fixed size (kEntries headers, 512 KiB, taken at the
 // first header kept): a header pushed out is read from the file again.
 class HeaderCache {
 public:
@@ -23,14 +24,19 @@ public:
     void clear();
 
 private:
+    // All zero bytes is an empty entry, so the table comes from calloc, whose
+    // large blocks the system hands out as pages it zeroes only when touched.
     struct Entry {
-        std::uint64_t position = 0;
-        bool used = false;
-        std::uint8_t raw[kSectorHeaderSize] = {};
+        std::uint64_t position;
+        bool used;
+        std::uint8_t raw[kSectorHeaderSize];
+    };
+    struct Free {
+        void operator()(Entry* entries) const { std::free(entries); }
     };
     static std::size_t slotOf(std::uint64_t position);
 
-    std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<Entry[], Free> entries_;
 };
 
 #endif

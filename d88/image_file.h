@@ -74,6 +74,11 @@ public:
         return position >= windowStart_ && position - windowStart_ <= windowLength_ &&
                windowLength_ - (position - windowStart_) >= count;
     }
+    // The `count` bytes at `position` where the window holds them, without a
+    // copy; nullptr where it does not (then read them).
+    const std::uint8_t* windowBytes(std::uint64_t position, std::size_t count) const {
+        return file_ != nullptr && windowHolds(position, count) ? window_ + (position - windowStart_) : nullptr;
+    }
     // Forgets the window, so that the next read asks the file again.
     void discardWindow();
 

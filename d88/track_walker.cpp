@@ -2,14 +2,17 @@
 
 bool TrackWalker::next(ImageFile& file, WalkedRecord& record, HeaderCache* headers) {
     if (end_ != WalkEnd::Going) return false;
-    std::uint8_t raw[kSectorHeaderSize];
-    if (headers == nullptr || !headers->find(position_, raw)) {
-        const bool inWindow = file.windowHolds(position_, sizeof raw);
-        if (!file.seekTo(position_) || file.read(raw, sizeof raw) != sizeof raw) {
-            end_ = file.lastReadFailed() ? WalkEnd::ReadError : WalkEnd::EndOfFile;
-            return false;
+    std::uint8_t copy[kSectorHeaderSize];
+    const std::uint8_t* raw = file.windowBytes(position_, sizeof copy);
+    if (raw == nullptr) {
+        raw = copy;
+        if (headers == nullptr || !headers->find(position_, copy)) {
+            if (!file.seekTo(position_) || file.read(copy, sizeof copy) != sizeof copy) {
+                end_ = file.lastReadFailed() ? WalkEnd::ReadError : WalkEnd::EndOfFile;
+                return false;
+            }
+            if (headers != nullptr) headers->keep(position_, copy);
         }
-        if (headers != nullptr && !inWindow) headers->keep(position_, raw);
     }
     const SectorHeader header = SectorHeader::decode(raw);
     if (header.sectorCount == 0) {

@@ -300,7 +300,7 @@ TEST(AnomalyKinds, TheReadmeAndTheManualPageListEachAsTheTableDoes) {
     std::size_t rows = 0;
     for (const AnomalyKindInfo& info : kAnomalyKinds) {
         SCOPED_TRACE(info.name);
-        EXPECT_EQ(&info, &kindInfo(info.kind));
+        EXPECT_EQ(&info, &kindInfo(info.kind)) << "the table in the order of the kinds";
         const std::string row = std::string("| `") + info.name + "` | " + info.what + " | " +
                                 className(info.anomalyClass) + " | " + (info.manyADisk ? "yes" : "no") + " |";
         EXPECT_NE(std::string::npos, readme.find(row)) << row;

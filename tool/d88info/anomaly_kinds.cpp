@@ -1,12 +1,5 @@
 #include "anomaly_kinds.h"
 
-const AnomalyKindInfo& kindInfo(AnomalyKind kind) {
-    for (const AnomalyKindInfo& info : kAnomalyKinds) {
-        if (info.kind == kind) return info;
-    }
-    return kAnomalyKinds[0];  // every kind is in the table; the table's own test says so
-}
-
 const char* className(AnomalyClass anomalyClass) { return anomalyClass == AnomalyClass::Damage ? "damage" : "note"; }
 
 const char* mediaName(int media) {

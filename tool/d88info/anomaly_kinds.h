@@ -29,9 +29,10 @@ enum class AnomalyKind {
     UnknownMedia,
     LongName,
 };
+constexpr int kAnomalyKindCount = static_cast<int>(AnomalyKind::LongName) + 1;
 
-// The one table of kinds: the report, the JSON, the README and the manual
-// page are checked against it.
+// The one table of kinds, in the order of the enumeration: the report, the
+// JSON, the README and the manual page are checked against it.
 struct AnomalyKindInfo {
     AnomalyKind kind;
     const char* name;
@@ -87,7 +88,8 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
     {AnomalyKind::LongName, "long-name", AnomalyClass::Note, false, "no zero byte in the 17 bytes of the name field"},
 };
 
-const AnomalyKindInfo& kindInfo(AnomalyKind kind);
+static_assert(sizeof kAnomalyKinds / sizeof kAnomalyKinds[0] == kAnomalyKindCount, "a row for every kind");
+inline const AnomalyKindInfo& kindInfo(AnomalyKind kind) { return kAnomalyKinds[static_cast<int>(kind)]; }
 const char* className(AnomalyClass anomalyClass);
 
 // "2D", "2DD", "2HD", "1D", "1DD", or kUnknownMedia for any other type.

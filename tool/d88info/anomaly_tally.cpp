@@ -16,20 +16,10 @@ std::string format(const char* pattern, ...) {
     return text;
 }
 
-TalliedAnomaly& AnomalyTally::entryFor(AnomalyKind kind) {
-    for (TalliedAnomaly& entry : entries_) {
-        if (entry.kind == kind) return entry;
-    }
+TalliedAnomaly& AnomalyTally::newEntry(AnomalyKind kind) {
     entries_.push_back(TalliedAnomaly{kind, AnomalyClass::Note, 0, {}});
+    entryOf_[static_cast<int>(kind)] = static_cast<int>(entries_.size());
     return entries_.back();
-}
-
-bool AnomalyTally::keeps(AnomalyKind kind) const {
-    if (!kindInfo(kind).manyADisk) return true;
-    for (const TalliedAnomaly& entry : entries_) {
-        if (entry.kind == kind) return entry.particulars.size() < kFirstPlaces;
-    }
-    return true;
 }
 
 void AnomalyTally::add(AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars, long count) {
@@ -38,12 +28,6 @@ void AnomalyTally::add(AnomalyKind kind, AnomalyClass anomalyClass, const std::s
     entry.count += count;
     if (anomalyClass == AnomalyClass::Damage) entry.anomalyClass = AnomalyClass::Damage;
     if (kept) entry.particulars.push_back(particulars);
-}
-
-void AnomalyTally::count(AnomalyKind kind, AnomalyClass anomalyClass) {
-    TalliedAnomaly& entry = entryFor(kind);
-    ++entry.count;
-    if (anomalyClass == AnomalyClass::Damage) entry.anomalyClass = AnomalyClass::Damage;
 }
 
 bool AnomalyTally::hasDamage() const {

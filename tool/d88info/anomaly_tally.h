@@ -24,20 +24,33 @@ public:
 
     // Whether the next instance of `kind` keeps its particulars (so whether
     // they are worth writing out).
-    bool keeps(AnomalyKind kind) const;
+    bool keeps(AnomalyKind kind) const {
+        if (!kindInfo(kind).manyADisk) return true;
+        const int slot = entryOf_[static_cast<int>(kind)];
+        return slot == 0 || entries_[static_cast<std::size_t>(slot - 1)].particulars.size() < kFirstPlaces;
+    }
     void add(AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars, long count = 1);
     void add(AnomalyKind kind, const std::string& particulars) { add(kind, kindInfo(kind).anomalyClass, particulars); }
     // An instance whose particulars are not kept.
-    void count(AnomalyKind kind, AnomalyClass anomalyClass);
+    void count(AnomalyKind kind, AnomalyClass anomalyClass) {
+        TalliedAnomaly& entry = entryFor(kind);
+        ++entry.count;
+        if (anomalyClass == AnomalyClass::Damage) entry.anomalyClass = AnomalyClass::Damage;
+    }
 
     const std::vector<TalliedAnomaly>& all() const { return entries_; }
     bool empty() const { return entries_.empty(); }
     bool hasDamage() const;
 
 private:
-    TalliedAnomaly& entryFor(AnomalyKind kind);
+    TalliedAnomaly& entryFor(AnomalyKind kind) {
+        const int slot = entryOf_[static_cast<int>(kind)];
+        return slot != 0 ? entries_[static_cast<std::size_t>(slot - 1)] : newEntry(kind);
+    }
+    TalliedAnomaly& newEntry(AnomalyKind kind);
 
     std::vector<TalliedAnomaly> entries_;
+    int entryOf_[kAnomalyKindCount] = {};  // index + 1 in entries_, 0 for none yet
 };
 
 // printf into a string of any length.

@@ -55,6 +55,34 @@ struct WalkDone {
     int records;
 };
 
+// How many records gave each value: a run of one value costs no lookup, so a
+// track whose records agree costs next to nothing.
+class ValueTally {
+public:
+    void add(int value) {
+        if (run_ > 0 && value == current_) {
+            ++run_;
+            return;
+        }
+        flush();
+        current_ = value;
+        run_ = 1;
+    }
+    const std::map<int, long>& all() {
+        flush();
+        return values_;
+    }
+
+private:
+    void flush() {
+        if (run_ > 0) values_[current_] += run_;
+        run_ = 0;
+    }
+    int current_ = 0;
+    long run_ = 0;
+    std::map<int, long> values_;
+};
+
 struct FirstCopy {
     std::uint64_t headerPosition;
     std::uint16_t dataSize;
@@ -257,7 +285,7 @@ private:
         TrackWalker walker(start);
         WalkedRecord rec;
         std::unordered_map<std::uint32_t, FirstCopy> firsts;
-        std::map<int, long> counts;
+        ValueTally counts;
         int passed = 0;
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
@@ -266,7 +294,7 @@ private:
             const SectorHeader& h = rec.header;
             if (listener_ != nullptr) listener_->record(h);
             ++passed;
-            ++counts[h.sectorCount];
+            counts.add(h.sectorCount);
             ++densities_[h.density];
             lastCount = h.sectorCount;
             if (rec.headerPosition >= boundary) {
@@ -322,9 +350,9 @@ private:
                               end == WalkEnd::EndOfFile ? "end of the file" : "count 0", passed, lastCount);
             });
         }
-        if (counts.size() > 1) {
+        if (counts.all().size() > 1) {
             found(track, AnomalyKind::CountMismatch,
-                  [&] { return format("track %d: sector counts %s", track, listed(counts, "%d").c_str()); });
+                  [&] { return format("track %d: sector counts %s", track, listed(counts.all(), "%d").c_str()); });
         }
         if (beyond > 0) {
             out_.runOnFrom[track] = boundary;
