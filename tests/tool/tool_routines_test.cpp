@@ -14,6 +14,7 @@
 #include "in_process_run.h"
 #include "output_file.h"
 #include "output_platform.h"
+#include "platform.h"
 #include "program_state.h"
 #include "scratch_dir.h"
 
@@ -241,6 +242,7 @@ TEST(ImageGuard, NamesTheLastPartOfAPathAndFoldsOnlyAsciiLetters) {
 TEST(ImageGuard, TellsTheImageByItsFoldedNameSizeAndTimeWhereIdentityFails) {
     // On FAT through FUSE without use_ino each spelling has an identity of its
     // own; here two files stand for the two spellings of one.
+    if (testimage::foldsCase()) GTEST_SKIP() << "needs a file system on which two spellings are two files";
     const testimage::ScratchDir cwd, elsewhere;
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::current_path(cwd.path());

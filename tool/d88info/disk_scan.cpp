@@ -32,7 +32,7 @@ std::string listed(const std::map<int, long>& tally, const char* valueFormat) {
         ++shown;
     }
     list += " records";
-    if (tally.size() > shown) list += format(", and %zu more values", tally.size() - shown);
+    if (tally.size() > shown) list += format(", and %lu more values", static_cast<unsigned long>(tally.size() - shown));
     return list;
 }
 

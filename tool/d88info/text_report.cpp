@@ -46,7 +46,8 @@ void writeFile(ReportOutput& out, const FileFacts& file) {
         }
     }
     for (const auto& [what, places] : flagged) {
-        out.print("; %zu sector%s %s:", places.size(), places.size() == 1 ? "" : "s", what.c_str());
+        out.print("; %lu sector%s %s:", static_cast<unsigned long>(places.size()), places.size() == 1 ? "" : "s",
+                  what.c_str());
         for (std::size_t i = 0; i < places.size(); ++i) out.print("%s %s", i == 0 ? "" : ";", places[i].c_str());
     }
     out.write("\n");
