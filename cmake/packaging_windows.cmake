@@ -1,13 +1,11 @@
-# The package for Windows users: a zip holding d88cut.exe, d88info.exe, the
-# README and the copyright notice side by side, as Windows tools come.
+# The package for Windows users: a zip whose one folder, d88cut-VERSION-win64,
+# holds d88cut.exe, d88info.exe, the README and the licence side by side, as
+# Windows tools come.
+include(${CMAKE_CURRENT_LIST_DIR}/package_identity.cmake)
 install(TARGETS d88cut d88info RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
-install(FILES COPYRIGHT DESTINATION . RENAME COPYRIGHT.txt)
+install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
-set(CPACK_PACKAGE_NAME d88cut)
-set(CPACK_PACKAGE_VENDOR "The d88cut developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut the data files of Disk A, B and C out of D88 floppy-disk images")
 set(CPACK_GENERATOR ZIP)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
