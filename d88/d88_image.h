@@ -31,7 +31,10 @@ public:
 
     // With a path: opens the image and lists its disks; false (errno says
     // why) when the file cannot be opened or its first bytes cannot be read. With nullptr: closes
-    // the image and returns true. The current-disk fields are left alone.
+    // the image, forgets the directory and the media type, and returns true;
+    // the other fields of the current disk (its name, size, offset and track
+    // offsets) are left as they were, but no sector can be read. With a path,
+    // the current-disk fields are left alone: select a disk before reading.
     bool open(const char* path);
     // Takes an image already opened for reading (a file, or a memory stream)
     // and lists its disks as open does; the reader owns and closes it.
@@ -96,6 +99,9 @@ public:
     void stepSector(int& track, int& c, int& h, int& r) const;
 
     static constexpr int kMaxTrackRecords = TrackWalker::kMaxRecords;
+    // The sector range of a reader that was never given another.
+    static constexpr int kDefaultFirstSector = 1;
+    static constexpr int kDefaultLastSector = 16;
 
 private:
     // The tracks a catalogue row's span crosses, and the one before them.
@@ -111,8 +117,8 @@ private:
     ImageFile file_;
     int diskCount_ = 0;
     bool moreDisks_ = false;
-    int firstSector_ = 1;
-    int lastSector_ = 16;
+    int firstSector_ = kDefaultFirstSector;
+    int lastSector_ = kDefaultLastSector;
     std::uint32_t diskOffsets_[kMaxDisks] = {};
     std::uint32_t diskSizes_[kMaxDisks] = {};
     std::uint32_t diskSize_ = 0;

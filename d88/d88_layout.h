@@ -75,6 +75,14 @@ struct SectorHeader {
     }
 };
 
+// The track table's entry i belongs to cylinder i / 2, head i % 2: the slot a
+// track's records are meant for, and the index a span read steps through.
+constexpr int cylinderOfTrack(int track) { return track >> 1; }
+constexpr int headOfTrack(int track) { return track & 1; }
+
+// The bytes of a sector of size code N.
+constexpr int sectorBytes(int sizeCode) { return 128 << sizeCode; }
+
 constexpr int kDiskHeaderSize = DiskHeader::kSize;
 constexpr int kSectorHeaderSize = SectorHeader::kSize;
 constexpr int kTrackCount = DiskHeader::kTrackCount;

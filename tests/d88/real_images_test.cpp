@@ -21,8 +21,8 @@ TEST(RealImages, ReaderListsAndReadsEveryRecord) {
     if (!std::filesystem::is_directory(dir)) {
         if (D88CUT_REQUIRE_REAL_IMAGES) FAIL() << "no real images at " << dir << ", and they are required";
         GTEST_SKIP() << "no real images at " << dir
-                      << ": they are kept beside the project (../shared/real-images), or configure with "
-                         "-DD88CUT_REAL_IMAGES_DIR=FOLDER";
+                     << ": they are kept beside the project (../shared/real-images), or configure with "
+                        "-DD88CUT_REAL_IMAGES_DIR=FOLDER";
     }
     const RealImage images[] = {
         {"FM7BaseCode_mousedemo.d77", "MOUSEDEMO", 80 * 16},

@@ -272,9 +272,10 @@ TEST(DiskScan, DuplicatesOfOneLargeRecordAreComparedByADigest) {
 
 TEST(DiskScan, RealImagesShowWhatTheirSourcesSay) {
     const std::filesystem::path dir = D88CUT_REAL_IMAGES_DIR;
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no real images at " << dir
-                      << ": they are kept beside the project (../shared/real-images), or configure with "
-                         "-DD88CUT_REAL_IMAGES_DIR=FOLDER";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no real images at " << dir
+                     << ": they are kept beside the project (../shared/real-images), or configure with "
+                        "-DD88CUT_REAL_IMAGES_DIR=FOLDER";
     struct Case {
         const char* file;
         std::vector<std::string> kinds;

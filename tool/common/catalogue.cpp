@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "messages.h"
-
 namespace {
 
 constexpr int kSpan = 1280;  // five sectors
@@ -40,9 +38,9 @@ constexpr CutEntry kDriverEntry = {39, 1, 0, 1792};  // seven sectors
 }  // namespace
 
 const DiskCatalogue kKnownDisks[kKnownDiskCount] = {
-    {'A', 41011, kRecognisedDiskA, nullptr, kNoEntry, "MUS1%02d", kDiskARows},
-    {'B', 14614, kRecognisedDiskB, "DRIVER", kDriverEntry, "MUS2%02d", kDiskBRows},
-    {'C', 48686, kRecognisedDiskC, nullptr, kNoEntry, "MUS3%02d", kDiskCRows},
+    {'A', 41011, nullptr, kNoEntry, "MUS1%02d", kDiskARows},
+    {'B', 14614, "DRIVER", kDriverEntry, "MUS2%02d", kDiskBRows},
+    {'C', 48686, nullptr, kNoEntry, "MUS3%02d", kDiskCRows},
 };
 
 bool catalogueFile(const DiskCatalogue& disk, int index, CatalogueFile& file) {

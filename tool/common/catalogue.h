@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "d88_image.h"
+
 // One file to cut: the span starts at record `sector` of track `track`
 // (cylinder track / 2, head track % 2), sectors of 256 bytes; `skip` bytes are
 // read but not written, then `length` bytes are written. A row with sector 0
@@ -19,26 +21,30 @@ struct SpanStart {
     int track, c, h, r;
 };
 inline SpanStart spanStart(const CutEntry& entry) {
-    return SpanStart{entry.track, entry.track >> 1, entry.track & 1, entry.sector};
+    return SpanStart{entry.track, cylinderOfTrack(entry.track), headOfTrack(entry.track), entry.sector};
 }
 
-constexpr int kCatalogueSizeCode = 1;  // every span is read in 256-byte sectors
-constexpr int kBootSectorBytes = 256;
-// Every track of the known disks numbers its sectors 1 to 16: the sector range
-// that span reads step through.
-constexpr int kFirstSector = 1;
-constexpr int kLastSector = 16;
+// Every sector the tool reads, the boot sector and every span's, has size code
+// 1: 256 bytes.
+constexpr int kCatalogueSizeCode = 1;
+constexpr int kCatalogueSectorBytes = sectorBytes(kCatalogueSizeCode);
+// The boot sector: track 0, C 0, H 0, R 1, in those 256 bytes.
+constexpr int kBootSectorRecord = 1;
+constexpr int kBootSectorBytes = kCatalogueSectorBytes;
+// Every track of the known disks numbers its sectors 1 to 16, the reader's own
+// range: the sector range that span reads step through.
+constexpr int kFirstSector = D88Image::kDefaultFirstSector;
+constexpr int kLastSector = D88Image::kDefaultLastSector;
 // As many bytes as 40 cylinders x 2 sides x 16 sectors x 256 bytes: the buffer
 // every span of a catalogue is read into, and which each of them fits.
 constexpr int kTransferBufferSize = 327680;
 
-// One disk the tool knows: its boot-sector sum, its recognition line, an
-// optional fixed file cut before the catalogue, and the catalogue whose rows
-// are named by `namePattern` and the row index.
+// One disk the tool knows: its letter (which its recognition line names), its
+// boot-sector sum, an optional fixed file cut before the catalogue, and the
+// catalogue whose rows are named by `namePattern` and the row index.
 struct DiskCatalogue {
     char letter;
     int bootSum;
-    const char* recognitionMessage;
     const char* fixedName;  // nullptr when the disk has no fixed file
     CutEntry fixedEntry;
     const char* namePattern;

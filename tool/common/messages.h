@@ -10,10 +10,9 @@ inline constexpr char kOpenFailureMessage[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93"
     "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x2e\x0a";
 
-// "Disk A を認識しました.\n", and the same for B and C.
-inline constexpr char kRecognisedDiskA[] = "Disk A \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
-inline constexpr char kRecognisedDiskB[] = "Disk B \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
-inline constexpr char kRecognisedDiskC[] = "Disk C \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
+// "Disk %c を認識しました.\n": "Disk A を認識しました.\n" and the same for B
+// and C, with the disk's letter.
+inline constexpr char kRecognisedFormat[] = "Disk %c \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
 
 inline constexpr char kUsageFormat[] = "Usage: %s [d88file] (DiskNo.)\n";
 inline constexpr char kCuttingFormat[] = "cutting ... %s\n";

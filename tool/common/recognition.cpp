@@ -12,7 +12,8 @@ int bootChecksum(const std::uint8_t* bytes) {
 }
 
 int bootSectorSum(D88Image& reader, std::uint8_t* buffer) {
-    const int delivered = reader.readSector(0, 0, 0, 1, 1, buffer, kBootSectorBytes);
+    const int delivered = reader.readSector(0, cylinderOfTrack(0), headOfTrack(0), kBootSectorRecord,
+                                            kCatalogueSizeCode, buffer, kBootSectorBytes);
     std::memset(buffer + delivered, 0, static_cast<std::size_t>(kBootSectorBytes - delivered));
     return bootChecksum(buffer);
 }
@@ -22,7 +23,7 @@ int recogniseDisk(int sum, int forcedDisk) {
         const bool bySum = forcedDisk == kNoForcedDisk && sum == kKnownDisks[disk].bootSum;
         if (bySum || forcedDisk == disk) return disk;
     }
-    return -1;
+    return kNotHandled;
 }
 
 int forcedDiskFromArgument(const char* argument) {
@@ -30,5 +31,5 @@ int forcedDiskFromArgument(const char* argument) {
     // negative as a signed char and so never names a disk.
     const int folded = static_cast<signed char>(argument[0]) | 0x20;
     const int disk = folded - 'a';
-    return disk >= 0 && disk < kKnownDiskCount ? disk : -1;
+    return disk >= 0 && disk < kKnownDiskCount ? disk : kNoForcedDisk;
 }

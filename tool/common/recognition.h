@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+// No letter was given: each disk is recognised by its sum.
 constexpr int kNoForcedDisk = -1;
+// What recogniseDisk gives for a disk that is passed over.
+constexpr int kNotHandled = -1;
 
 class D88Image;
 
@@ -16,11 +19,11 @@ int bootChecksum(const std::uint8_t* bytes);
 int bootSectorSum(D88Image& reader, std::uint8_t* buffer);
 
 // The known disk (index into kKnownDisks) that a disk with boot sum `sum` is
-// handled as, or -1 to pass it over. A forced disk overrides the sums.
+// handled as, or kNotHandled to pass it over. A forced disk overrides the sums.
 int recogniseDisk(int sum, int forcedDisk);
 
 // The forced disk that the letter argument names (0, 1, 2 for a/A, b/B, c/C,
-// only its first character counts), or -1 when it names none.
+// only its first character counts), or kNoForcedDisk when it names none.
 int forcedDiskFromArgument(const char* argument);
 
 #endif

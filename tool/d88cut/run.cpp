@@ -123,7 +123,9 @@ int runD88Cut(int argc, char** argv) {
         reportReadError();
         if (disk < 0) continue;
         ++handled;
-        writeOutput(kKnownDisks[disk].recognitionMessage);
+        char line[sizeof kRecognisedFormat];
+        std::snprintf(line, sizeof line, kRecognisedFormat, kKnownDisks[disk].letter);
+        writeOutput(line);
         if (!cutCatalogue(kKnownDisks[disk])) allWritten = false;
     }
     // A read error already says why a disk may not have been recognised.

@@ -307,9 +307,10 @@ private:
                     return format("%s: data size %d, not %d", placeOf(track, h).c_str(), h.dataSize, 128 << h.n);
                 });
             }
-            if (h.c != track / 2 || h.h != track % 2) {
+            if (h.c != cylinderOfTrack(track) || h.h != headOfTrack(track)) {
                 found(track, AnomalyKind::IdSlotMismatch, [&] {
-                    return format("%s in the slot of C %d, H %d", placeOf(track, h).c_str(), track / 2, track % 2);
+                    return format("%s in the slot of C %d, H %d", placeOf(track, h).c_str(), cylinderOfTrack(track),
+                                  headOfTrack(track));
                 });
             }
             const auto [first, isFirst] =

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kSectorBytes = 256;
-
 // As large as d88cut's transfer buffer, which every catalogue row fits.
 std::uint8_t spanBuffer[kTransferBufferSize];
 
@@ -88,7 +86,8 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     facts.state = delivered == wanted ? FileFacts::State::Whole : FileFacts::State::Short;
     facts.bytes = delivered == wanted ? e.length : std::max(delivered - e.skip, 0);
     int track = at.track, c = at.c, h = at.h, r = at.r;
-    const int whole = delivered == wanted ? (delivered + kSectorBytes - 1) / kSectorBytes : delivered / kSectorBytes;
+    const int whole = delivered == wanted ? (delivered + kCatalogueSectorBytes - 1) / kCatalogueSectorBytes
+                                          : delivered / kCatalogueSectorBytes;
     for (int piece = 0; piece < whole; ++piece) {
         WalkedRecord record;
         if (reader.findSector(track, c, h, r, kCatalogueSizeCode, record)) {

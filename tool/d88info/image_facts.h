@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anomaly_tally.h"
+#include "recognition.h"
 
 // What d88info says about an image, gathered as it is read and handed to the
 // writer of the text or of the JSON, so that the two never disagree.
@@ -50,8 +51,8 @@ struct DiskFacts {
     long records = 0;
     AnomalyTally anomalies;
     int bootSum = 0;
-    int recognisedAs = -1;  // index of kKnownDisks by the sum, or -1
-    int handledAs = -1;     // by the sum or the letter, or -1
+    int recognisedAs = kNotHandled;  // index of kKnownDisks by the sum
+    int handledAs = kNotHandled;     // by the sum or the letter
     bool forced = false;
     std::vector<FileFacts> files;
     bool readError = false;  // a read of the image failed while this disk was checked

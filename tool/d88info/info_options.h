@@ -1,11 +1,13 @@
 #ifndef TOOL_D88INFO_INFO_OPTIONS_H
 #define TOOL_D88INFO_INFO_OPTIONS_H
 
+#include "recognition.h"
+
 struct InfoOptions {
     bool listTracks = false;
-    int forcedDisk = -1;  // as d88cut's letter: -1 none, else 0, 1, 2
-    bool json = false;    // one JSON object a line, in place of the text
-    bool check = false;   // the exit status says whether the images are sound
+    int forcedDisk = kNoForcedDisk;  // as d88cut's letter: else 0, 1, 2
+    bool json = false;               // one JSON object a line, in place of the text
+    bool check = false;              // the exit status says whether the images are sound
 };
 
 #endif
