@@ -97,10 +97,14 @@ bool ImageFile::fillWindow() {
     windowStart_ = position_;
     bool failed = false;
     windowLength_ = readAt(file_, position_, window_, size, failed);
-    if (failed) {
+    // A fill that fails after some bytes ends the window there: the failure
+    // counts once a read needs the bytes it could not give, when a fill from
+    // there fails at once. So a bad spot just past what a walk needs fails
+    // no read.
+    if (failed && windowLength_ == 0) {
         noteReadError(errno);
         lastReadFailed_ = true;
-    } else if (windowLength_ < size) {
+    } else if (!failed && windowLength_ < size) {
         endKnown_ = true;
         end_ = windowStart_ + windowLength_;
     }

@@ -237,6 +237,44 @@ TEST(DiskScan, ManyOfAKindAreCountedWithTheirFirstPlaces) {
     EXPECT_EQ(4u, listed.tracks.size());
 }
 
+TEST(DiskScan, TrackOrderIsSaidOnceAndAShortTableOnlyWhereItIsOne) {
+    // Two tracks out of order: one line for the disk.
+    Disk swapped = smallDisk();
+    std::swap(swapped.tracks[0], swapped.tracks[1]);
+    std::swap(swapped.tracks[2], swapped.tracks[3]);
+    const Collected order = collect(testimage::buildImage({swapped}));
+    ASSERT_NE(nullptr, order.find(AnomalyKind::TrackOrder));
+    EXPECT_EQ(1, order.find(AnomalyKind::TrackOrder)->count);
+    // An offset below 688 that is not before every other entry is no shorter
+    // table, only an offset inside the header.
+    Disk inside = smallDisk();
+    inside.trackOffsetFields[3] = 0x2A0;
+    const Collected found = collect(testimage::buildImage({inside}));
+    EXPECT_EQ(nullptr, found.find(AnomalyKind::ShortTrackTable)) << found.describe();
+    ASSERT_NE(nullptr, found.find(AnomalyKind::TrackOffsetOutOfRange));
+    EXPECT_EQ("track 3 at offset 672: inside the header",
+              found.find(AnomalyKind::TrackOffsetOutOfRange)->particulars[0]);
+}
+
+TEST(DiskScan, EachStatusValueMeansWhatTheDumpersWrite) {
+    struct Case {
+        std::uint8_t status;
+        const char* meaning;  // nullptr: none known
+        bool error;
+    } cases[] = {
+        {0x00, nullptr, false},          {0x10, "deleted data, read without error", false},
+        {0xA0, "ID CRC error", true},    {0xB0, "data CRC error", true},
+        {0xE0, "no address mark", true}, {0xF0, "no data mark", true},
+        {0x20, nullptr, true},           {0xFF, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        EXPECT_EQ(c.meaning == nullptr ? std::string("(none)") : c.meaning,
+                  statusMeaning(c.status) == nullptr ? std::string("(none)") : statusMeaning(c.status));
+        EXPECT_EQ(c.error, statusIsError(c.status));
+    }
+}
+
 TEST(DiskScan, ListsOfValuesSayHowManyMore) {
     Disk disk = smallDisk();
     for (int r = 1; r <= 11; ++r) disk.record(2, r)->sectorCount = static_cast<std::uint16_t>(100 + r);
