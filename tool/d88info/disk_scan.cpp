@@ -313,12 +313,12 @@ private:
                                   headOfTrack(track));
                 });
             }
-            const auto [first, isFirst] =
-                firsts.try_emplace(TrackIndex::idOf(h), FirstCopy{rec.headerPosition, h.dataSize});
-            if (!isFirst) {
+            const auto seen = firsts.try_emplace(TrackIndex::idOf(h), FirstCopy{rec.headerPosition, h.dataSize});
+            if (!seen.second) {
+                const FirstCopy& first = seen.first->second;
                 found(track, AnomalyKind::DuplicateId, [&] {
                     return format("%s twice; the copies' data %s, the first is read", placeOf(track, h).c_str(),
-                                  sameData(first->second, rec) ? "are the same" : "differ");
+                                  sameData(first, rec) ? "are the same" : "differ");
                 });
             }
             if (statusIsError(h.status)) {

@@ -1,0 +1,32 @@
+// The browser: its own decoder of Shift_JIS (the WHATWG one, which reads code
+// page 932 as Windows and glibc do), since the C library of the web build
+// knows Shift_JIS but not code page 932's extensions.
+#include <emscripten.h>
+
+#include "name_text.h"
+
+namespace {
+
+// Writes the UTF-8 text of `size` Shift_JIS bytes at `bytes` to `out` (room
+// for `room` bytes); returns its length, or -1 when they are not Shift_JIS.
+EM_JS(int, decodeShiftJis, (const char* bytes, int size, char* out, int room), {
+    try {
+        const text = new TextDecoder("shift_jis", {fatal : true}).decode(HEAPU8.subarray(bytes, bytes + size));
+        const utf8 = new TextEncoder().encode(text);
+        if (utf8.length > room) return -1;
+        HEAPU8.set(utf8, out);
+        return utf8.length;
+    } catch (e) {
+        return -1;
+    }
+});
+
+}  // namespace
+
+bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
+    char out[256];  // a name of 17 bytes is at most 51 bytes of UTF-8
+    const int length = decodeShiftJis(bytes.data(), static_cast<int>(bytes.size()), out, sizeof out);
+    if (length < 0) return false;
+    text.assign(out, static_cast<std::size_t>(length));
+    return true;
+}

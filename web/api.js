@@ -1,0 +1,101 @@
+// d88cut in the page: the run routines of d88cut and d88info, compiled to
+// WebAssembly from the same code as the console programs, over an image held
+// in memory. What they write is byte for byte what the console programs write.
+//
+//   await d88cut.ready
+//   d88cut.cut(bytes, letter, name)
+//       -> {status, stdout, stderr, files: [{name, bytes}]}
+//       bytes: the image (Uint8Array); letter: "", "a", "b" or "c", as d88cut's
+//       second argument; name: the image's file name, as messages give it
+//       (default "image.d88"). stdout and stderr are the console's bytes
+//       (Shift_JIS texts, as they stand); each file's bytes as d88cut writes it.
+//   d88cut.info(bytes, {tracks, letter, name})
+//       -> d88info's report on the image, the JSON line parsed
+//   d88cut.infoLine(bytes, {tracks, letter, name})
+//       -> {status, line, stderr}: the JSON line itself, and d88info's status
+//   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
+//
+// Nothing leaves the page: there is no request to any other place.
+"use strict";
+(function () {
+  const work = "/work/out";
+  let module = null;
+
+  const ready = createD88cutModule({ print: () => {}, printErr: () => {} }).then((m) => {
+    module = m;
+    m.FS.mkdir("/work");
+    m.FS.mkdir(work);
+    return api;
+  });
+
+  function needModule() {
+    if (module === null) throw new Error("d88cut is not ready yet: await d88cut.ready first");
+    return module;
+  }
+
+  // The image alone in the folder the run works in. The file is the caller's
+  // bytes themselves, not a copy (the run only reads it).
+  function place(bytes, name) {
+    const FS = needModule().FS;
+    for (const entry of FS.readdir(work)) {
+      if (entry !== "." && entry !== "..") FS.unlink(work + "/" + entry);
+    }
+    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
+    FS.writeFile(work + "/" + name, bytes, { canOwn: true });
+  }
+
+  function checkedName(name) {
+    if (typeof name !== "string" || name === "" || name === "." || name === ".." || name.includes("/") ||
+        name.includes("\0") || name.includes("\x01")) {
+      throw new Error("not a file name: " + JSON.stringify(name));
+    }
+    return name;
+  }
+
+  // Runs an entry routine with its argument vector (joined by a 0x01 byte,
+  // which no file name here holds).
+  function run(entry, args) {
+    const m = needModule();
+    const status = m.ccall(entry, "number", ["string"], [args.join("\x01")]);
+    return { status, stdout: m.FS.readFile("/work/stdout"), stderr: m.FS.readFile("/work/stderr") };
+  }
+
+  function cut(bytes, letter = "", name = "image.d88") {
+    name = checkedName(name);
+    place(bytes, name);
+    // An image named like an option is still an image.
+    const path = name === "--help" || name === "--version" ? "./" + name : name;
+    const args = ["d88cut", path];
+    if (letter !== "") args.push(letter);
+    const result = run("d88cutWebCut", args);
+    const FS = module.FS;
+    result.files = FS.readdir(work)
+      .filter((entry) => entry !== "." && entry !== ".." && entry !== name)
+      .sort()
+      .map((entry) => ({ name: entry, bytes: FS.readFile(work + "/" + entry) }));
+    return result;
+  }
+
+  function infoLine(bytes, { tracks = false, letter = "", name = "image.d88" } = {}) {
+    name = checkedName(name);
+    place(bytes, name);
+    const args = ["d88info", "--json"];
+    if (tracks) args.push("--tracks");
+    if (letter !== "") args.push("--letter", letter);
+    args.push("--", name);
+    const result = run("d88cutWebInfo", args);
+    return { status: result.status, line: new TextDecoder().decode(result.stdout), stderr: result.stderr };
+  }
+
+  function info(bytes, options = {}) {
+    const result = infoLine(bytes, options);
+    if (result.line === "") throw new Error(new TextDecoder().decode(result.stderr) || "d88info wrote nothing");
+    return JSON.parse(result.line);
+  }
+
+  // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
+  const memoryBytes = () => needModule().HEAPU8.length;
+
+  const api = { ready, cut, info, infoLine, memoryBytes };
+  globalThis.d88cut = api;
+})();

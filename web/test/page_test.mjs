@@ -1,0 +1,254 @@
+// The page in a real browser (Debian's chromium, driven by playwright-core;
+// nothing downloads a browser): loaded from file:// and from a server on
+// 127.0.0.1, images chosen through its own file input, and for each image and
+// letter the API's status, console bytes and files, the zip's members and the
+// report's JSON held against the Linux build's d88cut and d88info. Every
+// request the page makes is recorded: none may leave the page's own file. The
+// file input and "Cut" are used with Tab and Enter alone. Screenshots of the
+// report of the demo image and of a damaged image go to the build folder.
+//
+//     node page_test.mjs PAGE NATIVE_BIN SCRATCH NODE_MODULES [REAL_IMAGES_DIR]
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { basename, dirname, join, resolve } from "node:path";
+import { isDeepStrictEqual } from "node:util";
+import { pathToFileURL } from "node:url";
+
+const [pageArg, nativeArg, scratchArg, modules, realImages] = process.argv.slice(2);
+if (!pageArg || !nativeArg || !scratchArg || !modules) {
+  console.error("usage: node page_test.mjs PAGE NATIVE_BIN SCRATCH NODE_MODULES [REAL_IMAGES_DIR]");
+  process.exit(2);
+}
+// The libraries as the build installed them.
+const require = createRequire(join(dirname(resolve(modules)), "index.js"));
+const { chromium } = require("playwright-core");
+const fflate = require("fflate");
+const page = resolve(pageArg);
+const nativeBin = resolve(nativeArg);
+const scratch = resolve(scratchArg);
+rmSync(scratch, { recursive: true, force: true });
+mkdirSync(join(scratch, "images"), { recursive: true });
+mkdirSync(join(scratch, "screenshots"), { recursive: true });
+
+let failures = 0;
+function check(holds, what, detail = "") {
+  if (!holds) {
+    failures += 1;
+    console.error("FAILED: " + what + (detail ? "\n  " + detail : ""));
+  }
+}
+
+// The browser: on PATH, or where D88CUT_CHROMIUM says.
+function browserPath() {
+  if (process.env.D88CUT_CHROMIUM) return process.env.D88CUT_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    const found = spawnSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" });
+    if (found.status === 0) return found.stdout.trim();
+  }
+  throw new Error("no chromium on PATH; set D88CUT_CHROMIUM");
+}
+
+// The images: the demo, the real images, and damaged ones made from the demo.
+function images() {
+  const dir = join(scratch, "images");
+  const demo = join(dir, "demo.d88");
+  execFileSync(join(nativeBin, "make_demo_image"), [demo], { stdio: "ignore" });
+  const bytes = readFileSync(demo);
+  const made = [demo];
+  const write = (name, data) => {
+    writeFileSync(join(dir, name), data);
+    made.push(join(dir, name));
+  };
+  const damaged = Buffer.from(bytes.subarray(0, 348848));
+  damaged[0x1a] = 0x10;                                   // write-protected
+  damaged.writeUInt32LE(0, 0x20 + 4 * 22);                // track 22 lost
+  damaged[688 + 20 * 4352 + 6 * 272 + 8] = 0xb0;          // R 7 of track 20: a data CRC error
+  write("damaged.d88", damaged);
+  write("cut-short.d88", bytes.subarray(0, 700000));      // Disk B cut off
+  write("not-d88.png", Buffer.from("89504e470d0a1a0a0000000d4948445200000001", "hex"));
+  write("empty.d88", Buffer.alloc(0));
+  write("\u30c7\u30a3\u30b9\u30af.d88", bytes.subarray(348848, 697696));  // "ディスク.d88": Disk B alone
+  if (realImages && existsSync(realImages)) {
+    for (const name of readdirSync(realImages).sort()) {
+      if (/\.d(88|77)$/i.test(name)) {
+        copyFileSync(join(realImages, name), join(dir, name));
+        made.push(join(dir, name));
+      }
+    }
+  }
+  return made;
+}
+
+// The Linux build on an image standing under its own name in a fresh folder.
+function native(program, args, image) {
+  const cwd = mkdtempSync(join(scratch, "native-"));
+  const name = basename(image);
+  copyFileSync(image, join(cwd, name));
+  const run = spawnSync(join(nativeBin, program), args.map((a) => (a === "IMAGE" ? name : a)), { cwd });
+  const files = readdirSync(cwd).filter((f) => f !== name).sort().map((f) => ({ name: f, bytes: readFileSync(join(cwd, f)) }));
+  rmSync(cwd, { recursive: true, force: true });
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr, files };
+}
+
+const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+
+async function openPage(browser, url, requests) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const tab = await context.newPage();
+  tab.on("request", (request) => requests.push(request.url()));
+  tab.on("pageerror", (error) => check(false, "no error in the page", String(error)));
+  await tab.goto(url);
+  await tab.waitForSelector("body[data-ready=yes]");
+  return { context, tab };
+}
+
+async function compareImages(tab, paths, label) {
+  await tab.setInputFiles("#files", paths);
+  await tab.locator("article.image").nth(paths.length - 1).waitFor();
+  for (let i = 0; i < paths.length; ++i) {
+    const name = basename(paths[i]);
+    for (const letter of ["", "a", "b", "c"]) {
+      const where = `${label}: ${name}${letter ? " with letter " + letter : ""}`;
+      const web = await tab.evaluate(([index, l]) => {
+        const image = d88cutPage.images[index];
+        const cut = d88cut.cut(image.bytes, l, image.file.name);
+        const info = d88cut.infoLine(image.bytes, { letter: l, name: image.file.name });
+        const tracked = d88cut.infoLine(image.bytes, { letter: l, name: image.file.name, tracks: true });
+        return {
+          status: cut.status, stdout: Array.from(cut.stdout), stderr: Array.from(cut.stderr),
+          files: cut.files.map((f) => ({ name: f.name, bytes: Array.from(f.bytes) })),
+          infoStatus: info.status, info: info.line, tracked: tracked.line,
+        };
+      }, [i, letter]);
+      const cut = native("d88cut", letter ? ["IMAGE", letter] : ["IMAGE"], paths[i]);
+      check(web.status === cut.status, `${where}: d88cut's status`, `${web.status} != ${cut.status}`);
+      check(same(web.stdout, cut.stdout), `${where}: d88cut's standard output`);
+      check(same(web.stderr, cut.stderr), `${where}: d88cut's standard error`,
+        Buffer.from(web.stderr).toString("latin1") + " | " + cut.stderr.toString("latin1"));
+      check(web.files.length === cut.files.length && web.files.every((f, k) => f.name === cut.files[k].name && same(f.bytes, cut.files[k].bytes)),
+        `${where}: d88cut's files`, web.files.map((f) => f.name).join(",") + " | " + cut.files.map((f) => f.name).join(","));
+      const infoArgs = ["--json", ...(letter ? ["--letter", letter] : []), "--", "IMAGE"];
+      const info = native("d88info", infoArgs, paths[i]);
+      check(web.infoStatus === info.status, `${where}: d88info's status`);
+      check(isDeepStrictEqual(JSON.parse(web.info), JSON.parse(info.stdout.toString("utf8"))), `${where}: d88info's JSON`);
+      check(web.info === info.stdout.toString("utf8"), `${where}: d88info's JSON, byte for byte`);
+      const tracked = native("d88info", ["--tracks", ...infoArgs], paths[i]);
+      check(web.tracked === tracked.stdout.toString("utf8"), `${where}: d88info --tracks, byte for byte`);
+    }
+  }
+}
+
+async function zipOfDemo(tab, demo) {
+  const card = tab.locator("article.image").first();
+  await card.locator("button.cut-button").click();
+  await card.locator("button.zip").waitFor();
+  const [download] = await Promise.all([tab.waitForEvent("download"), card.locator("button.zip").click()]);
+  const saved = join(scratch, "demo-files.zip");
+  await download.saveAs(saved);
+  const members = fflate.unzipSync(new Uint8Array(readFileSync(saved)));
+  const cut = native("d88cut", ["IMAGE"], demo);
+  const names = Object.keys(members).sort();
+  check(isDeepStrictEqual(names, cut.files.map((f) => f.name)), "the zip holds d88cut's files", names.join(","));
+  for (const f of cut.files) check(members[f.name] && same(members[f.name], f.bytes), `the zip's ${f.name}`);
+}
+
+async function keyboardOnly(browser, url, demo) {
+  const { context, tab } = await openPage(browser, url, []);
+  const focusOn = async (id) => {
+    for (let i = 0; i < 30; ++i) {
+      if (await tab.evaluate((wanted) => document.activeElement && document.activeElement.id === wanted, id)) return true;
+      await tab.keyboard.press("Tab");
+    }
+    return false;
+  };
+  // Enter on the file input opens the chooser; a browser still busy with the
+  // page may miss the first press, so it is pressed again a few times.
+  let chooser = null;
+  for (let attempt = 0; attempt < 3 && chooser === null; ++attempt) {
+    check(await focusOn("files"), "Tab reaches the file input");
+    const opened = tab.waitForEvent("filechooser", { timeout: 10000 }).catch(() => null);
+    await tab.keyboard.press("Enter");
+    chooser = await opened;
+  }
+  check(chooser !== null, "Enter on the file input opens the chooser");
+  if (chooser === null) return;
+  await chooser.setFiles(demo);
+  await tab.waitForSelector("#cut-0");
+  check(await focusOn("cut-0"), "Tab reaches Cut");
+  await tab.keyboard.press("Enter");
+  await tab.waitForSelector("#image-0 .cut");
+  const written = await tab.evaluate(() => d88cutPage.images[0].cut.files.length);
+  check(written === 27, "Enter on Cut cuts the demo image's 27 files", String(written));
+  const labelled = await tab.evaluate(() => [...document.querySelectorAll("input, select")].every((c) =>
+    c.labels && c.labels.length > 0 && c.labels[0].textContent.trim() !== ""));
+  check(labelled, "every control has a label");
+  await context.close();
+}
+
+// Japanese for a browser that asks for it, English otherwise, and a switch.
+async function languages(browser, url) {
+  for (const [locale, cut] of [["ja-JP", "\u5207\u308a\u51fa\u3059"], ["en-US", "Cut"]]) {
+    const context = await browser.newContext({ locale });
+    const tab = await context.newPage();
+    await tab.goto(url);
+    await tab.waitForSelector("body[data-ready=yes]");
+    await tab.setInputFiles("#files", paths[0]);
+    await tab.locator("#cut-0").waitFor();
+    check((await tab.locator("#cut-0").textContent()) === cut, `the page speaks ${locale}`);
+    check((await tab.evaluate(() => document.documentElement.lang)) === locale.slice(0, 2), `its lang is ${locale}`);
+    await tab.selectOption("#language", locale.startsWith("ja") ? "en" : "ja");
+    check((await tab.locator("#cut-0").textContent()) === (locale.startsWith("ja") ? "Cut" : "\u5207\u308a\u51fa\u3059"),
+      `the switch changes ${locale}'s language`);
+    await context.close();
+  }
+}
+
+async function screenshots(tab, label) {
+  for (const [index, name] of [[0, "demo"], [1, "damaged"]]) {
+    await tab.locator(`#image-${index}`).screenshot({ path: join(scratch, "screenshots", `${label}-${name}.png`) });
+  }
+}
+
+const paths = images();
+const server = createServer((request, response) => {
+  if (request.url === "/d88cut.html") {
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    response.end(readFileSync(page));
+  } else {
+    response.writeHead(404);
+    response.end();
+  }
+});
+await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+const served = `http://127.0.0.1:${server.address().port}/d88cut.html`;
+const fromDisk = pathToFileURL(page).href;
+
+const browser = await chromium.launch({
+  executablePath: browserPath(),
+  headless: true,
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+});
+try {
+  for (const [label, url] of [["file", fromDisk], ["served", served]]) {
+    const requests = [];
+    const { context, tab } = await openPage(browser, url, requests);
+    await compareImages(tab, paths, label);
+    await screenshots(tab, label);
+    await zipOfDemo(tab, paths[0]);
+    const foreign = requests.filter((r) => r !== url && !r.startsWith("data:") && !r.startsWith("blob:"));
+    check(foreign.length === 0, `${label}: no request leaves the page`, foreign.join(", "));
+    await context.close();
+  }
+  await keyboardOnly(browser, fromDisk, paths[0]);
+  await languages(browser, fromDisk);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(`page_test: ${paths.length} images, each with no letter and a, b, c, from file:// and from a server: ` +
+  (failures === 0 ? "the page agrees with the Linux build byte for byte" : `${failures} failures`));
+console.log(`page_test: screenshots in ${join(scratch, "screenshots")}`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,67 @@
+// The two programs' entry routines, as the page calls them: over an image in
+// the in-memory file system, with standard output and standard error going to
+// files there, so that the page gets their bytes exactly as a console would.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "info_run.h"
+#include "program_state.h"
+#include "run.h"
+
+namespace {
+
+// Where the page puts the image (under the name the user chose) and takes the
+// outputs from; the console streams go beside it.
+constexpr char kWorkDirectory[] = "/work/out";
+constexpr char kStandardOutput[] = "/work/stdout";
+constexpr char kStandardError[] = "/work/stderr";
+
+// Runs `entry` with the arguments of `line` (separated by a 0x01 byte, since
+// any other byte may stand in a file name), with the console streams in the
+// files above; returns its status.
+int runWithConsole(int (*entry)(int, char**), const char* line) {
+    std::vector<std::string> args;
+    std::string current;
+    for (const char* p = line;; ++p) {
+        if (*p == '\x01' || *p == '\0') {
+            args.push_back(current);
+            current.clear();
+            if (*p == '\0') break;
+        } else {
+            current += *p;
+        }
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (chdir(kWorkDirectory) != 0) return 125;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (std::freopen(kStandardOutput, "wb", stdout) == nullptr ||
+        std::freopen(kStandardError, "wb", stderr) == nullptr) {
+        return 125;
+    }
+    const int status = entry(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+// d88cut with the arguments of `line`; the files are in /work/out.
+EMSCRIPTEN_KEEPALIVE int d88cutWebCut(const char* line) {
+    const int status = runWithConsole(runD88Cut, line);
+    ::image.open(nullptr);
+    return status;
+}
+
+// d88info with the arguments of `line`.
+EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole(runD88Info, line); }
+}
