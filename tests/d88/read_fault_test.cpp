@@ -8,51 +8,14 @@
 
 #include "byte_assert.h"
 #include "demo_image.h"
+#include "failing_stream.h"
 #include "image_file.h"
 #include "reader_fixture.h"
 
 using testimage::Bytes;
 
-namespace {
-
-// A stream over `bytes` whose reads fail with EIO from byte `failFrom` on.
-struct FailingSource {
-    const Bytes* bytes;
-    std::size_t failFrom;
-    std::size_t position = 0;
-    long reads = 0;  // calls of the read function
-};
-
-ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
-    auto* source = static_cast<FailingSource*>(cookie);
-    ++source->reads;
-    if (source->position >= source->failFrom) {
-        errno = EIO;
-        return -1;
-    }
-    const std::size_t end = std::min({source->position + size, source->failFrom, source->bytes->size()});
-    const std::size_t count = end > source->position ? end - source->position : 0;
-    std::memcpy(buffer, source->bytes->data() + source->position, count);
-    source->position += count;
-    return static_cast<ssize_t>(count);
-}
-
-int seekFailing(void* cookie, off64_t* offset, int whence) {
-    auto* source = static_cast<FailingSource*>(cookie);
-    const off64_t base = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? static_cast<off64_t>(source->position)
-                                              : static_cast<off64_t>(source->bytes->size());
-    if (base + *offset < 0) return -1;
-    source->position = static_cast<std::size_t>(base + *offset);
-    *offset = base + *offset;
-    return 0;
-}
-
-std::FILE* failingStream(FailingSource& source) {
-    return fopencookie(&source, "rb", cookie_io_functions_t{readFailing, nullptr, seekFailing, nullptr});
-}
-
-}  // namespace
+using testimage::FailingSource;
+using testimage::failingStream;
 
 TEST(ReadFault, FirstFaultIsKeptAndWhatArrivedBeforeItIsUsed) {
     testimage::Layout layout;
