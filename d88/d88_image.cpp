@@ -165,12 +165,6 @@ bool D88Image::nextRecord(TrackWalker& walker, WalkedRecord& record) {
     return file_.isOpen() && walker.next(file_, record, &headers_);
 }
 
-bool D88Image::readDiskHeader(int index, std::uint8_t* header) {
-    if (!file_.isOpen() || index < 0 || index >= diskCount_) return false;
-    file_.discardWindow();
-    return file_.seekTo(diskOffsets_[index]) && file_.read(header, kDiskHeaderSize) == kDiskHeaderSize;
-}
-
 bool D88Image::imageSize(std::uint64_t& size) { return file_.size(size); }
 
 std::size_t D88Image::readImageBytes(std::uint64_t position, std::uint8_t* dest, std::size_t count) {

@@ -80,9 +80,6 @@ public:
     // tools that check an image); false once the walk ended, and the walker
     // says why. The track guard is the caller's.
     bool nextRecord(TrackWalker& walker, WalkedRecord& record);
-    // The 688 bytes of disk `index`'s header, read afresh; false for an index
-    // not listed or a header that can no longer be read whole.
-    bool readDiskHeader(int index, std::uint8_t* header);
     // The length of the image; false when it cannot be told.
     bool imageSize(std::uint64_t& size);
     // Bytes of the image at a file position (a walked record's data, what

@@ -117,11 +117,11 @@ TEST_F(ReaderTest, DiskIndexesOutsideTheDirectoryAreRefusedEverywhere) {
     std::uint8_t header[kDiskHeaderSize];
     for (const int index : {-1, 2, 64, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(index);
-        EXPECT_FALSE(reader().selectDisk(index));
-        EXPECT_FALSE(reader().readDiskHeader(index, header));
+        EXPECT_FALSE(reader().selectDisk(index, header));
         EXPECT_EQ(-1, reader().diskOffsetOf(index));
+        EXPECT_EQ(0u, reader().diskSizeOf(index));
     }
-    EXPECT_TRUE(reader().readDiskHeader(1, header));
+    EXPECT_TRUE(reader().selectDisk(1, header));
     EXPECT_EQ(0, std::memcmp(header, "SECOND", 6));
 }
 
