@@ -418,6 +418,7 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
 
     const nlohmann::json demo = nlohmann::json::parse(second);
     EXPECT_FALSE(demo["damaged"]);
+    EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text
     EXPECT_EQ(3u, demo["disks"].size());
     for (const auto& each : demo["disks"]) EXPECT_TRUE(each["anomalies"].empty());
 }

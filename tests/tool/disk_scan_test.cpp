@@ -113,6 +113,8 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
         {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage,
          imageOf([size](Disk& d) { d.sizeField = size + 0x80000000u; }),
          "track 0 at offset 688: the disk's size field is 2 GiB or more: no track of it is read"},
+        {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage, imageOf([](Disk& d) { d.sizeField = 0x80000000u; }),
+         "track 0 at offset 688: the disk's size field is 2 GiB or more: no track of it is read"},
         {AnomalyKind::TrackOrder, AnomalyClass::Note, imageOf([](Disk& d) { std::swap(d.tracks[0], d.tracks[1]); }),
          "track 1 (offset 688) is stored before track 0 (offset 5040)"},
         {AnomalyKind::TrackStartShared, AnomalyClass::Note,
@@ -143,6 +145,13 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
              d.record(3, 9)->r = 8;
          }),
          "track 3 (C 1, H 1, R 8, N 1) twice; the copies' data are the same, the first is read"},
+        // Copies that differ in their last byte only.
+        {AnomalyKind::DuplicateId, AnomalyClass::Note, imageOf([](Disk& d) {
+             d.record(3, 9)->data = d.record(3, 8)->data;
+             d.record(3, 9)->data.back() ^= 1;
+             d.record(3, 9)->r = 8;
+         }),
+         "track 3 (C 1, H 1, R 8, N 1) twice; the copies' data differ, the first is read"},
         {AnomalyKind::SectorStatus, AnomalyClass::Damage, imageOf([](Disk& d) {
              d.record(0, 7)->status = 0xB0;
              d.record(1, 2)->status = 0xB0;
@@ -181,6 +190,17 @@ TEST(DiskScan, SoundImagesHaveNone) {
         EXPECT_EQ("", found.describe());
         EXPECT_FALSE(found.result.damaged);
     }
+}
+
+TEST(DiskScan, DiskWithNoTrackIsOnlyEmpty) {
+    // No track offset at all: no table to read past, and a header whose size
+    // field lies inside the file is a D88 disk all the same.
+    Disk empty;
+    empty.name = "EMPTY";
+    const Collected found = collect(testimage::buildImage({empty, smallDisk()}));
+    EXPECT_EQ("", found.describe());
+    ASSERT_EQ(2u, found.disks.size());
+    EXPECT_EQ(0, found.disks[0].tracksPresent);
 }
 
 TEST(DiskScan, WhatASoundDiskIsNotCalled) {

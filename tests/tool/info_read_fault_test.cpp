@@ -15,7 +15,10 @@ class Discard : public ReportWriter {
 public:
     void beginImage(const ImageHead&) override {}
     void beginDisk(const DiskHead&) override {}
-    void endDisk(const DiskFacts& disk) override { readErrors.push_back(disk.readError); }
+    void endDisk(const DiskFacts& disk) override {
+        readErrors.push_back(disk.readError);
+        for (const TalliedAnomaly& a : disk.anomalies.all()) cutShort += a.kind == AnomalyKind::TrackCutShort;
+    }
     void endImage(bool, int) override {}
     void beginTrack(int) override {}
     void record(const SectorHeader&) override {}
@@ -23,6 +26,7 @@ public:
     void sharedTrack(int, int) override {}
     void place(int, AnomalyKind, AnomalyClass, const std::string&) override {}
     std::vector<bool> readErrors;
+    int cutShort = 0;
 };
 
 }  // namespace
@@ -39,4 +43,6 @@ TEST(InfoReadFault, TheDiskThatMetAReadErrorIsSaidAndTheCheckFails) {
     const CheckResult result = checkImage("image.d88", reader, InfoOptions{}, writer);
     EXPECT_EQ(EIO, result.readError);
     EXPECT_EQ((std::vector<bool>{false, true, false}), writer.readErrors);
+    // A walk that a read error ended was not cut short by the image.
+    EXPECT_EQ(0, writer.cutShort);
 }
