@@ -121,8 +121,7 @@ std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
     lastReadFailed_ = false;
     std::size_t copied = 0;
     while (positioned_ && copied < count) {
-        const bool inWindow = position_ >= windowStart_ && position_ - windowStart_ < windowLength_;
-        if (!inWindow && !fillWindow()) break;
+        if (!windowHolds(position_, 1) && !fillWindow()) break;
         const std::size_t offset = static_cast<std::size_t>(position_ - windowStart_);
         const std::size_t piece = std::min(count - copied, windowLength_ - offset);
         std::memcpy(dest + copied, window_ + offset, piece);

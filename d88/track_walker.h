@@ -15,7 +15,6 @@ enum class WalkEnd {
     EndOfFile,     // a header cut short by the end of what can be read
     ReadError,     // a read failed; the walk can be taken up again where it stopped
     Bound,         // the most records a count can name were passed
-    NoTrack,       // the track guard refused the track: there was nothing to walk
 };
 
 // A record that a walk passed: where its header stands and what it says. Its
@@ -50,7 +49,6 @@ public:
     bool ended() const { return end_ != WalkEnd::Going; }
     // Header position of the record the walk reads next.
     std::uint64_t position() const { return position_; }
-    int recordsPassed() const { return index_; }
     // A read that failed may succeed another time; the end of the file not.
     void retryAfterReadError() {
         if (end_ == WalkEnd::ReadError) end_ = WalkEnd::Going;
