@@ -1,11 +1,11 @@
 #ifndef D88_PLATFORM_FILE_H
 #define D88_PLATFORM_FILE_H
 
-// The file access of the reader that differs between systems, in one place
-// (one source file per system, chosen by the build). Names are UTF-8 bytes as
-// the program got them; positions are 64-bit; a file's identity is what the
-// system says makes two handles the same file, whatever names or links reached
-// them.
+// The file access that differs between systems, for the reader and for the
+// programs that ask it of their own names, in one place (one source file per
+// system, chosen by the build). Names are UTF-8 bytes as the program got them;
+// positions are 64-bit; a file's identity is what the system says makes two
+// handles the same file, whatever names or links reached them.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,5 +43,14 @@ bool canSeek(std::FILE* stream);
 // What the system says of a stream's file; no identity for a stream with no
 // file under it.
 FileStatus statusOfStream(std::FILE* stream);
+
+// What stands at a name: the entry itself (a link as a link) or, following
+// links, what it leads to. Nothing is known of a name that does not exist.
+struct NameStatus {
+    bool exists = false;
+    bool link = false;  // a symbolic link (a reparse point on Windows)
+    FileStatus file;
+};
+NameStatus statusOfName(const char* name, bool followLinks);
 
 #endif

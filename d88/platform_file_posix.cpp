@@ -40,9 +40,9 @@ std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest
 
 bool canSeek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
 
-FileStatus statusOfStream(std::FILE* stream) {
-    struct stat facts {};
-    if (fstat(fileno(stream), &facts) != 0) return {};
+namespace {
+
+FileStatus statusOf(const struct stat& facts) {
     FileStatus status;
     status.identity =
         FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
@@ -51,4 +51,17 @@ FileStatus statusOfStream(std::FILE* stream) {
     status.size = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     status.modified = static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec;
     return status;
+}
+
+}  // namespace
+
+FileStatus statusOfStream(std::FILE* stream) {
+    struct stat facts {};
+    return fstat(fileno(stream), &facts) == 0 ? statusOf(facts) : FileStatus{};
+}
+
+NameStatus statusOfName(const char* name, bool followLinks) {
+    struct stat facts {};
+    if ((followLinks ? stat(name, &facts) : lstat(name, &facts)) != 0) return {};
+    return NameStatus{true, S_ISLNK(facts.st_mode), statusOf(facts)};
 }

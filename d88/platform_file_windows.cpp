@@ -52,10 +52,9 @@ bool canSeek(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE ? GetFileType(handle) == FILE_TYPE_DISK : _fseeki64(stream, 0, SEEK_CUR) == 0;
 }
 
-FileStatus statusOfStream(std::FILE* stream) {
-    const HANDLE handle = handleOf(stream);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return {};
+namespace {
+
+FileStatus statusOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
     FileStatus status;
     status.identity =
         FileIdentity{true, info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
@@ -64,5 +63,31 @@ FileStatus statusOfStream(std::FILE* stream) {
     status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
     status.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
                                                 info.ftLastWriteTime.dwLowDateTime);
+    return status;
+}
+
+}  // namespace
+
+FileStatus statusOfStream(std::FILE* stream) {
+    const HANDLE handle = handleOf(stream);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return {};
+    return statusOf(handle, info);
+}
+
+NameStatus statusOfName(const char* name, bool followLinks) {
+    const wchar_t* path = wide(name);
+    if (path == nullptr) return {};
+    // No access at all: the name's facts, whatever may read or write it.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    NameStatus status;
+    if (GetFileInformationByHandle(handle, &info) != 0) {
+        status = NameStatus{true, (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, statusOf(handle, info)};
+    }
+    CloseHandle(handle);
     return status;
 }

@@ -9,15 +9,6 @@
 
 #include "platform_file.h"
 
-// What stands at a name: the entry itself (a link as a link) or, following
-// links, what it leads to. Nothing is known of a name that does not exist.
-struct NameStatus {
-    bool exists = false;
-    bool link = false;  // a symbolic link (a reparse point on Windows)
-    FileStatus file;
-};
-NameStatus statusOfName(const char* name, bool followLinks);
-
 // A number of this process, for names no other running process makes.
 unsigned long processNumber();
 

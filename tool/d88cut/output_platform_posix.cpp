@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "output_platform.h"
 
@@ -51,21 +50,6 @@ std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::siz
 bool systemClose(int descriptor) { return close(descriptor) == 0; }
 
 }  // namespace
-
-NameStatus statusOfName(const char* name, bool followLinks) {
-    struct stat facts {};
-    if ((followLinks ? stat(name, &facts) : lstat(name, &facts)) != 0) return {};
-    NameStatus status;
-    status.exists = true;
-    status.link = S_ISLNK(facts.st_mode);
-    status.file.identity =
-        FileIdentity{true, static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
-    status.file.regular = S_ISREG(facts.st_mode);
-    status.file.directory = S_ISDIR(facts.st_mode);
-    status.file.size = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
-    status.file.modified = static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec;
-    return status;
-}
 
 unsigned long processNumber() {
     static const unsigned long number = static_cast<unsigned long>(getpid());

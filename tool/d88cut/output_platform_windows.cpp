@@ -66,31 +66,6 @@ bool systemClose(int descriptor) { return _close(descriptor) == 0; }
 
 }  // namespace
 
-NameStatus statusOfName(const char* name, bool followLinks) {
-    const wchar_t* path = wide(name, wideName);
-    if (path == nullptr) return {};
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    NameStatus status;
-    if (GetFileInformationByHandle(handle, &info) != 0) {
-        status.exists = true;
-        status.link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        FileStatus& file = status.file;
-        file.identity = FileIdentity{true, info.dwVolumeSerialNumber,
-                                     std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-        file.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        file.regular = GetFileType(handle) == FILE_TYPE_DISK && !file.directory;
-        file.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-        file.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
-                                                  info.ftLastWriteTime.dwLowDateTime);
-    }
-    CloseHandle(handle);
-    return status;
-}
-
 unsigned long processNumber() { return GetCurrentProcessId(); }
 
 int createTemporary(const char* name) {
