@@ -3,10 +3,10 @@
 // must end with status 0, or 3 under --check, and 3 exactly when the JSON says
 // the image is damaged; the JSON must parse, one object a line; and the state
 // it gives each file must be what d88cut, run on the same image, writes.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -18,21 +18,16 @@
 #include "info_run.h"
 #include "program_state.h"
 #include "run.h"
+#include "run_scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch;
+using fuzz_run::require;
+
 fs::path imagePath;
 std::FILE* captured = nullptr;  // standard output while a run lasts
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 // Runs d88info with `options` before the image; returns its status and what
 // it wrote.
@@ -76,24 +71,15 @@ std::map<std::string, long> expectedSizes(const nlohmann::json& report) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/d88info-fuzz-XXXXXX";
-    const char* base = mkdtemp(pattern);
-    if (base == nullptr) std::abort();
-    scratch = base;
+    const fs::path scratch = fuzz_run::enterScratch(pattern);
     imagePath = scratch / "image.d88";
-    fs::create_directory(scratch / "out");
-    fs::current_path(scratch / "out");
     captured = std::fopen((scratch / "stdout").c_str(), "w+b");
     if (captured == nullptr) std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* in = std::fopen(imagePath.c_str(), "wb");
-    if (in == nullptr || std::fwrite(data, 1, size, in) != size || std::fclose(in) != 0) std::abort();
+    fuzz_run::writeImage(imagePath, data, size);
     const std::string letter(1, "abc"[size % 3]);
     const bool withLetter = size % 2 == 1;
 

@@ -2,7 +2,6 @@
 // letter and with one, in a scratch directory emptied after every run. The run
 // must end with status 0, create nothing but the catalogue's names, and every
 // file, taken 256 bytes at a time, must consist of pieces of the image.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,21 +13,16 @@
 #include "catalogue.h"
 #include "program_state.h"
 #include "run.h"
+#include "run_scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch;
+using fuzz_run::require;
+
 fs::path imagePath;
 std::set<std::string> catalogueNames;
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 void checkOutputs(const std::uint8_t* image, std::size_t size) {
     for (const auto& entry : fs::directory_iterator(fs::current_path())) {
@@ -50,16 +44,7 @@ void checkOutputs(const std::uint8_t* image, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/d88cut-fuzz-XXXXXX";
-    const char* base = mkdtemp(pattern);
-    if (base == nullptr) std::abort();
-    scratch = base;
-    imagePath = scratch / "image.d88";
-    fs::create_directory(scratch / "out");
-    fs::current_path(scratch / "out");
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    });
+    imagePath = fuzz_run::enterScratch(pattern) / "image.d88";
     for (const DiskCatalogue& disk : kKnownDisks) {
         CatalogueFile file;
         for (int i = 0; catalogueFile(disk, i, file); ++i) catalogueNames.insert(file.name);
@@ -68,8 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* out = std::fopen(imagePath.c_str(), "wb");
-    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) std::abort();
+    fuzz_run::writeImage(imagePath, data, size);
 
     std::string program = "d88cut";
     std::string path = imagePath.string();
