@@ -13,12 +13,16 @@ constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int p
 
 }  // namespace
 
-bool D88Image::open(const char* path) {
+void D88Image::closeImage() {
     file_.close();
     forgetWalks();
     headers_.clear();
     diskCount_ = 0;
     moreDisks_ = false;
+}
+
+bool D88Image::open(const char* path) {
+    closeImage();
     if (path == nullptr) {
         mediaType_ = -1;
         return true;
@@ -27,11 +31,7 @@ bool D88Image::open(const char* path) {
 }
 
 bool D88Image::openStream(std::FILE* stream) {
-    file_.close();
-    forgetWalks();
-    headers_.clear();
-    diskCount_ = 0;
-    moreDisks_ = false;
+    closeImage();
     return file_.adopt(stream) && buildDirectory();
 }
 

@@ -104,6 +104,8 @@ private:
     // The tracks a catalogue row's span crosses, and the one before them.
     static constexpr int kIndexCount = 4;
 
+    // Lets go of the file and of everything read from it.
+    void closeImage();
     bool buildDirectory();
     // The file position of `track`'s first record, after the checks that a
     // track must pass; false when it has none.
