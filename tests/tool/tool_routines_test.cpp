@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "output_platform.h"
 #include "platform.h"
+#include "platform_file.h"
 #include "program_state.h"
 #include "scratch_dir.h"
 

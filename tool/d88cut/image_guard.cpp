@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "output_platform.h"
-
 namespace {
 
 bool isSeparator(char c) {

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform_file.h"
-
 // A number of this process, for names no other running process makes.
 unsigned long processNumber();
 

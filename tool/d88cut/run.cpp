@@ -9,7 +9,7 @@
 #include "console.h"
 #include "cut_file.h"
 #include "messages.h"
-#include "output_platform.h"
+#include "platform_file.h"
 #include "program_state.h"
 #include "read_error_report.h"
 #include "recognition.h"
