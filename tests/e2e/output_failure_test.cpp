@@ -190,12 +190,37 @@ TEST(OutputFailure, StandardOutputThatCannotBeWrittenFailsTheRun) {
         {"a full device", R"("$1" "$2" > /dev/full)", demo, full, catalogueFiles('A')},
         {"a full device, failing first in a warning's flush", R"("$1" "$2" > /dev/full)", damaged,
          "d88cut: MUS108: only 256 of 1280 bytes could be read\n" + full, damagedFiles},
-        {"closed", R"("$1" "$2" >&-)", demo, "d88cut: standard output: Bad file descriptor\n", catalogueFiles('A')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const testimage::ScratchDir cwd;
         expectRun(runScript(c.script, {c.image}, cwd), 1, "", c.err, c.files);
+    }
+}
+
+// A process started without its standard descriptors gets them on /dev/null
+// first: the image, opened next, would otherwise take the number of standard
+// error, and the warning about more than 64 disks would be written into it and
+// read back as disk 0's header.
+TEST(OutputFailure, ClosedStandardDescriptorsAreNeitherTheImageNorAnOutput) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    std::vector<testimage::Disk> disks = {testimage::demoDisk('C')};
+    disks.resize(65, testimage::demoDisk('A'));
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("c_then_64a.d88", testimage::buildImage(disks)).string();
+    Files files = catalogueFiles('C');
+    for (const auto& [name, bytes] : catalogueFiles('A')) files[name] = bytes;
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"standard output and error closed, the image a pipe", R"(cat "$2" | "$1" /dev/stdin >&- 2>&-)"},
+        {"all three closed", R"("$1" "$2" <&- >&- 2>&-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        expectRun(runScript(c.script, {image}, cwd), 0, "", "", files);
     }
 }
 

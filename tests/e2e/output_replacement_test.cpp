@@ -90,19 +90,46 @@ TEST(OutputReplacement, WhatStandsAtAnOutputNameIsReplacedNeverWrittenThrough) {
     }
 }
 
+// A loop device of the image, detached however the test ends.
+class LoopDevice {
+public:
+    explicit LoopDevice(const std::string& file) {
+        const testimage::ScratchDir cwd;
+        // The name is what losetup prints on standard output; what it says on
+        // standard error is the reason when it refuses.
+        const testimage::ProcessResult made =
+            testimage::runProcess("/bin/bash", {"bash", "-c", R"(losetup -f --show "$1")", "bash", file}, cwd.path());
+        if (made.status == 0 && made.out.rfind("/dev/", 0) == 0) {
+            name_ = made.out.substr(0, made.out.find('\n'));
+        } else {
+            refusal_ = made.err.empty() ? made.out : made.err;
+        }
+    }
+    ~LoopDevice() {
+        if (!name_.empty()) runBash(R"(losetup -d "$1")", {name_});
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    std::string name_, refusal_;
+};
+
 TEST(OutputReplacement, LinkToALoopDeviceOfTheImageIsReplaced) {
     D88CUT_NEEDS_POSIX_SHELL();
     const testimage::ScratchDir imageDir, cwd;
-    const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    // Whole 512-byte sectors, so that the loop device holds every byte.
+    bytes.resize((bytes.size() + 511) / 512 * 512, 0);
     const std::string image = imageDir.write("image.d88", bytes).string();
-    const testimage::ProcessResult loop =
-        testimage::runProcess("/bin/bash", {"bash", "-c", R"(losetup -f --show "$1" 2>&1)", "bash", image}, cwd.path());
-    if (loop.status != 0) GTEST_SKIP() << "losetup refused a loop device: " << loop.out;
-    const std::string device = loop.out.substr(0, loop.out.find('\n'));
-    fs::create_symlink(device, cwd.path() / "MUS100");
-    const ToolRun run = runTool({"d88cut", image}, cwd);
-    runBash(R"(losetup -d "$1")", {device});
-    expectRun(run, 0, diskALines(), "", catalogueFiles('A'));
+    const LoopDevice loop(image);
+    if (loop.name().empty()) GTEST_SKIP() << "losetup refused a loop device: " << loop.refusal();
+    ASSERT_TRUE(testimage::sameBytes(bytes, testimage::readFile(loop.name()))) << "the device is not the image";
+    fs::create_symlink(loop.name(), cwd.path() / "MUS100");
+    expectRun(runTool({"d88cut", image}, cwd), 0, diskALines(), "", catalogueFiles('A'));
     EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(image)));
 }
 
@@ -136,7 +163,10 @@ TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
         const char* signal;
         int status;
         int write;
-    } cases[] = {{"SIGTERM", 128 + 15, 1}, {"SIGINT", 128 + 2, 3}, {"SIGHUP", 128 + 1, 9}};
+    } cases[] = {{"SIGTERM", 128 + 15, 1}, {"SIGINT", 128 + 2, 3},   {"SIGHUP", 128 + 1, 9},
+                 {"SIGQUIT", 128 + 3, 2},  {"SIGALRM", 128 + 14, 4}, {"SIGUSR1", 128 + 10, 5},
+                 {"SIGUSR2", 128 + 12, 6}, {"SIGXCPU", 128 + 24, 7}, {"SIGVTALRM", 128 + 26, 8},
+                 {"SIGPROF", 128 + 27, 9}, {"SIGPIPE", 128 + 13, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
         const testimage::ScratchDir cwd;
@@ -146,9 +176,58 @@ TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
         const Files fresh = catalogueFiles('A');
         const std::vector<std::string> names = catalogueNames('A');
         for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(c.write); ++i) files[names[i]] = fresh.at(names[i]);
-        expectRun(runScript(kUntracedLeaks + R"(exec strace -o /dev/null -e "$3" "$1" "$2")", {image, fault}, cwd),
+        // No core file of SIGQUIT or SIGXCPU among the files.
+        expectRun(runScript(kUntracedLeaks + R"(ulimit -c 0; exec strace -o /dev/null -e "$3" "$1" "$2")",
+                            {image, fault}, cwd),
                   c.status, "", "", files);
     }
+}
+
+// A file size limit fails each write that passes it, as a full disk does: the
+// file fails, its temporary file goes, the old file stays and the run goes on.
+TEST(OutputReplacement, FileSizeLimitFailsEachFileAndLeavesTheOldOne) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir imageDir, cwd;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    const std::string other = imageDir.write("other.d88", otherDiskA()).string();
+    ASSERT_EQ(0, runTool({"d88cut", other}, cwd).process.status);
+    std::string err;
+    for (const std::string& name : catalogueNames('A')) err += "d88cut: " + name + ": File too large\n";
+    // 1 KiB: each file of Disk A is 1,280 bytes.
+    expectRun(runScript(R"(ulimit -f 1; "$1" "$2")", {image}, cwd), 1, diskALines(), err, catalogueFiles('A', 'Z'));
+}
+
+// A name already taken, by a live temporary file of another run with the same
+// process number (another PID namespace sharing the folder): a signal that
+// comes as the exclusive create fails removes nothing of it.
+TEST(OutputReplacement, SignalAtATakenTemporaryNameLeavesTheOtherRunsFile) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir probe;
+    if (runScript("unshare -p -f true", {}, probe).process.status != 0) {
+        GTEST_SKIP() << "unshare cannot make a PID namespace here";
+    }
+    const testimage::ScratchDir imageDir, cwd;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    // In a fresh PID namespace the run's number is small: every small number's
+    // first temporary name of MUS100 is taken, and only creates of those names
+    // are traced, so the signal comes at the create that fails.
+    const ToolRun run = runScript(kUntracedLeaks + R"(
+        traced=()
+        for n in $(seq 1 32); do
+          printf "another run's" > ".MUS100.d88cut-$n-0"; traced+=(-P ".MUS100.d88cut-$n-0")
+        done
+        # strace says how it resolved each name; only the run's own words are kept.
+        said=$(mktemp)
+        unshare -p -f strace -o /dev/null "${traced[@]}" -e inject=openat:signal=SIGTERM:when=1 "$1" "$2" 2>"$said"
+        status=$?
+        grep -v '^strace: Requested path' "$said" >&2; rm -f "$said"
+        exit $status)",
+                                  {image}, cwd);
+    Files files;
+    for (int n = 1; n <= 32; ++n) {
+        files[".MUS100.d88cut-" + std::to_string(n) + "-0"] = testimage::bytesOf("another run's");
+    }
+    expectRun(run, 128 + 15, "", "", files);
 }
 
 TEST(OutputReplacement, TwoRunsAtOnceLeaveEachFileWholeFromOneImage) {

@@ -41,6 +41,8 @@ void warn(const char* subject, const char* reason) {
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, subject, reason);
 }
 
+bool outputHasFailed() { return outputError != 0 || std::ferror(stdout) != 0; }
+
 int finishOutput() {
     flushOutput();
     errno = EIO;

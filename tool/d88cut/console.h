@@ -14,5 +14,7 @@ void writeOutputLine(const char* format, const char* text);
 void warn(const char* subject, const char* reason);
 // Flushes standard output; the errno of its first failed write, or 0.
 int finishOutput();
+// Whether a write of standard output failed: the run ends there.
+bool outputHasFailed();
 
 #endif

@@ -12,12 +12,16 @@ unsigned long processNumber();
 
 // Creates the file `name` for writing, only where nothing stands at that name
 // (a link is never followed), and marks it as temporary: should a signal end
-// the process (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and the
-// console closing) before the mark is dropped, the file is removed first. One
-// file at a time holds the mark. -1 and errno when it cannot be created.
+// the process (any signal whose default ends it, but SIGKILL; on Windows
+// Ctrl+C, Ctrl+Break and the console closing) before the mark is dropped, the
+// file is removed first. Only a file this call created is marked, and one file
+// at a time holds the mark. -1 and errno when it cannot be created.
 int createTemporary(const char* name);
 // Removes the temporary file and drops its mark.
 void removeTemporary(const char* name);
+// Removes the marked temporary file, if any: for a run that ends some other
+// way than through the write side (it ran out of memory).
+void removeMarkedTemporary();
 // Puts the temporary file at `target`, in place of whatever stood there (a
 // file, a link, a FIFO, a device) in one step, and drops its mark; false and
 // errno when it cannot (the file and its mark stay).

@@ -14,7 +14,29 @@ namespace {
 char temporaryName[256];
 volatile std::sig_atomic_t temporaryMarked = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action neither ends the process nor can be
+// caught; every other one ends it, and must not leave a temporary file.
+// SIGXFSZ is ignored from the start (the process entry), so that a file size
+// limit fails a write with EFBIG instead.
+bool endsTheProcess(int signal) {
+    switch (signal) {
+        case SIGKILL:
+        case SIGSTOP:
+        case SIGCHLD:
+        case SIGCONT:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGURG:
+        case SIGWINCH:
+        case SIGXFSZ:
+            return false;
+        default:
+            return true;
+    }
+}
+
+sigset_t endingSignals;
 
 extern "C" void removeTemporaryAndEnd(int signal) {
     if (temporaryMarked != 0) unlink(temporaryName);
@@ -27,15 +49,18 @@ void installHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (const int signal : kEndingSignals) {
+    sigemptyset(&endingSignals);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!endsTheProcess(signal)) continue;
         struct sigaction current {};
-        // A signal the process was started to ignore (nohup) stays ignored.
+        // A signal the process was started to ignore (nohup) stays ignored;
+        // the C library keeps some real-time signals for itself.
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = removeTemporaryAndEnd;
         action.sa_flags = static_cast<int>(SA_RESETHAND);
         sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
+        if (sigaction(signal, &action, nullptr) == 0) sigaddset(&endingSignals, signal);
     }
 }
 
@@ -62,14 +87,21 @@ int createTemporary(const char* name) {
         return -1;
     }
     installHandlers();
-    // Marked before it exists, so that no signal finds it unmarked; should the
-    // name be taken already, what a signal removes then is a temporary file an
-    // earlier process of the same number left.
-    std::memcpy(temporaryName, name, std::strlen(name) + 1);
-    temporaryMarked = 1;
+    // The ending signals wait while the file is made and marked: no signal
+    // finds this run's file unmarked, and none removes a file of that name
+    // that another process made (the create fails then, and nothing is
+    // marked).
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &endingSignals, &before);
     // O_EXCL: nothing that stands at the name, a link least of all, is opened.
     const int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor < 0) temporaryMarked = 0;
+    const int error = errno;
+    if (descriptor >= 0) {
+        std::memcpy(temporaryName, name, std::strlen(name) + 1);
+        temporaryMarked = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
     return descriptor;
 }
 
@@ -86,6 +118,11 @@ bool renameTemporary(const char* name, const char* target) {
     if (rename(name, target) != 0) return false;
     temporaryMarked = 0;
     return true;
+}
+
+void removeMarkedTemporary() {
+    if (temporaryMarked != 0) unlink(temporaryName);
+    temporaryMarked = 0;
 }
 
 OutputCalls& outputCalls() {

@@ -17,6 +17,10 @@ wchar_t wideTarget[32768];
 // The temporary file the console handler must remove, if any.
 wchar_t temporaryName[32768];
 volatile LONG temporaryMarked = 0;
+// Held while a file is made and marked, and by the console handler, so that
+// the handler never finds this run's file unmarked nor removes a file of that
+// name that another process made.
+SRWLOCK markLock = SRWLOCK_INIT;
 
 const wchar_t* wide(const char* utf8, wchar_t* into) {
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, into, 32768) == 0) {
@@ -54,6 +58,8 @@ int errnoOf(DWORD error) {
 
 BOOL WINAPI removeTemporaryAndEnd(DWORD event) {
     (void)event;
+    // The lock stays held: the process ends, and no file is made after this.
+    AcquireSRWLockExclusive(&markLock);
     if (InterlockedCompareExchange(&temporaryMarked, 0, 0) != 0) DeleteFileW(temporaryName);
     return FALSE;  // and the system's own handler ends the process
 }
@@ -74,25 +80,30 @@ int createTemporary(const char* name) {
         installed = true;
         SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
     }
-    if (wide(name, temporaryName) == nullptr) return -1;
-    InterlockedExchange(&temporaryMarked, 1);
+    AcquireSRWLockExclusive(&markLock);
+    if (wide(name, temporaryName) == nullptr) {
+        ReleaseSRWLockExclusive(&markLock);
+        return -1;
+    }
     // CREATE_NEW: nothing that stands at the name, a link least of all, is
     // opened.
     const HANDLE handle = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errnoOf(GetLastError());
-        InterlockedExchange(&temporaryMarked, 0);
+        ReleaseSRWLockExclusive(&markLock);
         return -1;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         DeleteFileW(temporaryName);
-        InterlockedExchange(&temporaryMarked, 0);
+        ReleaseSRWLockExclusive(&markLock);
         errno = EMFILE;
         return -1;
     }
+    InterlockedExchange(&temporaryMarked, 1);
+    ReleaseSRWLockExclusive(&markLock);
     return descriptor;
 }
 
@@ -113,6 +124,10 @@ bool renameTemporary(const char* name, const char* target) {
     }
     InterlockedExchange(&temporaryMarked, 0);
     return true;
+}
+
+void removeMarkedTemporary() {
+    if (InterlockedExchange(&temporaryMarked, 0) != 0) DeleteFileW(temporaryName);
 }
 
 OutputCalls& outputCalls() {

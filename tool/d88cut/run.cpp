@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "catalogue.h"
 #include "closed_pipe.h"
 #include "console.h"
 #include "cut_file.h"
 #include "messages.h"
+#include "output_platform.h"
 #include "platform_file.h"
 #include "program_state.h"
 #include "read_error_report.h"
@@ -59,7 +61,7 @@ bool namesAFile(const char* argument) {
 bool cutCatalogue(const DiskCatalogue& disk) {
     bool allWritten = true;
     CatalogueFile file;
-    for (int i = 0; catalogueFile(disk, i, file); ++i) {
+    for (int i = 0; catalogueFile(disk, i, file) && !outputHasFailed(); ++i) {
         const CutEntry& e = file.entry;
         const SpanStart at = spanStart(e);
         const CutResult result = cutFile(file.name, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length);
@@ -81,9 +83,7 @@ void reportNothingRecognised(const char* imagePath, const int* sums, int count) 
     warn(imagePath, text);
 }
 
-}  // namespace
-
-int runD88Cut(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return answer(argc, argv, false);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return answer(argc, argv, true);
     if (argc != 2 && argc != 3) return usage(argc, argv);
@@ -115,7 +115,7 @@ int runD88Cut(int argc, char** argv) {
     const int diskCount = image.diskCount();
     int sums[kMaxDisks];
     int handled = 0;
-    for (int index = 0; index < diskCount; ++index) {
+    for (int index = 0; index < diskCount && !outputHasFailed(); ++index) {
         image.selectDisk(index);
         image.setSectorRange(kFirstSector, kLastSector);
         sums[index] = bootSectorSum(image, transferBuffer);
@@ -137,4 +137,18 @@ int runD88Cut(int argc, char** argv) {
 
     if (const int error = finishOutput(); error != 0) return outputFailed(error);
     return allWritten && !readErrorReported() ? 0 : 1;
+}
+
+}  // namespace
+
+int runD88Cut(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // What was written before stays whole; the file being written goes.
+        removeMarkedTemporary();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: out of memory; the run ends here\n", kProgramName);
+        return 1;
+    }
 }

@@ -291,6 +291,7 @@ private:
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         if (listener_ != nullptr) listener_->beginTrack(track);
         while (reader_.nextRecord(walker, rec)) {
+            if (listener_ != nullptr && listener_->stopped()) break;
             const SectorHeader& h = rec.header;
             if (listener_ != nullptr) listener_->record(h);
             ++passed;

@@ -19,6 +19,8 @@ public:
     // A place of an anomaly of `track`; those a track's walk finds come after
     // its endTrack, those of tracks that are not walked before any track.
     virtual void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) = 0;
+    // True once what is heard can no longer be written: the scan stops.
+    virtual bool stopped() const { return false; }
 };
 
 // What a disk header says of its disk.

@@ -150,7 +150,7 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     result.damaged = image.anomalies.hasDamage();
     writer.beginImage(image);
 
-    for (int index = 0; index < reader.diskCount(); ++index) {
+    for (int index = 0; index < reader.diskCount() && !writer.stopped(); ++index) {
         if (index > 0) {
             failures = reader.readFailures();
             headerRead = reader.selectDisk(index, header);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "closed_pipe.h"
@@ -75,9 +76,7 @@ int finish(ReportOutput& out, int status) {
     return 1;
 }
 
-}  // namespace
-
-int runD88Info(int argc, char** argv) {
+int run(int argc, char** argv) {
     // First the options, wherever they stand before "--"; then the images, in
     // the order given.
     ReportOutput out(stdout);
@@ -122,6 +121,8 @@ int runD88Info(int argc, char** argv) {
     bool anyDamaged = false;
     bool reported = false;
     for (const char* image : images) {
+        // Standard output failed: nothing more can be shown.
+        if (out.failed()) break;
         const ImageResult result = reportImage(image, options, reported, out, writer);
         if (result != ImageResult::CannotOpen) reported = true;
         if (result == ImageResult::CannotOpen || result == ImageResult::ReadError) allRead = false;
@@ -130,4 +131,17 @@ int runD88Info(int argc, char** argv) {
     // An image that cannot be opened or read outweighs damage in the others:
     // the check could not be made.
     return finish(out, !allRead ? 1 : options.check && anyDamaged ? 3 : 0);
+}
+
+}  // namespace
+
+int runD88Info(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        reader.open(nullptr);
+        std::fflush(stdout);
+        std::fputs("d88info: out of memory; the run ends here\n", stderr);
+        return 1;
+    }
 }

@@ -18,6 +18,8 @@ public:
 
     // Flushes; the reason of the first failed write, or 0.
     int finish();
+    // Whether a write failed: the report has nowhere to go, and the run ends.
+    bool failed() const { return error_ != 0; }
 
 private:
     void note(bool failed);

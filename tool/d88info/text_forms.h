@@ -8,7 +8,9 @@
 
 // Printable ASCII as it stands, any other byte (and the backslash) as \xNN.
 std::string escapedBytes(const std::string& bytes);
-// Text with no control character (C0, DEL or C1) in it.
+// Valid UTF-8 with no control character (C0, DEL or C1), no format character
+// (Unicode's Cf: bidirectional controls, zero-width characters) and no line or
+// paragraph separator in it.
 bool printableText(const std::string& utf8);
 // Valid UTF-8.
 bool validUtf8(const std::string& bytes);

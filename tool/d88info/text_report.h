@@ -20,6 +20,7 @@ public:
     void endTrack() override;
     void sharedTrack(int track, int sameAs) override;
     void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override;
+    bool stopped() const override { return out_.failed(); }
 
 private:
     ReportOutput& out_;
