@@ -4,9 +4,13 @@
 // each, 60000 unless given), or one of records just larger than the reader's
 // window with Disk C's sectors at its very end (for `d88cut FILE c`); or one
 // disk of one track: a record of 65,535 bytes and 65,534 bare copies of its ID
-// (`copies`, DISKS and DISK_SIZE unused).
+// (`copies`, DISKS and DISK_SIZE unused); or a dense chain of records whose IDs
+// an index that hashes ID x 2654435769 >> 7 puts in one slot (`colliding`), or
+// of records with distinct IDs into which every track of a disk starts at a
+// record of its own (`distinct-starts`, RECORD_DATA bytes each, 0 unless given).
 //
-//     make_chain_image dense|sparse|catalogue-at-end|copies DISKS DISK_SIZE FILE [RECORD_DATA]
+//     make_chain_image dense|sparse|catalogue-at-end|copies|colliding|distinct-starts DISKS DISK_SIZE FILE
+//     [RECORD_DATA]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,17 +46,24 @@ int main(int argc, char** argv) {
     const bool sparse = std::strcmp(kind, "sparse") == 0;
     const bool atEnd = std::strcmp(kind, "catalogue-at-end") == 0;
     const bool copies = std::strcmp(kind, "copies") == 0;
-    if (!dense && !sparse && !atEnd && !copies) {
-        std::fprintf(
-            stderr,
-            "usage: make_chain_image dense|sparse|catalogue-at-end|copies DISKS DISK_SIZE FILE [RECORD_DATA]\n");
+    const bool colliding = std::strcmp(kind, "colliding") == 0;
+    const bool distinctStarts = std::strcmp(kind, "distinct-starts") == 0;
+    if (!dense && !sparse && !atEnd && !copies && !colliding && !distinctStarts) {
+        std::fprintf(stderr,
+                     "usage: make_chain_image dense|sparse|catalogue-at-end|copies|colliding|distinct-starts DISKS "
+                     "DISK_SIZE FILE "
+                     "[RECORD_DATA]\n");
         return 2;
     }
     const int disks = std::atoi(argv[2]);
     const auto diskSize = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-    const auto recordData = static_cast<std::uint16_t>(argc == 6 ? std::strtoul(argv[5], nullptr, 10) : 60000);
+    const auto recordData = static_cast<std::uint16_t>(argc == 6 ? std::strtoul(argv[5], nullptr, 10)
+                                                       : sparse  ? 60000
+                                                                 : 0);
     const testimage::Bytes image =
-        copies  ? copiesImage()
+        colliding        ? testimage::chainImageOf(disks, diskSize, recordData, testimage::ChainIds::Colliding, false)
+        : distinctStarts ? testimage::chainImageOf(disks, diskSize, recordData, testimage::ChainIds::Distinct, true)
+        : copies         ? copiesImage()
         : atEnd ? testimage::chainImageEndingWith(disks, diskSize, kBeyondWindow, {20, 21, 22, 23, 24, 25, 70, 71})
                 : testimage::chainImage(disks, diskSize, dense ? 0 : recordData);
     std::FILE* out = std::fopen(argv[4], "wb");

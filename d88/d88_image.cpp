@@ -15,7 +15,7 @@ constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int p
 
 void D88Image::closeImage() {
     file_.close();
-    forgetWalks();
+    walks_.clear();
     headers_.clear();
     diskCount_ = 0;
     moreDisks_ = false;
@@ -78,9 +78,11 @@ bool D88Image::selectDisk(int index, std::uint8_t* header) {
 
     const std::uint32_t offset = diskOffsets_[index];
     // The header is read afresh from the file, never from bytes held since
-    // the directory was built; the same goes for what walks found.
+    // the directory was built. What walks found is forgotten too, unless a
+    // walk ran on for long: the records of an ordinary disk are no use to the
+    // next one, but a chain that the tracks of many disks lead into is.
     file_.discardWindow();
-    forgetWalks();
+    if (!walks_.holdsRunOver(kLongWalk)) walks_.clear();
     if (!file_.seekTo(offset) || file_.read(header, kDiskHeaderSize) != kDiskHeaderSize) return false;
 
     diskOffset_ = offset;
@@ -114,20 +116,6 @@ bool D88Image::trackStart(int track, std::uint64_t& start) const {
     return true;
 }
 
-TrackIndex& D88Image::indexFor(std::uint64_t start) {
-    for (TrackIndex& index : indexes_) {
-        if (index.holds(start)) return index;
-    }
-    TrackIndex& index = indexes_[nextIndex_];
-    nextIndex_ = (nextIndex_ + 1) % kIndexCount;
-    index.start(start);
-    return index;
-}
-
-void D88Image::forgetWalks() {
-    for (TrackIndex& index : indexes_) index.forget();
-}
-
 namespace {
 
 bool isByte(int value) { return value >= 0 && value <= 255; }
@@ -139,18 +127,9 @@ bool D88Image::findSector(int track, int c, int h, int r, int n, WalkedRecord& r
     if (!trackStart(track, start)) return false;
     // The ID bytes of a record are 0 to 255: no record matches anything else.
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
-    TrackIndex& index = indexFor(start);
-    const std::uint32_t id = TrackIndex::idOf(c, h, r, n);
-    if (index.find(id, record)) return true;
-
-    // Go on from where the last walk of this track stopped; the first record
-    // of each ID it passes is kept for later searches.
-    index.walker.retryAfterReadError();
-    while (index.walker.next(file_, record, &headers_)) {
-        index.add(record);
-        if (TrackIndex::idOf(record.header) == id) return true;
-    }
-    return false;
+    const auto id = static_cast<std::uint32_t>(c) << 24 | static_cast<std::uint32_t>(h) << 16 |
+                    static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(n);
+    return walks_.find(file_, headers_, start, id, record);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
@@ -161,8 +140,9 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
 }
 
-bool D88Image::nextRecord(TrackWalker& walker, WalkedRecord& record) {
-    return file_.isOpen() && walker.next(file_, record, &headers_);
+WalkEnd D88Image::walkRecords(std::uint64_t start, WalkVisitor& visitor) {
+    if (!file_.isOpen()) return WalkEnd::EndOfFile;
+    return walks_.walk(file_, headers_, start, visitor);
 }
 
 bool D88Image::imageSize(std::uint64_t& size) { return file_.size(size); }

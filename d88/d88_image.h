@@ -7,22 +7,25 @@
 #include "d88_layout.h"
 #include "image_file.h"
 #include "platform_file.h"
-#include "track_index.h"
 #include "track_walker.h"
+#include "walk_store.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,
 // selection of a current disk, and sector reads on that disk by C, H, R, N.
 //
 // Every operation reports success as a boolean or as a count of bytes
-// delivered, where 0 means nothing was found or read. Nothing throws, nothing
-// is printed, nothing is allocated: capacities are fixed and inline. A read of
-// the file that fails is recorded (readError), for the caller to report.
+// delivered, where 0 means nothing was found or read. Nothing throws and
+// nothing is printed. The directory and the disk's fields are fixed and
+// inline; what walks find is kept in memory taken as they go (the records of
+// WalkStore, at most 17 MiB, and 512 KiB of record headers), and should that
+// memory not be there, searches read for themselves instead. A read of the
+// file that fails is recorded (readError), for the caller to report.
 //
 // A walk over a track passes at most kMaxTrackRecords records, the most that a
 // sector count can name, so no input can make one walk run through the rest of
-// a large file; and what a walk passed serves every later search of a track
-// that starts at the same place, so each such track is walked at most once per
-// disk.
+// a large file; and what walks passed serves every later search, of the same
+// track or of any other whose walk meets theirs, so no record header is read
+// twice while it is kept.
 class D88Image {
 public:
     D88Image() = default;
@@ -76,10 +79,10 @@ public:
     // The record a search for (c, h, r, n) on `track` finds, as readSector
     // does, without its data: where its header stands and what it says.
     bool findSector(int track, int c, int h, int r, int n, WalkedRecord& record);
-    // The next record of a walk of the image's records from any position (for
-    // tools that check an image); false once the walk ended, and the walker
-    // says why. The track guard is the caller's.
-    bool nextRecord(TrackWalker& walker, WalkedRecord& record);
+    // Hands every record of the walk from a file position to `visitor`, as a
+    // search walks it (for tools that check an image); why the walk ended. The
+    // track guard is the caller's. May throw std::bad_alloc (WalkStore::walk).
+    WalkEnd walkRecords(std::uint64_t start, WalkVisitor& visitor);
     // The length of the image; false when it cannot be told.
     bool imageSize(std::uint64_t& size);
     // Bytes of the image at a file position (a walked record's data, what
@@ -101,8 +104,9 @@ public:
     static constexpr int kDefaultLastSector = 16;
 
 private:
-    // The tracks a catalogue row's span crosses, and the one before them.
-    static constexpr int kIndexCount = 4;
+    // What walks found is kept for the next disk where a walk ran this long:
+    // the disks of a crafted image may all lead into one chain of records.
+    static constexpr std::size_t kLongWalk = 1024;
 
     // Lets go of the file and of everything read from it.
     void closeImage();
@@ -110,8 +114,6 @@ private:
     // The file position of `track`'s first record, after the checks that a
     // track must pass; false when it has none.
     bool trackStart(int track, std::uint64_t& start) const;
-    TrackIndex& indexFor(std::uint64_t start);
-    void forgetWalks();
 
     ImageFile file_;
     int diskCount_ = 0;
@@ -126,9 +128,8 @@ private:
     int mediaType_ = -1;
     char diskName_[DiskHeader::kNameSize + 1] = {};
 
-    TrackIndex indexes_[kIndexCount];
+    WalkStore walks_;
     HeaderCache headers_;
-    int nextIndex_ = 0;  // the slot that a new walk takes, round robin
 };
 
 #endif

@@ -1,24 +1,26 @@
 #include "track_walker.h"
 
-bool TrackWalker::next(ImageFile& file, WalkedRecord& record, HeaderCache* headers) {
-    if (end_ != WalkEnd::Going) return false;
+WalkEnd readRecordHeader(ImageFile& file, std::uint64_t position, SectorHeader& header, HeaderCache* headers) {
     std::uint8_t copy[kSectorHeaderSize];
-    const std::uint8_t* raw = file.windowBytes(position_, sizeof copy);
+    const std::uint8_t* raw = file.windowBytes(position, sizeof copy);
     if (raw == nullptr) {
         raw = copy;
-        if (headers == nullptr || !headers->find(position_, copy)) {
-            if (!file.seekTo(position_) || file.read(copy, sizeof copy) != sizeof copy) {
-                end_ = file.lastReadFailed() ? WalkEnd::ReadError : WalkEnd::EndOfFile;
-                return false;
+        if (headers == nullptr || !headers->find(position, copy)) {
+            if (!file.seekTo(position) || file.read(copy, sizeof copy) != sizeof copy) {
+                return file.lastReadFailed() ? WalkEnd::ReadError : WalkEnd::EndOfFile;
             }
-            if (headers != nullptr) headers->keep(position_, copy);
+            if (headers != nullptr) headers->keep(position, copy);
         }
     }
-    const SectorHeader header = SectorHeader::decode(raw);
-    if (header.sectorCount == 0) {
-        end_ = WalkEnd::CountZero;
-        return false;
-    }
+    header = SectorHeader::decode(raw);
+    return header.sectorCount == 0 ? WalkEnd::CountZero : WalkEnd::Going;
+}
+
+bool TrackWalker::next(ImageFile& file, WalkedRecord& record, HeaderCache* headers) {
+    if (end_ != WalkEnd::Going) return false;
+    SectorHeader header{};
+    end_ = readRecordHeader(file, position_, header, headers);
+    if (end_ != WalkEnd::Going) return false;
     record.headerPosition = position_;
     record.header = header;
     position_ = record.nextHeader();

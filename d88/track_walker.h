@@ -28,6 +28,12 @@ struct WalkedRecord {
     std::uint64_t nextHeader() const { return dataPosition() + header.dataSize; }
 };
 
+// Reads the record header at `position` (from the file window, from `headers`
+// where one is given, or from the file, keeping it there): Going with the
+// header, EndOfFile or ReadError where it cannot be read whole, CountZero for
+// a header whose count is 0, which is no record of a track.
+WalkEnd readRecordHeader(ImageFile& file, std::uint64_t position, SectorHeader& header, HeaderCache* headers);
+
 // One walk over a track, record by record from its first, as a sector search
 // walks it. This is the one place that says where a walk ends: at the header
 // whose count the record index meets (that record is still the track's), at a
@@ -39,6 +45,8 @@ public:
     static constexpr int kMaxRecords = 65535;
 
     explicit TrackWalker(std::uint64_t start = 0) : position_(start) {}
+    // A walk taken up at `position`, whose record index there is `index`.
+    TrackWalker(std::uint64_t position, std::int32_t index) : position_(position), index_(index) {}
 
     // The next record of the walk; false once it has ended (end() says why).
     // Headers the file window does not hold are looked up in, and kept in,

@@ -15,7 +15,29 @@ constexpr std::uint32_t kBootRecordSize = kRecordHeaderSize + 256;
 // Where each disk's chain starts: behind its header and its boot record.
 constexpr std::uint32_t kChainStart = kHeaderSize + kBootRecordSize;
 
-Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNext) {
+// The ID of the i-th record of a chain called as `ids` says; none is a
+// sector that d88cut asks for (N is never 1).
+void nameRecord(Record& rec, ChainIds ids, std::uint32_t i) {
+    std::uint32_t id = 0xFFFFFFFFu;
+    if (ids == ChainIds::Colliding) {
+        // x * 2654435769 mod 2^32 below 128 modulo 2^24: the 32,768 values
+        // (t << 24 | s) for s below 128, times the inverse of 2654435769.
+        constexpr std::uint32_t kInverse = 340573321u;  // 2654435769 * 340573321 = 1 mod 2^32
+        for (std::uint32_t j = i % 32768;; j = (j + 1) % 32768) {
+            id = (j >> 7 << 24 | (j % 128)) * kInverse;
+            if ((id & 0xFF) != 1) break;  // N 1 is a sector d88cut asks for
+        }
+    } else if (ids == ChainIds::Distinct) {
+        id = i << 8 | 0xFE;
+    }
+    rec.c = static_cast<std::uint8_t>(id >> 24);
+    rec.h = static_cast<std::uint8_t>(id >> 16);
+    rec.r = static_cast<std::uint8_t>(id >> 8);
+    rec.n = static_cast<std::uint8_t>(id);
+}
+
+Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNext, ChainIds ids = ChainIds::Same,
+               bool distinctStarts = false, std::uint32_t* counter = nullptr) {
     if (diskSize < kChainStart + 2 * kRecordHeaderSize) throw std::invalid_argument("disk too small for a chain");
     const std::uint32_t room = diskSize - kChainStart;
     // An even number of records, so the next disk's chain goes on with count 2.
@@ -36,8 +58,10 @@ Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNe
     chain.index = 1;
     for (std::uint32_t i = 0; i < records; ++i) {
         Record rec;
-        rec.c = rec.h = rec.r = rec.n = 0xFF;
-        rec.sectorCount = i % 2 == 0 ? 2 : 1;
+        nameRecord(rec, ids, counter != nullptr ? (*counter)++ : i);
+        // Where each track starts at a record of its own, no count may end
+        // the walk there: the bound does.
+        rec.sectorCount = distinctStarts ? 0xFFFF : i % 2 == 0 ? 2 : 1;
         rec.data.resize(data / records + (i < data % records ? 1 : 0));
         chain.records.push_back(rec);
     }
@@ -46,11 +70,28 @@ Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNe
         last.dataSizeField = static_cast<std::uint16_t>(last.data.size() + kChainStart);
     }
     disk.tracks.push_back(chain);
-    for (int track = 2; track < 164; ++track) disk.trackOffsetFields[track] = kChainStart;
+    std::uint32_t at = kChainStart;
+    for (int track = 2; track < 164; ++track) {
+        disk.trackOffsetFields[track] = at;
+        if (distinctStarts && static_cast<std::size_t>(track - 1) < chain.records.size()) {
+            at += kRecordHeaderSize +
+                  static_cast<std::uint32_t>(chain.records[static_cast<std::size_t>(track - 2)].data.size());
+        }
+    }
     return disk;
 }
 
 }  // namespace
+
+Bytes chainImageOf(int disks, std::uint32_t diskSize, std::uint16_t recordData, ChainIds ids, bool distinctStarts) {
+    Bytes image;
+    std::uint32_t counter = 0;
+    for (int i = 0; i < disks; ++i) {
+        const Bytes disk = buildDisk(chainDisk(diskSize, recordData, i + 1 < disks, ids, distinctStarts, &counter));
+        image.insert(image.end(), disk.begin(), disk.end());
+    }
+    return image;
+}
 
 Bytes chainImage(int disks, std::uint32_t diskSize, std::uint16_t recordData) {
     return chainImageEndingWith(disks, diskSize, recordData, {});

@@ -27,6 +27,18 @@ Bytes chainImage(int disks, std::uint32_t diskSize, std::uint16_t recordData);
 // catalogue, `d88cut IMAGE c` cuts every disk's files from the end.
 Bytes chainImageEndingWith(int disks, std::uint32_t diskSize, std::uint16_t recordData, const std::vector<int>& tracks);
 
+// What the records of a chain are called, and where a disk's tracks start.
+enum class ChainIds {
+    Same,       // every record C, H, R, N 255
+    Colliding,  // IDs that an index hashing ID x 2654435769 >> 7 puts in one slot
+    Distinct,   // no two records alike
+};
+// The dense chain of chainImage (bare records, or `recordData` bytes each) with
+// its records called as `ids` says; with `distinctStarts` each disk's tracks 2
+// to 163 start at consecutive records of its chain instead of all at its first,
+// and every count is 65,535, so that each walk runs to the bound.
+Bytes chainImageOf(int disks, std::uint32_t diskSize, std::uint16_t recordData, ChainIds ids, bool distinctStarts);
+
 }  // namespace testimage
 
 #endif

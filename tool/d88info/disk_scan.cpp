@@ -83,9 +83,15 @@ private:
     std::map<int, long> values_;
 };
 
-struct FirstCopy {
-    std::uint64_t headerPosition;
-    std::uint16_t dataSize;
+// Hands each record of a walk to a function.
+template <typename Visit>
+class VisitorOf : public WalkVisitor {
+public:
+    explicit VisitorOf(Visit visit) : visit_(visit) {}
+    bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) override { return visit_(record, firstCopy); }
+
+private:
+    Visit visit_;
 };
 
 class Scan {
@@ -274,24 +280,22 @@ private:
         return digest;
     }
 
-    bool sameData(const FirstCopy& first, const WalkedRecord& copy) {
-        return presentOf(first.headerPosition + kSectorHeaderSize, first.dataSize) ==
+    bool sameData(const WalkedRecord& first, const WalkedRecord& copy) {
+        return presentOf(first.dataPosition(), first.header.dataSize) ==
                    presentOf(copy.dataPosition(), copy.header.dataSize) &&
-               digestOf(first.headerPosition, first.dataSize) == digestOf(copy.headerPosition, copy.header.dataSize);
+               digestOf(first.headerPosition, first.header.dataSize) ==
+                   digestOf(copy.headerPosition, copy.header.dataSize);
     }
 
     // One walk of `track`, from `start`; how many records it passed.
     int walk(int track, std::uint64_t start, std::uint64_t boundary) {
-        TrackWalker walker(start);
-        WalkedRecord rec;
-        std::unordered_map<std::uint32_t, FirstCopy> firsts;
         ValueTally counts;
         int passed = 0;
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         if (listener_ != nullptr) listener_->beginTrack(track);
-        while (reader_.nextRecord(walker, rec)) {
-            if (listener_ != nullptr && listener_->stopped()) break;
+        VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
+            if (listener_ != nullptr && listener_->stopped()) return false;
             const SectorHeader& h = rec.header;
             if (listener_ != nullptr) listener_->record(h);
             ++passed;
@@ -314,12 +318,10 @@ private:
                                   headOfTrack(track));
                 });
             }
-            const auto seen = firsts.try_emplace(TrackIndex::idOf(h), FirstCopy{rec.headerPosition, h.dataSize});
-            if (!seen.second) {
-                const FirstCopy& first = seen.first->second;
+            if (firstCopy != nullptr) {
                 found(track, AnomalyKind::DuplicateId, [&] {
                     return format("%s twice; the copies' data %s, the first is read", placeOf(track, h).c_str(),
-                                  sameData(first, rec) ? "are the same" : "differ");
+                                  sameData(*firstCopy, rec) ? "are the same" : "differ");
                 });
             }
             if (statusIsError(h.status)) {
@@ -339,13 +341,14 @@ private:
                                : format("%s: status 0x10, deleted data read without error", placeOf(track, h).c_str());
                 });
             }
-        }
+            return true;
+        });
+        const WalkEnd end = reader_.walkRecords(start, visitor);
         if (listener_ != nullptr) listener_->endTrack();
         if (passed > 0) {
             ++out_.tracksPresent;
             out_.records += passed;
         }
-        const WalkEnd end = walker.end();
         if ((end == WalkEnd::EndOfFile || end == WalkEnd::CountZero) && passed > 0 && passed < lastCount) {
             found(track, AnomalyKind::TrackCutShort, [&] {
                 return format("track %d: the walk ends (%s) after %d of the %d records its headers declare", track,

@@ -1,0 +1,254 @@
+#include "walk_store.h"
+
+#include <new>
+
+namespace {
+
+constexpr std::int64_t kLastWalkIndex = TrackWalker::kMaxRecords - 1;
+
+std::uint32_t idOf(const SectorHeader& h) {
+    return static_cast<std::uint32_t>(h.c) << 24 | static_cast<std::uint32_t>(h.h) << 16 |
+           static_cast<std::uint32_t>(h.r) << 8 | h.n;
+}
+
+// count - 1 - j of record j: a walk that entered the run at index f at its own
+// index b ends at the first record whose key is b - f.
+std::uint64_t keyOf(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+
+// Whether a walk at its own index `walkIndex` ends after the record `h`.
+WalkEnd endAfter(const SectorHeader& h, std::int64_t walkIndex) {
+    if (walkIndex == h.sectorCount - 1) return WalkEnd::CountReached;
+    if (walkIndex == kLastWalkIndex) return WalkEnd::Bound;
+    return WalkEnd::Going;
+}
+
+}  // namespace
+
+bool WalkStore::Values::add(std::uint64_t value, std::uint32_t index) {
+    const std::uint64_t before = last.find(value);
+    const std::uint32_t p = before == KeyedTable::kNoValue ? kNone : static_cast<std::uint32_t>(before);
+    std::uint32_t j = index;  // a first record is its own root
+    std::uint32_t r = 0;
+    if (p != kNone) {
+        r = rank[p] + 1;
+        const std::uint32_t q = jump[p];
+        j = q != p && rank[p] - rank[q] == rank[q] - rank[jump[q]] ? jump[q] : p;
+    }
+    try {
+        previous.push_back(p);
+        jump.push_back(j);
+        rank.push_back(r);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return last.put(value, index);
+}
+
+std::uint32_t WalkStore::Values::firstFrom(std::uint64_t value, std::uint32_t from) const {
+    const std::uint64_t lastIndex = last.find(value);
+    if (lastIndex == KeyedTable::kNoValue || lastIndex < from) return kNone;
+    auto u = static_cast<std::uint32_t>(lastIndex);
+    // Back along the records of this value while the one before is still at
+    // or after `from`, by the jump pointer where it lands there too.
+    while (previous[u] != kNone && previous[u] >= from) u = jump[u] >= from ? jump[u] : previous[u];
+    return u;
+}
+
+void WalkStore::clear() {
+    std::vector<std::unique_ptr<Run>>().swap(runs_);
+    places_.clear();
+    kept_ = 0;
+}
+
+bool WalkStore::holdsRunOver(std::size_t records) const {
+    for (const auto& run : runs_) {
+        if (run->records.size() > records) return true;
+    }
+    return false;
+}
+
+bool WalkStore::enter(std::uint64_t start, Cursor& at) {
+    if (kept_ >= kMaxRecords) clear();
+    const std::uint64_t place = places_.find(start);
+    if (place != KeyedTable::kNoValue) {
+        const auto index = static_cast<std::uint32_t>(place);
+        at = Cursor{static_cast<std::uint32_t>(place >> 32), index, index, 0};
+        return true;
+    }
+    try {
+        runs_.push_back(std::make_unique<Run>());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    runs_.back()->next = start;
+    at = Cursor{static_cast<std::uint32_t>(runs_.size() - 1), 0, 0, 0};
+    return true;
+}
+
+WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::uint32_t run) {
+    Run& r = *runs_[run];
+    if (r.state == RunState::Linked) return Step::Linked;
+    if (r.state == RunState::Ended) return Step::Ended;
+    const std::uint64_t place = places_.find(r.next);
+    if (place != KeyedTable::kNoValue) {
+        r.state = RunState::Linked;
+        r.linkRun = static_cast<std::uint32_t>(place >> 32);
+        r.linkIndex = static_cast<std::uint32_t>(place);
+        return Step::Linked;
+    }
+    if (kept_ >= kMaxRecords) return Step::Full;
+    SectorHeader header{};
+    const WalkEnd read = readRecordHeader(file, r.next, header, &headers);
+    if (read == WalkEnd::ReadError) return Step::ReadError;
+    if (read != WalkEnd::Going) {
+        r.state = RunState::Ended;
+        r.end = read;
+        return Step::Ended;
+    }
+    const auto index = static_cast<std::uint32_t>(r.records.size());
+    const WalkedRecord record{r.next, header};
+    bool kept = false;
+    try {
+        r.records.push_back(record);
+        kept = r.ids.add(idOf(header), index) &&
+               r.keys.add(keyOf(std::int64_t{header.sectorCount} - 1 - index), index) &&
+               places_.put(record.headerPosition, std::uint64_t{run} << 32 | index);
+    } catch (const std::bad_alloc&) {
+        kept = false;
+    }
+    if (!kept) {
+        // What this run holds may now be partial: nothing more is read into
+        // the store, which starts afresh for the next walk.
+        kept_ = kMaxRecords;
+        r.state = RunState::Ended;
+        r.end = WalkEnd::Going;
+        if (r.records.size() > index) r.records.pop_back();
+        return Step::Full;
+    }
+    r.next = record.nextHeader();
+    ++kept_;
+    return Step::Added;
+}
+
+std::uint32_t WalkStore::endInRun(const Cursor& at) const {
+    const Run& r = *runs_[at.run];
+    std::uint32_t end = r.keys.firstFrom(keyOf(at.walkIndexAtFrom - at.from), at.from);
+    const std::int64_t bound = at.from + (kLastWalkIndex - at.walkIndexAtFrom);
+    if (bound < static_cast<std::int64_t>(r.records.size()) && (end == kNone || bound < end)) {
+        end = static_cast<std::uint32_t>(bound);
+    }
+    return end;
+}
+
+bool WalkStore::find(ImageFile& file, HeaderCache& headers, std::uint64_t start, std::uint32_t id,
+                     WalkedRecord& found) {
+    Cursor at;
+    std::uint64_t position = start;
+    std::int64_t walkIndex = 0;
+    if (enter(start, at)) {
+        for (;;) {
+            Run& r = *runs_[at.run];
+            // Among what the run holds: the first record of the ID, and where
+            // the walk ends.
+            const std::uint32_t end = endInRun(at);
+            const std::uint32_t first = r.ids.firstFrom(id, at.from);
+            if (first != kNone && (end == kNone || first <= end)) {
+                found = r.records[first];
+                return true;
+            }
+            if (end != kNone) return false;
+            // The walk goes on past the run's last record.
+            at.index = static_cast<std::uint32_t>(r.records.size());
+            Step step = Step::Added;
+            while ((step = extend(file, headers, at.run)) == Step::Added) {
+                const WalkedRecord& record = r.records[at.index];
+                if (idOf(record.header) == id) {
+                    found = record;
+                    return true;
+                }
+                if (endAfter(record.header, at.walkIndex()) != WalkEnd::Going) return false;
+                ++at.index;
+            }
+            if (step == Step::Linked) {
+                at = Cursor{r.linkRun, r.linkIndex, r.linkIndex, at.walkIndex()};
+                continue;
+            }
+            if (step != Step::Full) return false;
+            position = r.next;
+            walkIndex = at.walkIndex();
+            break;
+        }
+    }
+    // The store is full or out of memory: this walk reads on for itself.
+    TrackWalker walker(position, static_cast<std::int32_t>(walkIndex));
+    WalkedRecord record;
+    while (walker.next(file, record, &headers)) {
+        if (idOf(record.header) == id) {
+            found = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor) {
+    // The first record of each ID in the runs crossed before the one the walk
+    // is in (and in what it reads for itself): within one run, the jump
+    // pointers find the first copy.
+    KeyedTable earlierIds;
+    std::vector<WalkedRecord> earlierFirsts;
+    bool crossed = false;
+    const auto remember = [&](const WalkedRecord& record) {
+        const std::uint32_t id = idOf(record.header);
+        if (earlierIds.find(id) != KeyedTable::kNoValue) return;
+        earlierFirsts.push_back(record);
+        if (!earlierIds.put(id, earlierFirsts.size() - 1)) throw std::bad_alloc();
+    };
+    const auto earlierCopy = [&](std::uint32_t id) -> const WalkedRecord* {
+        const std::uint64_t at = crossed ? earlierIds.find(id) : KeyedTable::kNoValue;
+        return at == KeyedTable::kNoValue ? nullptr : &earlierFirsts[at];
+    };
+
+    Cursor at;
+    std::uint64_t position = start;
+    std::int64_t walkIndex = 0;
+    if (enter(start, at)) {
+        for (;;) {
+            Run& r = *runs_[at.run];
+            Step step = Step::Added;
+            while (at.index < r.records.size() || (step = extend(file, headers, at.run)) == Step::Added) {
+                const WalkedRecord& record = r.records[at.index];
+                const std::uint32_t id = idOf(record.header);
+                const WalkedRecord* first = earlierCopy(id);
+                if (first == nullptr && r.ids.previous[at.index] != kNone && r.ids.previous[at.index] >= at.from) {
+                    first = &r.records[r.ids.firstFrom(id, at.from)];
+                }
+                if (!visitor.visit(record, first)) return WalkEnd::Going;
+                const WalkEnd end = endAfter(record.header, at.walkIndex());
+                if (end != WalkEnd::Going) return end;
+                ++at.index;
+            }
+            if (step == Step::Ended) return r.end;
+            if (step == Step::ReadError) return WalkEnd::ReadError;
+            // The walk leaves this run: what it passed here counts as earlier.
+            for (std::uint32_t i = at.from; i < at.index; ++i) remember(r.records[i]);
+            crossed = true;
+            if (step == Step::Linked) {
+                at = Cursor{r.linkRun, r.linkIndex, r.linkIndex, at.walkIndex()};
+                continue;
+            }
+            position = r.next;
+            walkIndex = at.walkIndex();
+            break;
+        }
+    }
+    crossed = true;
+    TrackWalker walker(position, static_cast<std::int32_t>(walkIndex));
+    WalkedRecord record;
+    while (walker.next(file, record, &headers)) {
+        const WalkedRecord* first = earlierCopy(idOf(record.header));
+        if (!visitor.visit(record, first)) return WalkEnd::Going;
+        if (first == nullptr) remember(record);
+    }
+    return walker.end();
+}

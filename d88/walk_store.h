@@ -1,0 +1,103 @@
+#ifndef D88_WALK_STORE_H
+#define D88_WALK_STORE_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "header_cache.h"
+#include "image_file.h"
+#include "keyed_table.h"
+#include "track_walker.h"
+
+// Hears the records of one walk, in stored order.
+class WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    // `firstCopy`: the walk's first record with the same ID, where this one
+    // is a later copy; nullptr otherwise. False stops the walk.
+    virtual bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) = 0;
+};
+
+// Every record header that walks have read, kept so that no walk reads a
+// record another walk has read, and no search walks what another has passed.
+//
+// What follows a record header is fixed by the file alone: the next header
+// stands right behind its data. So the records of all walks form chains, kept
+// as runs (records read one after another from some start), and a walk that
+// reaches a record already kept goes on over the run that holds it instead of
+// reading it again. Where a walk ends depends on its own record index as well
+// (the count of the header just read, the bound of kMaxRecords): in a run
+// entered at index f by a walk at its own index b, the walk ends at the first
+// record j with count - 1 - j = b - f, or at j = f + kMaxRecords - 1 - b. Each
+// run keeps, for every ID and every value of count - 1 - j, its records in
+// order with skew-binary jump pointers (Myers), so the first one at or after
+// any index is found in logarithmic time: a search, and the end of a walk, cost
+// a few lookups per run crossed, whatever the length of the walk, and no image
+// can make walks over one chain quadratic.
+//
+// At most kMaxRecords records are kept (about 130 bytes each with their
+// tables); where that many are kept, or memory runs out, the walk in progress
+// goes on reading for itself, and the store starts afresh for the next one.
+class WalkStore {
+public:
+    static constexpr std::size_t kMaxRecords = 131072;
+
+    // The first record whose ID is `id` (TrackIndex-style C << 24 | H << 16 |
+    // R << 8 | N) of the walk from `start`; false when the walk ends first.
+    bool find(ImageFile& file, HeaderCache& headers, std::uint64_t start, std::uint32_t id, WalkedRecord& found);
+    // Hands every record of the walk from `start` to `visitor`; why it ended
+    // (WalkEnd::Going where the visitor stopped it). The one operation that may
+    // throw (std::bad_alloc): telling copies apart on a walk across runs takes
+    // a table of the walk's own, up to 65,535 entries.
+    WalkEnd walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor);
+    // Forgets every record.
+    void clear();
+    // Whether a run holds more than `records` records: walks that long may
+    // well be met again by the walks of the next disk.
+    bool holdsRunOver(std::size_t records) const;
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    // The records of one run with one value each (an ID, or count - 1 - j), in
+    // order: the last of each value, and for each record the one before it
+    // with its value and a jump pointer further back.
+    struct Values {
+        KeyedTable last;
+        std::vector<std::uint32_t> previous, jump, rank;
+        bool add(std::uint64_t value, std::uint32_t index);
+        // The first record at or after `from` with `value`; kNone for none.
+        std::uint32_t firstFrom(std::uint64_t value, std::uint32_t from) const;
+    };
+    enum class RunState { Open, Linked, Ended };
+    struct Run {
+        std::vector<WalkedRecord> records;
+        Values ids, keys;
+        std::uint64_t next = 0;  // header position of the record after the last
+        RunState state = RunState::Open;
+        WalkEnd end = WalkEnd::Going;              // for Ended: CountZero or EndOfFile
+        std::uint32_t linkRun = 0, linkIndex = 0;  // for Linked: the record at `next`
+    };
+    enum class Step { Added, Linked, Ended, ReadError, Full };
+
+    // Where a walk is: in run `run` at index `index`, at its own record index
+    // `walkIndex`.
+    struct Cursor {
+        std::uint32_t run = 0, index = 0, from = 0;
+        std::int64_t walkIndexAtFrom = 0;
+        std::int64_t walkIndex() const { return walkIndexAtFrom + (index - from); }
+    };
+
+    bool enter(std::uint64_t start, Cursor& at);
+    Step extend(ImageFile& file, HeaderCache& headers, std::uint32_t run);
+    // The index in the cursor's run after which the walk ends by its count or
+    // its bound, among the records the run holds now; kNone if none does.
+    std::uint32_t endInRun(const Cursor& at) const;
+
+    std::vector<std::unique_ptr<Run>> runs_;
+    KeyedTable places_;  // header position -> run << 32 | index
+    std::size_t kept_ = 0;
+};
+
+#endif
