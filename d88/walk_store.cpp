@@ -110,9 +110,7 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
     bool kept = false;
     try {
         r.records.push_back(record);
-        kept = r.ids.add(idOf(header), index) &&
-               r.keys.add(keyOf(std::int64_t{header.sectorCount} - 1 - index), index) &&
-               places_.put(record.headerPosition, std::uint64_t{run} << 32 | index);
+        kept = places_.put(record.headerPosition, std::uint64_t{run} << 32 | index);
     } catch (const std::bad_alloc&) {
         kept = false;
     }
@@ -126,12 +124,31 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
         return Step::Full;
     }
     r.next = record.nextHeader();
+    if (r.firstWalkEnd == kNone && endAfter(header, index) != WalkEnd::Going) r.firstWalkEnd = index;
     ++kept_;
     return Step::Added;
 }
 
-std::uint32_t WalkStore::endInRun(const Cursor& at) const {
-    const Run& r = *runs_[at.run];
+bool WalkStore::takeIds(Run& run) {
+    for (; run.idsTaken < run.records.size(); ++run.idsTaken) {
+        if (!run.ids.add(idOf(run.records[run.idsTaken].header), run.idsTaken)) return false;
+    }
+    return true;
+}
+
+bool WalkStore::takeKeys(Run& run) {
+    for (; run.keysTaken < run.records.size(); ++run.keysTaken) {
+        const std::int64_t count = run.records[run.keysTaken].header.sectorCount;
+        if (!run.keys.add(keyOf(count - 1 - run.keysTaken), run.keysTaken)) return false;
+    }
+    return true;
+}
+
+std::uint32_t WalkStore::endInRun(const Cursor& at, bool& ok) {
+    Run& r = *runs_[at.run];
+    if (at.from == 0 && at.walkIndexAtFrom == 0) return r.firstWalkEnd;
+    ok = takeKeys(r);
+    if (!ok) return kNone;
     std::uint32_t end = r.keys.firstFrom(keyOf(at.walkIndexAtFrom - at.from), at.from);
     const std::int64_t bound = at.from + (kLastWalkIndex - at.walkIndexAtFrom);
     if (bound < static_cast<std::int64_t>(r.records.size()) && (end == kNone || bound < end)) {
@@ -150,7 +167,12 @@ bool WalkStore::find(ImageFile& file, HeaderCache& headers, std::uint64_t start,
             Run& r = *runs_[at.run];
             // Among what the run holds: the first record of the ID, and where
             // the walk ends.
-            const std::uint32_t end = endInRun(at);
+            bool ok = true;
+            const std::uint32_t end = r.records.size() > at.from ? endInRun(at, ok) : kNone;
+            if (!ok || !takeIds(r)) {
+                kept_ = kMaxRecords;
+                break;
+            }
             const std::uint32_t first = r.ids.firstFrom(id, at.from);
             if (first != kNone && (end == kNone || first <= end)) {
                 found = r.records[first];
@@ -217,6 +239,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
             Run& r = *runs_[at.run];
             Step step = Step::Added;
             while (at.index < r.records.size() || (step = extend(file, headers, at.run)) == Step::Added) {
+                if (!takeIds(r)) throw std::bad_alloc();
                 const WalkedRecord& record = r.records[at.index];
                 const std::uint32_t id = idOf(record.header);
                 const WalkedRecord* first = earlierCopy(id);

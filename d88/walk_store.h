@@ -36,14 +36,16 @@ public:
 // a few lookups per run crossed, whatever the length of the walk, and no image
 // can make walks over one chain quadratic.
 //
-// At most kMaxRecords records are kept (about 130 bytes each with their
-// tables); where that many are kept, or memory runs out, the walk in progress
-// goes on reading for itself, and the store starts afresh for the next one.
+// At most kMaxRecords records are kept: 56 bytes each (the record and its place
+// in a table of positions), and up to 56 more where their IDs and ends are
+// looked up; where that many are kept, or memory runs out, the walk in
+// progress goes on reading for itself, and the store starts afresh for the next
+// one.
 class WalkStore {
 public:
     static constexpr std::size_t kMaxRecords = 131072;
 
-    // The first record whose ID is `id` (TrackIndex-style C << 24 | H << 16 |
+    // The first record whose ID is `id` (C << 24 | H << 16 |
     // R << 8 | N) of the walk from `start`; false when the walk ends first.
     bool find(ImageFile& file, HeaderCache& headers, std::uint64_t start, std::uint32_t id, WalkedRecord& found);
     // Hands every record of the walk from `start` to `visitor`; why it ended
@@ -73,7 +75,13 @@ private:
     enum class RunState { Open, Linked, Ended };
     struct Run {
         std::vector<WalkedRecord> records;
+        // Taken up only where a search looks back over what the run holds, and
+        // for the ends of walks that entered it other than at its first record.
         Values ids, keys;
+        std::uint32_t idsTaken = 0, keysTaken = 0;  // records in ids, keys
+        // Where a walk that entered at the first record, as its own first,
+        // ends; kNone while the run holds no such record.
+        std::uint32_t firstWalkEnd = kNone;
         std::uint64_t next = 0;  // header position of the record after the last
         RunState state = RunState::Open;
         WalkEnd end = WalkEnd::Going;              // for Ended: CountZero or EndOfFile
@@ -91,9 +99,14 @@ private:
 
     bool enter(std::uint64_t start, Cursor& at);
     Step extend(ImageFile& file, HeaderCache& headers, std::uint32_t run);
+    // Takes every record the run holds into its ids (or its keys); false
+    // when memory ran out.
+    static bool takeIds(Run& run);
+    static bool takeKeys(Run& run);
     // The index in the cursor's run after which the walk ends by its count or
     // its bound, among the records the run holds now; kNone if none does.
-    std::uint32_t endInRun(const Cursor& at) const;
+    // Sets `ok` false when memory ran out.
+    std::uint32_t endInRun(const Cursor& at, bool& ok);
 
     std::vector<std::unique_ptr<Run>> runs_;
     KeyedTable places_;  // header position -> run << 32 | index

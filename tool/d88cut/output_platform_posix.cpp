@@ -50,18 +50,27 @@ void installHandlers() {
     if (installed) return;
     installed = true;
     sigemptyset(&endingSignals);
+    // Every signal waits while the handlers go in: one the process was
+    // started to ignore (nohup) is ignored again before it can be delivered.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
         if (!endsTheProcess(signal)) continue;
-        struct sigaction current {};
-        // A signal the process was started to ignore (nohup) stays ignored;
-        // the C library keeps some real-time signals for itself.
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = removeTemporaryAndEnd;
-        action.sa_flags = static_cast<int>(SA_RESETHAND);
-        sigemptyset(&action.sa_mask);
-        if (sigaction(signal, &action, nullptr) == 0) sigaddset(&endingSignals, signal);
+        struct sigaction old {};
+        // The C library keeps some real-time signals for itself.
+        if (sigaction(signal, &action, &old) != 0) continue;
+        if (old.sa_handler == SIG_IGN) {
+            sigaction(signal, &old, nullptr);
+        } else {
+            sigaddset(&endingSignals, signal);
+        }
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::size_t count) {
