@@ -60,6 +60,22 @@ void WalkStore::clear() {
     kept_ = 0;
 }
 
+std::uint64_t WalkStore::placeOf(std::uint64_t position) const {
+    if (runs_.size() > 1) return places_.find(position);
+    if (runs_.empty()) return KeyedTable::kNoValue;
+    const ChunkedArray<WalkedRecord>& records = runs_[0]->records;
+    std::size_t low = 0, high = records.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (records[middle].headerPosition < position) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < records.size() && records[low].headerPosition == position ? low : KeyedTable::kNoValue;
+}
+
 bool WalkStore::holdsRunOver(std::size_t records) const {
     for (const auto& run : runs_) {
         if (run->records.size() > records) return true;
@@ -69,11 +85,18 @@ bool WalkStore::holdsRunOver(std::size_t records) const {
 
 bool WalkStore::enter(std::uint64_t start, Cursor& at) {
     if (kept_ >= kMaxRecords) clear();
-    const std::uint64_t place = places_.find(start);
+    const std::uint64_t place = placeOf(start);
     if (place != KeyedTable::kNoValue) {
         const auto index = static_cast<std::uint32_t>(place);
         at = Cursor{static_cast<std::uint32_t>(place >> 32), index, index, 0};
         return true;
+    }
+    if (runs_.size() == 1) {
+        // From the second run on, where a record stands is looked up in places_.
+        const Run& first = *runs_[0];
+        for (std::uint32_t i = 0; i < first.records.size(); ++i) {
+            if (!places_.put(first.records[i].headerPosition, i)) return false;
+        }
     }
     try {
         runs_.push_back(std::make_unique<Run>());
@@ -89,7 +112,7 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
     Run& r = *runs_[run];
     if (r.state == RunState::Linked) return Step::Linked;
     if (r.state == RunState::Ended) return Step::Ended;
-    const std::uint64_t place = places_.find(r.next);
+    const std::uint64_t place = placeOf(r.next);
     if (place != KeyedTable::kNoValue) {
         r.state = RunState::Linked;
         r.linkRun = static_cast<std::uint32_t>(place >> 32);
@@ -110,7 +133,7 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
     bool kept = false;
     try {
         r.records.push_back(record);
-        kept = places_.put(record.headerPosition, std::uint64_t{run} << 32 | index);
+        kept = runs_.size() == 1 || places_.put(record.headerPosition, std::uint64_t{run} << 32 | index);
     } catch (const std::bad_alloc&) {
         kept = false;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "chunked_array.h"
 #include "header_cache.h"
 #include "image_file.h"
 #include "keyed_table.h"
@@ -67,14 +68,14 @@ private:
     // with its value and a jump pointer further back.
     struct Values {
         KeyedTable last;
-        std::vector<std::uint32_t> previous, jump, rank;
+        ChunkedArray<std::uint32_t> previous, jump, rank;
         bool add(std::uint64_t value, std::uint32_t index);
         // The first record at or after `from` with `value`; kNone for none.
         std::uint32_t firstFrom(std::uint64_t value, std::uint32_t from) const;
     };
     enum class RunState { Open, Linked, Ended };
     struct Run {
-        std::vector<WalkedRecord> records;
+        ChunkedArray<WalkedRecord> records;
         // Taken up only where a search looks back over what the run holds, and
         // for the ends of walks that entered it other than at its first record.
         Values ids, keys;
@@ -107,6 +108,11 @@ private:
     // its bound, among the records the run holds now; kNone if none does.
     // Sets `ok` false when memory ran out.
     std::uint32_t endInRun(const Cursor& at, bool& ok);
+
+    // Where a record of the first run stands, by its position (the run's
+    // records are in file order); of any other, in places_, which takes the
+    // first run's records too once there is a second.
+    std::uint64_t placeOf(std::uint64_t position) const;
 
     std::vector<std::unique_ptr<Run>> runs_;
     KeyedTable places_;  // header position -> run << 32 | index
