@@ -5,14 +5,19 @@
 //   await d88cut.ready
 //   d88cut.cut(bytes, letter, name)
 //       -> {status, stdout, stderr, files: [{name, bytes}]}
-//       bytes: the image (Uint8Array); letter: "", "a", "b" or "c", as d88cut's
-//       second argument; name: the image's file name, as messages give it
-//       (default "image.d88"). stdout and stderr are the console's bytes
-//       (Shift_JIS texts, as they stand); each file's bytes as d88cut writes it.
+//       bytes: the image (an ArrayBuffer or any view of one, taken by its
+//       bytes); letter: "", "a", "b" or "c", as d88cut's second argument ("",
+//       null or leaving it out: no letter); name: the image's file name, as
+//       messages give it (default "image.d88"). stdout and stderr are the
+//       console's bytes (Shift_JIS texts, as they stand); each file's bytes as
+//       d88cut writes it. Anything else (a name that is not well-formed
+//       UTF-16, bytes of another type) is a TypeError.
 //   d88cut.info(bytes, {tracks, letter, name})
 //       -> d88info's report on the image, the JSON line parsed
 //   d88cut.infoLine(bytes, {tracks, letter, name})
-//       -> {status, line, stderr}: the JSON line itself, and d88info's status
+//       -> {status, line, stderr}: the JSON line itself, and d88info's status;
+//       a report larger than the page can hold as text is a RangeError that
+//       says so
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //
 // Nothing leaves the page: there is no request to any other place.
@@ -40,16 +45,39 @@
     for (const entry of FS.readdir(work)) {
       if (entry !== "." && entry !== "..") FS.unlink(work + "/" + entry);
     }
-    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
-    FS.writeFile(work + "/" + name, bytes, { canOwn: true });
+    FS.writeFile(work + "/" + name, imageBytes(bytes), { canOwn: true });
   }
 
+  // The bytes of an ArrayBuffer or of any view of one (a Uint8Array, a
+  // DataView, an Int16Array...), as they lie in memory, never converted
+  // element by element.
+  function imageBytes(bytes) {
+    if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+    if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    throw new TypeError("the image must be an ArrayBuffer or a view of one, not " + Object.prototype.toString.call(bytes));
+  }
+
+  // A lone surrogate would become U+FFFD on the way to UTF-8, and the name
+  // would not be the one given.
+  const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+
   function checkedName(name) {
-    if (typeof name !== "string" || name === "" || name === "." || name === ".." || name.includes("/") ||
-        name.includes("\0") || name.includes("\x01")) {
-      throw new Error("not a file name: " + JSON.stringify(name));
+    if (typeof name !== "string" || loneSurrogate.test(name)) {
+      throw new TypeError("the name must be a well-formed string: " + JSON.stringify(name));
+    }
+    if (name === "" || name === "." || name === ".." || name.includes("/") || name.includes("\0") ||
+        name.includes("\x01")) {
+      throw new TypeError("not a file name: " + JSON.stringify(name));
     }
     return name;
+  }
+
+  function checkedLetter(letter) {
+    if (letter === null || letter === undefined) return "";
+    if (typeof letter !== "string" || loneSurrogate.test(letter)) {
+      throw new TypeError("the letter must be a string: " + JSON.stringify(letter));
+    }
+    return letter;
   }
 
   // Runs an entry routine with its argument vector (joined by a 0x01 byte,
@@ -62,6 +90,7 @@
 
   function cut(bytes, letter = "", name = "image.d88") {
     name = checkedName(name);
+    letter = checkedLetter(letter);
     place(bytes, name);
     // An image named like an option is still an image.
     const path = name === "--help" || name === "--version" ? "./" + name : name;
@@ -76,15 +105,33 @@
     return result;
   }
 
+  // The most UTF-16 units a string holds in V8 (2^29 - 24), and so the longest
+  // report the page can hand on as text.
+  const kMaxReportUnits = 2 ** 29 - 24;
+
   function infoLine(bytes, { tracks = false, letter = "", name = "image.d88" } = {}) {
     name = checkedName(name);
+    letter = checkedLetter(letter);
     place(bytes, name);
     const args = ["d88info", "--json"];
     if (tracks) args.push("--tracks");
     if (letter !== "") args.push("--letter", letter);
     args.push("--", name);
     const result = run("d88cutWebInfo", args);
-    return { status: result.status, line: new TextDecoder().decode(result.stdout), stderr: result.stderr };
+    // Each byte of UTF-8 is at most one UTF-16 unit.
+    let line = null;
+    if (result.stdout.length <= kMaxReportUnits) {
+      try {
+        line = new TextDecoder().decode(result.stdout);
+      } catch (error) {
+        line = null;
+      }
+    }
+    if (line === null || (line === "" && result.stdout.length > 0)) {
+      throw new RangeError(`d88info's report is ${result.stdout.length} bytes, more than the page can hold as text ` +
+        `(${kMaxReportUnits} characters); the command line writes it whole`);
+    }
+    return { status: result.status, line, stderr: result.stderr };
   }
 
   function info(bytes, options = {}) {

@@ -20,6 +20,11 @@ public:
     void record(const SectorHeader& h) override { into_.tracks.back().second.push_back({h.c, h.h, h.r, h.n}); }
     void endTrack() override {}
     void sharedTrack(int track, int sameAs) override { into_.shared.push_back({track, sameAs}); }
+    void joined(int disk, int track, std::uint64_t position, long records) override {
+        const auto& [walking, ids] = into_.tracks.back();
+        into_.joins.push_back({walking, ids.size(), disk, track, position, records});
+    }
+    void unlisted(long records) override { into_.unlisted += records; }
     void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override {
         into_.places.push_back({track, kind, anomalyClass, particulars});
     }

@@ -25,6 +25,15 @@ struct Collected {
     std::vector<Place> places;  // with listTracks
     std::vector<std::pair<int, std::vector<std::array<int, 4>>>> tracks;
     std::vector<std::pair<int, int>> shared;
+    struct Join {
+        int track;          // the track whose walk joins
+        std::size_t after;  // its IDs listed before
+        int disk, listedBy;
+        std::uint64_t position;
+        long records;
+    };
+    std::vector<Join> joins;
+    long unlisted = 0;
 
     // Every tallied anomaly of the image and its disks, as "kind: particulars"
     // lines, for a failure message.

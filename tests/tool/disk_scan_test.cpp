@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -383,4 +384,56 @@ TEST(AnomalyKinds, TheReadmeAndTheManualPageListEachAsTheTableDoes) {
         }
     }
     EXPECT_EQ(rows, readmeRows);
+}
+
+// With --tracks each record is listed once, by its place in the file: a walk
+// that goes on over records another walk listed says where it joins that walk
+// and how many records it shares, and lists them no more. Track 2 starts at
+// record 6 of track 0, so its walk passes the last 11 records of track 0 and
+// then 5 of track 1, as its count of 16 lets it.
+TEST(DiskScan, TracksListEachRecordOnceAndSayWhereTheyJoin) {
+    const Bytes image = imageOf([](Disk& disk) { disk.trackOffsetFields[2] = trackOffset(0) + 5 * 272; });
+    InfoOptions options;
+    options.listTracks = true;
+    const Collected c = collect(image, options);
+    ASSERT_EQ(4u, c.tracks.size()) << "tracks 0 to 3 walked";
+    EXPECT_EQ(16u, c.tracks[0].second.size());
+    EXPECT_EQ(16u, c.tracks[1].second.size());
+    EXPECT_EQ(0u, c.tracks[2].second.size()) << "every record of track 2's walk was listed before";
+    EXPECT_EQ(16u, c.tracks[3].second.size());
+    ASSERT_EQ(2u, c.joins.size());
+    const Collected::Join first{2, 0, 0, 0, trackOffset(0) + 5 * 272, 11};
+    const Collected::Join second{2, 0, 0, 1, trackOffset(1), 5};
+    for (const auto& [expected, seen] : {std::pair{first, c.joins[0]}, std::pair{second, c.joins[1]}}) {
+        EXPECT_EQ(expected.track, seen.track);
+        EXPECT_EQ(expected.after, seen.after);
+        EXPECT_EQ(expected.disk, seen.disk);
+        EXPECT_EQ(expected.listedBy, seen.listedBy);
+        EXPECT_EQ(expected.position, seen.position);
+        EXPECT_EQ(expected.records, seen.records);
+    }
+    // The shared records' anomalies (the ID-slot mismatch of every one of
+    // them on track 2) are tallied, not listed again.
+    EXPECT_TRUE(std::none_of(c.places.begin(), c.places.end(), [](const Collected::Place& p) {
+        return p.track == 2 && p.kind == AnomalyKind::IdSlotMismatch;
+    }));
+    ASSERT_NE(nullptr, c.find(AnomalyKind::IdSlotMismatch));
+    EXPECT_EQ(16, c.find(AnomalyKind::IdSlotMismatch)->count);
+
+    const std::string text = reportOf(image, options);
+    const std::string line = "    track 2: (joins the walk of track 0 of disk 0 at " +
+                             std::to_string(trackOffset(0) + 5 * 272) +
+                             ": 11 records listed there) (joins the walk of track 1 of disk 0 at " +
+                             std::to_string(trackOffset(1)) + ": 5 records listed there)\n";
+    EXPECT_NE(std::string::npos, text.find(line)) << text;
+    options.json = true;
+    const nlohmann::json report = nlohmann::json::parse(reportOf(image, options));
+    const nlohmann::json& track2 = report["disks"][0]["tracks"][2];
+    EXPECT_EQ(2, track2["track"]);
+    EXPECT_EQ(nlohmann::json::array(), track2["ids"]);
+    EXPECT_EQ(
+        nlohmann::json::parse(R"([{"after":0,"disk":0,"track":0,"at":)" + std::to_string(trackOffset(0) + 5 * 272) +
+                              R"(,"records":11},{"after":0,"disk":0,"track":1,"at":)" + std::to_string(trackOffset(1)) +
+                              R"(,"records":5}])"),
+        track2["joins"]);
 }

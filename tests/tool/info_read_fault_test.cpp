@@ -25,6 +25,8 @@ public:
     void endTrack() override {}
     void sharedTrack(int, int) override {}
     void place(int, AnomalyKind, AnomalyClass, const std::string&) override {}
+    void joined(int, int, std::uint64_t, long) override {}
+    void unlisted(long) override {}
     std::vector<bool> readErrors;
     int cutShort = 0;
 };

@@ -97,8 +97,10 @@ private:
 class Scan {
 public:
     Scan(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readable, ScanListener* listener,
-         DiskScan& out)
+         ListedRecords* listed, DiskScan& out)
         : reader_(reader),
+          index_(index),
+          listed_(listed),
           header_(header),
           diskOffset_(static_cast<std::uint64_t>(reader.diskOffsetOf(index))),
           readable_(readable),
@@ -119,12 +121,12 @@ private:
     template <typename Describe>
     void found(int track, AnomalyKind kind, AnomalyClass anomalyClass, Describe describe) {
         const bool keep = out_.anomalies.keeps(kind);
-        if (!keep && listener_ == nullptr) {
+        if (!keep && (listener_ == nullptr || quiet_)) {
             out_.anomalies.count(kind, anomalyClass);
             return;
         }
         std::string text = describe();
-        if (listener_ != nullptr) pending_.push_back({track, kind, anomalyClass, text});
+        if (listener_ != nullptr && !quiet_) pending_.push_back({track, kind, anomalyClass, text});
         if (keep) {
             out_.anomalies.add(kind, anomalyClass, text);
         } else {
@@ -294,10 +296,37 @@ private:
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         if (listener_ != nullptr) listener_->beginTrack(track);
+        // With a listing: where the walk goes over records listed already.
+        long joinedBy = -1, shared = 0, unlisted = 0;
+        std::uint64_t joinedAt = 0;
+        const auto endJoin = [&] {
+            if (shared > 0)
+                listener_->joined(static_cast<int>(joinedBy >> 8), static_cast<int>(joinedBy & 0xFF), joinedAt, shared);
+            shared = 0;
+        };
         VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
-            if (listener_ != nullptr && listener_->stopped()) return false;
             const SectorHeader& h = rec.header;
-            if (listener_ != nullptr) listener_->record(h);
+            if (listener_ != nullptr) {
+                if (listener_->stopped()) return false;
+                const long by = listed_ != nullptr ? listed_->listedBy(rec.headerPosition) : -1;
+                quiet_ = by >= 0;
+                if (by >= 0 && (shared == 0 || by != joinedBy)) {
+                    endJoin();
+                    joinedBy = by;
+                    joinedAt = rec.headerPosition;
+                }
+                if (by >= 0) {
+                    ++shared;
+                } else {
+                    endJoin();
+                    if (listed_ == nullptr || listed_->list(rec.headerPosition, index_, track)) {
+                        listener_->record(h);
+                    } else {
+                        quiet_ = true;
+                        ++unlisted;
+                    }
+                }
+            }
             ++passed;
             counts.add(h.sectorCount);
             ++densities_[h.density];
@@ -327,7 +356,7 @@ private:
             if (statusIsError(h.status)) {
                 StatusTally& status = statuses_[h.status];
                 if (status.count++ == 0) status.first = placeOf(track, h);
-                if (listener_ != nullptr) {
+                if (listener_ != nullptr && !quiet_) {
                     const char* meaning = statusMeaning(h.status);
                     pending_.push_back({track, AnomalyKind::SectorStatus, AnomalyClass::Damage,
                                         format("%s: status 0x%02X%s%s", placeOf(track, h).c_str(), h.status,
@@ -344,7 +373,12 @@ private:
             return true;
         });
         const WalkEnd end = reader_.walkRecords(start, visitor);
-        if (listener_ != nullptr) listener_->endTrack();
+        quiet_ = false;
+        if (listener_ != nullptr) {
+            endJoin();
+            if (unlisted > 0) listener_->unlisted(unlisted);
+            listener_->endTrack();
+        }
         if (passed > 0) {
             ++out_.tracksPresent;
             out_.records += passed;
@@ -396,6 +430,9 @@ private:
     };
 
     D88Image& reader_;
+    int index_;
+    ListedRecords* listed_;
+    bool quiet_ = false;  // the record at hand is not listed: nor are its places
     const std::uint8_t* header_;
     std::uint64_t diskOffset_;
     std::uint64_t readable_;
@@ -426,9 +463,9 @@ std::string placeOf(int track, const SectorHeader& h) {
 }
 
 DiskScan scanDisk(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readableSize,
-                  ScanListener* listener) {
+                  ScanListener* listener, ListedRecords* listed) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
-    Scan(reader, index, header, readableSize, listener, out).run();
+    Scan(reader, index, header, readableSize, listener, listed, out).run();
     return out;
 }

@@ -106,8 +106,9 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 }
 
 void checkDisk(D88Image& reader, DiskFacts& disk, const std::uint8_t* header, std::uint64_t readable,
-               const InfoOptions& options, ReportWriter& writer) {
-    DiskScan scan = scanDisk(reader, disk.head.index, header, readable, options.listTracks ? &writer : nullptr);
+               const InfoOptions& options, ReportWriter& writer, ListedRecords& listed) {
+    DiskScan scan =
+        scanDisk(reader, disk.head.index, header, readable, options.listTracks ? &writer : nullptr, &listed);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     reader.setSectorRange(kFirstSector, kLastSector);
@@ -150,6 +151,7 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     result.damaged = image.anomalies.hasDamage();
     writer.beginImage(image);
 
+    ListedRecords listed;  // of this report, over all its disks
     for (int index = 0; index < reader.diskCount() && !writer.stopped(); ++index) {
         if (index > 0) {
             failures = reader.readFailures();
@@ -159,7 +161,7 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
         disk.head =
             headOf(index, reader.diskOffsetOf(index), headerRead, headerRead ? headerFactsOf(header) : HeaderFacts{});
         writer.beginDisk(disk.head);
-        if (headerRead) checkDisk(reader, disk, header, readable, options, writer);
+        if (headerRead) checkDisk(reader, disk, header, readable, options, writer, listed);
         disk.readError = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);

@@ -81,8 +81,8 @@ std::string members(const json& object) {
 
 void JsonReport::beginImage(const ImageHead& head) {
     firstDisk_ = true;
-    out_.write("{" + members(json{{"image", head.path}}) + "," +
-               members(json{{"image_escaped", escapedBytes(head.path)}}) +
+    out_.print("{\"format_version\":%d,", kJsonFormatVersion);
+    out_.write(members(json{{"image", head.path}}) + "," + members(json{{"image_escaped", escapedBytes(head.path)}}) +
                ",\"anomalies\":" + text(anomalies(head.anomalies)) + ",\"disks\":[");
 }
 
@@ -135,9 +135,30 @@ void JsonReport::beginTrack(int track) {
 void JsonReport::record(const SectorHeader& h) {
     out_.print("%s[%d,%d,%d,%d]", firstId_ ? "" : ",", h.c, h.h, h.r, h.n);
     firstId_ = false;
+    ++idsListed_;
 }
 
-void JsonReport::endTrack() { out_.write("]"); }
+void JsonReport::endTrack() {
+    out_.write("]");
+    if (!joins_.empty()) {
+        json joins = json::array();
+        for (const Join& j : joins_) {
+            joins.push_back(json{
+                {"after", j.after}, {"disk", j.disk}, {"track", j.track}, {"at", j.position}, {"records", j.records}});
+        }
+        out_.write(",\"joins\":" + text(joins));
+        joins_.clear();
+    }
+    if (unlisted_ > 0) out_.print(",\"unlisted\":%ld", unlisted_);
+    unlisted_ = 0;
+    idsListed_ = 0;
+}
+
+void JsonReport::joined(int disk, int track, std::uint64_t position, long records) {
+    joins_.push_back(Join{idsListed_, disk, track, position, records});
+}
+
+void JsonReport::unlisted(long records) { unlisted_ = records; }
 
 void JsonReport::sharedTrack(int track, int sameAs) {
     openTrack(track);

@@ -103,6 +103,16 @@ void TextReport::record(const SectorHeader& h) { out_.print(" [%d %d %d %d]", h.
 
 void TextReport::endTrack() { out_.write("\n"); }
 
+void TextReport::joined(int disk, int track, std::uint64_t position, long records) {
+    out_.print(" (joins the walk of track %d of disk %d at %" PRIu64 ": %ld record%s listed there)", track, disk,
+               position, records, records == 1 ? "" : "s");
+}
+
+void TextReport::unlisted(long records) {
+    out_.print(" (%ld more record%s not listed: a report lists at most %lu)", records, records == 1 ? "" : "s",
+               static_cast<unsigned long>(ListedRecords::kMaxListed));
+}
+
 void TextReport::sharedTrack(int track, int sameAs) {
     out_.print("    track %d: the records of track %d\n", track, sameAs);
 }

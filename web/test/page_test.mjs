@@ -154,6 +154,42 @@ async function zipOfDemo(tab, demo) {
   for (const f of cut.files) check(members[f.name] && same(members[f.name], f.bytes), `the zip's ${f.name}`);
 }
 
+// What the API refuses, and what it takes by its bytes.
+async function apiInput(tab) {
+  const outcome = await tab.evaluate(() => {
+    const bytes = d88cutPage.images[0].bytes;
+    const plain = d88cut.cut(bytes, "", "demo.d88");
+    const filesOf = (result) => result.files.map((f) => f.name + ":" + f.bytes.length).join(",");
+    const thrown = (call) => {
+      try {
+        call();
+        return "nothing";
+      } catch (error) {
+        return error.constructor.name;
+      }
+    };
+    const copy = new Uint8Array(bytes);
+    return {
+      loneSurrogate: thrown(() => d88cut.cut(bytes, "", "\uD800a.d88")),
+      trailingSurrogate: thrown(() => d88cut.infoLine(bytes, { name: "a\uDC00.d88" })),
+      notBytes: thrown(() => d88cut.cut("image", "")),
+      plain: filesOf(plain),
+      dataView: filesOf(d88cut.cut(new DataView(copy.buffer), "", "demo.d88")),
+      int16: filesOf(d88cut.cut(new Int16Array(copy.buffer), "", "demo.d88")),
+      buffer: filesOf(d88cut.cut(copy.buffer, "", "demo.d88")),
+      nullLetter: filesOf(d88cut.cut(bytes, null, "demo.d88")),
+      pairedSurrogates: d88cut.cut(bytes, "", "\uD83D\uDE00.d88").status,
+    };
+  });
+  for (const what of ["loneSurrogate", "trailingSurrogate", "notBytes"]) {
+    check(outcome[what] === "TypeError", `the API refuses ${what} with a TypeError`, outcome[what]);
+  }
+  for (const what of ["dataView", "int16", "buffer", "nullLetter"]) {
+    check(outcome[what] === outcome.plain, `the API takes ${what} as the plain bytes`, outcome[what]);
+  }
+  check(outcome.pairedSurrogates === 0, "a name outside the BMP is taken", String(outcome.pairedSurrogates));
+}
+
 async function keyboardOnly(browser, url, demo) {
   const { context, tab } = await openPage(browser, url, []);
   const focusOn = async (id) => {
@@ -238,6 +274,7 @@ try {
     await compareImages(tab, paths, label);
     await screenshots(tab, label);
     await zipOfDemo(tab, paths[0]);
+    await apiInput(tab);
     const foreign = requests.filter((r) => r !== url && !r.startsWith("data:") && !r.startsWith("blob:"));
     check(foreign.length === 0, `${label}: no request leaves the page`, foreign.join(", "));
     await context.close();
