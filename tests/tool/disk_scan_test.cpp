@@ -97,6 +97,21 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
          "3 bytes after the last disk (at " + std::to_string(size) + ")"},
         {AnomalyKind::TooManyDisks, AnomalyClass::Damage, testimage::buildImage(many),
          "the image holds more than 64 disks; only the first 64 are read"},
+        // 64 disks and a header's worth of zero bytes: padding, not a 65th disk.
+        {AnomalyKind::TrailingBytes, AnomalyClass::Note,
+         testimage::concat({testimage::buildImage(std::vector<Disk>(64, smallDisk())), Bytes(688, 0)}),
+         "688 bytes after the last disk (at " + std::to_string(64 * size) + "), all 0x00 padding"},
+        // A header of zeros has the size 0: the directory reads it and steps
+        // no further.
+        {AnomalyKind::DiskNotReached, AnomalyClass::Damage, testimage::concat({sound, sound, Bytes(688, 0), sound}),
+         "a disk header at " + std::to_string(2 * size + 688) + ", after disk 2 at " + std::to_string(2 * size) +
+             " whose size field is 0: the directory reads that header again and goes no further, so this disk is not "
+             "checked (and d88cut does not cut it)"},
+        {AnomalyKind::TrailingBytes, AnomalyClass::Note, testimage::concat({sound, Bytes(688, 0), Bytes(1000, 0xAB)}),
+         "1000 bytes after the last disk (at " + std::to_string(size + 688) +
+             ") that the directory never reaches; they hold no disk header"},
+        {AnomalyKind::TrailingBytes, AnomalyClass::Note, testimage::concat({sound, Bytes(688, 0), Bytes(5000, 0)}),
+         "5000 bytes after the last disk (at " + std::to_string(size + 688) + "), all 0x00 padding"},
         {AnomalyKind::Truncated, AnomalyClass::Damage, imageOf([size](Disk& d) { d.sizeField = size + 1000; }),
          "the file ends 1000 bytes before this disk's end (offset 0 + size field " + std::to_string(size + 1000) + ")"},
         {AnomalyKind::ShortTrackTable, AnomalyClass::Note, shortHeaderImage(),

@@ -11,6 +11,7 @@ enum class AnomalyKind {
     NotD88,
     TrailingBytes,
     TooManyDisks,
+    DiskNotReached,
     Truncated,
     ShortTrackTable,
     TrackOffsetOutOfRange,
@@ -48,9 +49,13 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
      "not a D88 image at all: shorter than a disk header, or a first size field of 0 or beyond the file with no "
      "track offset inside it"},
     {AnomalyKind::TrailingBytes, "trailing-bytes", AnomalyClass::Note, false,
-     "bytes after the last disk that are no whole disk header, and whether they are 0x1A or 0x00 padding"},
+     "bytes after the last disk that hold no disk header, and whether they are 0x1A or 0x00 padding (of any "
+     "length)"},
     {AnomalyKind::TooManyDisks, "too-many-disks", AnomalyClass::Damage, false,
      "more than 64 disks: only the first 64 are read, the others are not checked"},
+    {AnomalyKind::DiskNotReached, "disk-not-reached", AnomalyClass::Damage, false,
+     "a disk header after the last disk that the directory never reaches (a disk of size 0 stops it): that disk is "
+     "not checked"},
     {AnomalyKind::Truncated, "truncated", AnomalyClass::Damage, false,
      "the file ends before the disk's offset + size field"},
     {AnomalyKind::ShortTrackTable, "short-track-table", AnomalyClass::Note, false,

@@ -15,6 +15,74 @@ namespace {
 // As large as d88cut's transfer buffer, which every catalogue row fits.
 std::uint8_t spanBuffer[kTransferBufferSize];
 
+// Whether the bytes at `at` read as a disk header: a size field that fits the
+// file and covers the header, or a track offset inside the file.
+bool holdsDiskHeader(D88Image& reader, std::uint64_t at, std::uint64_t size) {
+    std::uint8_t header[kDiskHeaderSize];
+    if (reader.readImageBytes(at, header, sizeof header) != sizeof header) return false;
+    const std::uint32_t sizeField = DiskHeader::diskSize(header);
+    if (sizeField >= static_cast<std::uint32_t>(kDiskHeaderSize) && sizeField <= size - at) return true;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::uint32_t offset = DiskHeader::trackOffset(header, track);
+        if (offset >= static_cast<std::uint32_t>(kDiskHeaderSize) && offset < size - at) return true;
+    }
+    return false;
+}
+
+// Which one byte the `count` bytes at `at` all are (0x00 or 0x1A), or -1.
+int paddingByte(D88Image& reader, std::uint64_t at, std::uint64_t count) {
+    std::uint8_t piece[65536];
+    int padding = -2;  // none seen yet
+    while (count > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof piece, count));
+        const std::size_t got = reader.readImageBytes(at, piece, wanted);
+        if (got == 0) return -1;
+        if (padding == -2) padding = piece[0] == 0x00 || piece[0] == 0x1A ? piece[0] : -1;
+        if (padding < 0 || !std::all_of(piece, piece + got, [padding](std::uint8_t b) { return b == padding; })) {
+            return -1;
+        }
+        at += got;
+        count -= got;
+    }
+    return padding;
+}
+
+// What follows the disks the directory lists. A disk of size 0 stops the
+// directory at its own header: whatever follows is never reached.
+void trailingAnomalies(D88Image& reader, std::uint64_t size, AnomalyTally& found) {
+    const int last = reader.diskCount() - 1;
+    if (last < 0) return;
+    const std::uint32_t lastSize = reader.diskSizeOf(last);
+    const auto lastOffset = static_cast<std::uint64_t>(reader.diskOffsetOf(last));
+    const std::uint64_t end = lastOffset + (lastSize == 0 ? static_cast<std::uint64_t>(kDiskHeaderSize) : lastSize);
+    if (end >= size) return;
+    const std::uint64_t tail = size - end;
+    const int padding = paddingByte(reader, end, tail);
+    if (padding >= 0 || tail < static_cast<std::uint64_t>(kDiskHeaderSize)) {
+        found.add(AnomalyKind::TrailingBytes,
+                  format("%" PRIu64 " bytes after the last disk (at %" PRIu64 ")%s", tail, end,
+                         padding == 0x1A   ? ", all 0x1A padding"
+                         : padding == 0x00 ? ", all 0x00 padding"
+                                           : ""));
+    } else if (reader.holdsMoreDisks()) {
+        found.add(AnomalyKind::TooManyDisks, "the image holds more than 64 disks; only the first 64 are read");
+    } else if (holdsDiskHeader(reader, end, size)) {
+        found.add(AnomalyKind::DiskNotReached,
+                  lastSize == 0
+                      ? format("a disk header at %" PRIu64 ", after disk %d at %" PRIu64
+                               " whose size field is 0: the directory reads that header again and goes no further, "
+                               "so this disk is not checked (and d88cut does not cut it)",
+                               end, last, lastOffset)
+                      : format("a disk header at %" PRIu64 " that the directory does not reach (it reads no disk at "
+                               "or beyond 2 GiB): this disk is not checked",
+                               end));
+    } else {
+        found.add(AnomalyKind::TrailingBytes, format("%" PRIu64 " bytes after the last disk (at %" PRIu64
+                                                     ") that the directory never reaches; they hold no disk header",
+                                                     tail, end));
+    }
+}
+
 void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, bool firstRead, std::uint64_t size,
                     AnomalyTally& found) {
     if (size < static_cast<std::uint64_t>(kDiskHeaderSize)) {
@@ -35,24 +103,7 @@ void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, bool firs
                          sizeField, sizeField == 0 ? "0 in" : "beyond the end of", size));
         return;
     }
-    if (reader.holdsMoreDisks()) {
-        found.add(AnomalyKind::TooManyDisks, "the image holds more than 64 disks; only the first 64 are read");
-    }
-    // What follows the last listed disk, when it is no whole disk header.
-    const int last = reader.diskCount() - 1;
-    const std::uint32_t lastSize = reader.diskSizeOf(last);
-    const std::uint64_t end = static_cast<std::uint64_t>(reader.diskOffsetOf(last)) + lastSize;
-    if (lastSize != 0 && end < size && size - end < static_cast<std::uint64_t>(kDiskHeaderSize)) {
-        std::uint8_t tail[kDiskHeaderSize];
-        const std::size_t got = reader.readImageBytes(end, tail, static_cast<std::size_t>(size - end));
-        const bool padding1A = std::all_of(tail, tail + got, [](std::uint8_t b) { return b == 0x1A; });
-        const bool padding00 = std::all_of(tail, tail + got, [](std::uint8_t b) { return b == 0x00; });
-        found.add(AnomalyKind::TrailingBytes,
-                  format("%" PRIu64 " bytes after the last disk (at %" PRIu64 ")%s", size - end, end,
-                         padding1A   ? ", all 0x1A padding"
-                         : padding00 ? ", all 0x00 padding"
-                                     : ""));
-    }
+    trailingAnomalies(reader, size, found);
 }
 
 DiskHead headOf(int index, std::int64_t offset, bool readable, const HeaderFacts& facts) {
