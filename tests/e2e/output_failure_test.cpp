@@ -168,6 +168,32 @@ TEST(OutputFailure, ImageOnAFileSystemThatFoldsCaseIsNeverAnOutput) {
         const FatMount fat(dir.path(), useIno);
         ASSERT_TRUE(fat.mounted());
         expectImageNamedInLowerCaseIsNotWritten(fat.path());
+        // The image in a folder, reached by every spelling of the folder and
+        // of its name, from every spelling of the folder: never an output.
+        fs::create_directory(fat.path() / "SUB");
+        const testimage::Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+        testimage::writeFile(fat.path() / "SUB" / "mus100", bytes);
+        const std::string absolute = (fat.path() / "sub" / ".." / "SUB" / "mus100").string();
+        struct Case {
+            const char* cwd;
+            std::string image;
+        } cases[] = {
+            {"SUB", "../sub/mus100"}, {"SUB", "../sub/MUS100"}, {"SUB", "../SUB/mus100"}, {"SUB", "./mus100"},
+            {"sub", "../SUB/mus100"}, {"sub", absolute},        {"sub", "mus100"},        {"Sub", "../sUB/Mus100"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cwd) + ": " + c.image);
+            Files files = catalogueFiles('A');
+            files.erase("MUS100");
+            files["mus100"] = bytes;
+            expectRun(runTool({"d88cut", c.image}, fat.path() / c.cwd), 1,
+                      kDiskALine + cuttingLines(catalogueNames('A')),
+                      "d88cut: MUS100: is the image file itself; not written\n", files);
+            for (const std::string& name : catalogueNames('A')) {
+                if (name != "MUS100") fs::remove(fat.path() / "SUB" / name);
+            }
+        }
+        fs::remove_all(fat.path() / "SUB");
     }
 }
 

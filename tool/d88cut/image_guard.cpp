@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "output_platform.h"
+
 namespace {
 
 bool isSeparator(char c) {
@@ -37,6 +39,13 @@ ImageGuard::ImageGuard(const char* path, const FileStatus& opened) : image_(open
         const NameStatus there = statusOfName(directory.c_str(), true);
         const NameStatus here = statusOfName(".", true);
         inCurrentDirectory_ = there.exists && here.exists && there.file.identity.sameFileAs(here.file.identity);
+        // Where each spelling of a folder has an identity of its own (FAT
+        // through FUSE without use_ino), what the two names resolve to tells:
+        // the same path, letters folded as such a file system folds them.
+        std::string therePath, herePath;
+        if (!inCurrentDirectory_ && canonicalPath(directory.c_str(), therePath) && canonicalPath(".", herePath)) {
+            inCurrentDirectory_ = sameIgnoringAsciiCase(therePath.c_str(), herePath.c_str());
+        }
     }
 }
 

@@ -10,7 +10,9 @@
 // or a link that leads to it. And, for file systems that give each spelling of
 // a name its own identity (FAT through FUSE without use_ino), by the name: the
 // image's own name in the current directory, spelled in another case, while
-// what stands there has the image's size and modification time.
+// what stands there has the image's size and modification time. The image's
+// folder is the current one where the two have one identity, or where they
+// resolve to one path but for the case of its letters.
 class ImageGuard {
 public:
     ImageGuard() = default;

@@ -6,6 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// The absolute path that `name` resolves to, links followed; false where it
+// cannot be told (it does not exist, say).
+bool canonicalPath(const char* name, std::string& path);
 
 // A number of this process, for names no other running process makes.
 unsigned long processNumber();

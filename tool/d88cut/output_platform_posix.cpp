@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "output_platform.h"
@@ -84,6 +85,14 @@ std::int64_t systemWriteSome(int descriptor, const std::uint8_t* bytes, std::siz
 bool systemClose(int descriptor) { return close(descriptor) == 0; }
 
 }  // namespace
+
+bool canonicalPath(const char* name, std::string& path) {
+    char* resolved = realpath(name, nullptr);
+    if (resolved == nullptr) return false;
+    path = resolved;
+    std::free(resolved);
+    return true;
+}
 
 unsigned long processNumber() {
     static const unsigned long number = static_cast<unsigned long>(getpid());

@@ -72,6 +72,19 @@ bool systemClose(int descriptor) { return _close(descriptor) == 0; }
 
 }  // namespace
 
+bool canonicalPath(const char* name, std::string& path) {
+    const wchar_t* from = wide(name, wideName);
+    if (from == nullptr) return false;
+    const DWORD length = GetFullPathNameW(from, 32768, wideTarget, nullptr);
+    if (length == 0 || length >= 32768) return false;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wideTarget, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    path.assign(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wideTarget, -1, path.data(), bytes, nullptr, nullptr);
+    path.resize(static_cast<std::size_t>(bytes - 1));
+    return true;
+}
+
 unsigned long processNumber() { return GetCurrentProcessId(); }
 
 int createTemporary(const char* name) {
