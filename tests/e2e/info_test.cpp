@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
 #include "byte_assert.h"
+#include "chain_image.h"
 #include "demo_image.h"
 #include "tool_runner.h"
 
@@ -504,6 +506,23 @@ TEST(Info, ImagePathIsEscapedInTextAndKeptInJson) {
     EXPECT_EQ("image: bad\\xFF.d88", firstLine({notUtf8}));
     EXPECT_EQ("image: \\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF.d88 (UTF-8: " + japanese + ")",
               firstLine({japanese}));
+    // UTF-8 that holds characters which steer the terminal without showing
+    // themselves is shown escaped only: a right-to-left override, an isolate,
+    // a zero-width space, the line and paragraph separators, a soft hyphen, a
+    // C1 control (U+009B, CSI) and a tag character.
+    for (const char* steering : {"\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8b", "\xe2\x80\xa8", "\xe2\x80\xa9",
+                                 "\xc2\xad", "\xc2\x9b", "\xf3\xa0\x80\x81"}) {
+        const std::string name = std::string("x") + steering + "gpj.d88";
+        SCOPED_TRACE(testing::PrintToString(name));
+        cwd.write(name, image);
+        const std::string line = firstLine({name});
+        EXPECT_EQ(std::string::npos, line.find("(UTF-8:")) << line;
+        EXPECT_EQ(std::string::npos, line.find(steering)) << line;
+    }
+    // A character beside them that is text is still shown decoded.
+    const std::string accented = "caf\xc3\xa9.d88";
+    cwd.write(accented, image);
+    EXPECT_EQ("image: caf\\xC3\\xA9.d88 (UTF-8: " + accented + ")", firstLine({accented}));
     const nlohmann::json bad = nlohmann::json::parse(firstLine({"--json", notUtf8}));
     EXPECT_EQ("bad\xef\xbf\xbd.d88", bad["image"]);
     EXPECT_EQ("bad\\xFF.d88", bad["image_escaped"]);
@@ -545,4 +564,45 @@ TEST(Info, FullDiskAndShortHelpSayTheSystemsReason) {
     const testimage::ProcessResult help = runInfo(testimage::demoImage(), {"-h"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.find("Usage: d88info "));
+}
+
+// The first write of standard output that fails ends the run: nothing more is
+// gathered or written for a report that has nowhere to go.
+TEST(Info, FirstFailedWriteOfStandardOutputEndsTheRun) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir imageDir;
+    // One walk of 65,535 records: with --tracks, a listing of about 1.5 MB.
+    const std::string image =
+        imageDir.write("chain.d88", testimage::chainImageOf(1, 2 << 20, 0, testimage::ChainIds::Distinct, false))
+            .string();
+    // Every write the program makes goes into a log ($4) beside the image.
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"a full device", R"(strace -o "$4" -e trace=write -e signal=none "$3" --tracks "$2" > /dev/full)",
+         "d88info: standard output: No space left on device\n"},
+        {"a closed pipe, SIGPIPE ignored",
+         R"(trap '' PIPE; strace -o "$4" -e trace=write -e signal=none "$3" --tracks "$2" | head -c 100 > /dev/null)",
+         "d88info: standard output: Broken pipe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        const std::string log = (imageDir.path() / "writes.log").string();
+        const ToolRun run =
+            runScript(kUntracedLeaks + "set -o pipefail; " + c.script, {image, D88INFO_BINARY, log}, cwd);
+        EXPECT_EQ(1, run.process.status);
+        EXPECT_EQ(c.said, run.process.err);
+        std::ifstream writes(log);
+        int failed = 0, afterFailure = 0;
+        for (std::string line; std::getline(writes, line);) {
+            if (line.rfind("write(1,", 0) != 0) continue;
+            if (failed > 0) ++afterFailure;
+            if (line.find(") = -1") != std::string::npos) ++failed;
+        }
+        EXPECT_EQ(1, failed);
+        EXPECT_EQ(0, afterFailure) << "writes after the first that failed";
+    }
 }

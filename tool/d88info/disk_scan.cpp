@@ -234,6 +234,7 @@ private:
     void walkTracks(const std::vector<int>& tracks) {
         std::unordered_map<std::uint64_t, WalkDone> walks;  // by start
         for (const int track : tracks) {
+            if (listener_ != nullptr && listener_->stopped()) return;
             const std::uint64_t start = diskOffset_ + DiskHeader::trackOffset(header_, track);
             const auto done = walks.find(start);
             if (done != walks.end()) {

@@ -12,11 +12,13 @@ void ReportOutput::note(bool failed) {
 void ReportOutput::write(const char* text) { write(text, std::strlen(text)); }
 
 void ReportOutput::write(const char* bytes, std::size_t count) {
+    if (error_ != 0) return;  // nothing more goes where a write failed
     errno = 0;
     note(std::fwrite(bytes, 1, count, stream_) != count);
 }
 
 void ReportOutput::print(const char* pattern, ...) {
+    if (error_ != 0) return;
     va_list args;
     va_start(args, pattern);
     errno = 0;
@@ -25,6 +27,7 @@ void ReportOutput::print(const char* pattern, ...) {
 }
 
 int ReportOutput::finish() {
+    if (error_ != 0) return error_;
     errno = 0;
     note(std::fflush(stream_) != 0);
     errno = EIO;
