@@ -2,6 +2,7 @@
 // says about its disks after a failed selection or a close is fixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "byte_assert.h"
@@ -78,6 +79,43 @@ TEST(ReaderLifecycle, EachOpenListsOnlyItsOwnImage) {
         EXPECT_STREQ("SINGLE", reader.diskName());
         EXPECT_EQ(0x40, reader.mediaType());
         EXPECT_EQ(256, bootBytes(reader));
+        EXPECT_FALSE(reader.holdsMoreDisks());
+        EXPECT_EQ(0u, reader.diskSizeOf(1)) << "one past the directory";
+        EXPECT_EQ(0, reader.readError());
+        EXPECT_EQ(0, reader.readFailures());
+    }
+}
+
+// What walks of one image found never answers for another: two images whose
+// track 0 stores the same IDs in different orders, each read after the other.
+TEST(ReaderLifecycle, WalksOfAnEarlierImageAnswerNothingAfterAReopen) {
+    const testimage::ScratchDir dir;
+    std::vector<std::string> paths;
+    for (const bool reversed : {false, true}) {
+        testimage::Disk disk = testimage::formattedDisk(reversed ? 'R' : 'F', 1);
+        if (reversed) std::reverse(disk.tracks[0].records.begin(), disk.tracks[0].records.end());
+        paths.push_back(dir.write(reversed ? "reversed.d88" : "forward.d88", testimage::buildImage({disk})).u8string());
+    }
+    const auto sectors = [](D88Image& reader) {
+        Bytes all;
+        for (int r = 1; r <= 16; ++r) {
+            Bytes one(256);
+            one.resize(static_cast<std::size_t>(reader.readSector(0, 0, 0, r, 1, one.data(), 256)));
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        return all;
+    };
+    D88Image together;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path);
+            D88Image alone;
+            ASSERT_TRUE(alone.open(path.c_str()));
+            ASSERT_TRUE(alone.selectDisk(0));
+            ASSERT_TRUE(together.open(path.c_str()));
+            ASSERT_TRUE(together.selectDisk(0));
+            EXPECT_TRUE(testimage::sameBytes(sectors(alone), sectors(together)));
+        }
     }
 }
 

@@ -95,6 +95,25 @@ TEST_F(ReaderTest, FindsRecordsByIdInAnyStoredOrder) {
     EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 2, 1).size());
 }
 
+TEST_F(ReaderTest, WhatAWalkPassedStaysFoundAsItGrows) {
+    // 40 records stored from R 40 down: the search for R 1 passes all of
+    // them, and each one found since is the one it passed.
+    testimage::Track track;
+    track.index = 0;
+    for (int r = 40; r >= 1; --r) {
+        testimage::Record rec;
+        rec.r = static_cast<std::uint8_t>(r);
+        rec.sectorCount = 40;
+        rec.data = sectorPattern('T', 0, r);
+        track.records.push_back(rec);
+    }
+    openDisk(diskWith({track}));
+    for (int r = 1; r <= 40; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(testimage::sameBytes(sectorPattern('T', 0, r), readOne(reader(), 0, 0, 0, r, 1)));
+    }
+}
+
 TEST_F(ReaderTest, MatchesAllFourIdBytesAndTakesTheFirstMatch) {
     testimage::Track track = trackOf(0, {1, 2, 2});
     track.records[2].data = sectorPattern('X', 0, 2);  // a later duplicate of R 2

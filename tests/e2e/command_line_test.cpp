@@ -59,6 +59,10 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
         {"byte 0x80", {"d88cut", image, "\x80"}, "d88cut"},
         {"byte 0xE1, like a with bit 7", {"d88cut", image, "\xe1"}, "d88cut"},
         {"empty letter", {"d88cut", image, ""}, "d88cut"},
+        {"a sign, !", {"d88cut", image, "!"}, "d88cut"},
+        {"a sign, #", {"d88cut", image, "#"}, "d88cut"},
+        // A folder is no file that a shell pattern matched, and no letter.
+        {"a folder in place of the letter", {"d88cut", image, imageDir.path().string()}, "d88cut"},
         {"bad letter wins over a missing file", {"d88cut", missing, "x"}, "d88cut"},
         // The kernel may pass an empty name in place of none at all; Windows
         // always passes one.
@@ -127,6 +131,16 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
               kOpenFailure + "d88cut: ./--help: " + std::strerror(ENOENT) + "\n", {});
     expectRun(runTool({"d88cut", "--help", "a"}, cwd), 1, "",
               kOpenFailure + "d88cut: --help: " + std::strerror(ENOENT) + "\n", {});
+}
+
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenSaySo) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const testimage::ScratchDir cwd;
+        expectRun(runScript(std::string(R"("$1" )") + option + " > /dev/full", {}, cwd), 1, "",
+                  "d88cut: standard output: No space left on device\n", {});
+    }
 }
 
 TEST(CommandLine, ImageOfMoreThan64DisksSaysOnlyTheFirst64AreRead) {

@@ -42,6 +42,12 @@ TEST(MakeDemoImage, SaysWhatItWroteAndRefusesWhatIsNoFile) {
          "",
          "make_demo_image: --disk-a-copies takes 1 to 64, not 2x\n" + usage,
          nullptr},
+        {"no copies",
+         {"demo.d88", "--disk-a-copies", "0"},
+         2,
+         "",
+         "make_demo_image: --disk-a-copies takes 1 to 64, not 0\n" + usage,
+         nullptr},
         {"two files", {"a.d88", "b.d88"}, 2, "", "make_demo_image: more than one file: b.d88\n" + usage, nullptr},
         {"a file", {"demo.d88"}, 0, "@: Disk A, Disk B and Disk C, " + demoSize + " bytes\n", "", "demo.d88"},
     };

@@ -266,6 +266,8 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          1,
          "d88info: missing.d88: cannot open the image: No such file or directory\n"},
         {"directory as image", {"."}, 1, "d88info: .: cannot open the image: " + directoryReadError() + "\n"},
+        // A lone - is an image's name (no standard input is read), not an option.
+        {"a lone -", {"-"}, 1, "d88info: -: cannot open the image: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +421,9 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
+    EXPECT_EQ(2, demo["format_version"]);
+    EXPECT_EQ(2, damaged["format_version"]);
+    EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text
     EXPECT_EQ(3u, demo["disks"].size());

@@ -3,6 +3,8 @@
 // another run's, and no temporary file stays behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -181,6 +183,62 @@ TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
                             {image, fault}, cwd),
                   c.status, "", "", files);
     }
+}
+
+// Temporary names that earlier runs of the same process number left are
+// stepped over, up to 100 of them; past that the file fails, and what stood
+// there stays.
+TEST(OutputReplacement, StaleTemporaryNamesAreSteppedOverUpToAHundred) {
+    if (runScript("unshare -p -f true", {}, testimage::ScratchDir()).process.status != 0) {
+        GTEST_SKIP() << "unshare cannot make a PID namespace here";
+    }
+    const testimage::ScratchDir imageDir;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    for (const int stale : {99, 100}) {
+        SCOPED_TRACE(stale);
+        const testimage::ScratchDir cwd;
+        // In a fresh PID namespace the run is process 2, under the shell.
+        Files files = catalogueFiles('A');
+        for (int n = 0; n < stale; ++n) {
+            const std::string name = ".MUS100.d88cut-2-" + std::to_string(n);
+            cwd.write(name, kVictim);
+            files[name] = kVictim;
+        }
+        std::string err;
+        if (stale == 100) {
+            files.erase("MUS100");
+            err = std::string("d88cut: MUS100: ") + std::strerror(EEXIST) + "\n";
+        }
+        expectRun(runScript(R"(unshare -p -f sh -c '"$1" "$2"; exit $?' sh "$1" "$2")", {image}, cwd),
+                  stale == 100 ? 1 : 0, diskALines(), err, files);
+    }
+}
+
+// A new file has the permissions a new file gets, whatever the old one had.
+TEST(OutputReplacement, NewFilesTakeTheUmask) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir imageDir, cwd;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    cwd.write("MUS100", kVictim);
+    fs::permissions(cwd.path() / "MUS100", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    ASSERT_EQ(0, runScript(R"(umask 027; "$1" "$2")", {image}, cwd).process.status);
+    for (const std::string& name : catalogueNames('A')) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                  fs::status(cwd.path() / name).permissions());
+    }
+}
+
+// A signal the run was started to ignore (nohup) stays ignored: SIGHUP at the
+// first write ends nothing.
+TEST(OutputReplacement, IgnoredHangupStaysIgnored) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir imageDir, cwd;
+    const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
+    expectRun(runScript(kUntracedLeaks +
+                            R"(trap '' HUP; exec strace -o /dev/null -e inject=write:signal=SIGHUP:when=1 "$1" "$2")",
+                        {image}, cwd),
+              0, diskALines(), "", catalogueFiles('A'));
 }
 
 // A file size limit fails each write that passes it, as a full disk does: the
