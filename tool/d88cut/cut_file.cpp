@@ -9,21 +9,19 @@
 #include "output_file.h"
 #include "program_state.h"
 #include "read_error_report.h"
+#include "span_read.h"
 
 CutResult cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
-    const int wanted = skip + length;
-    const int delivered = image.readSectors(track, c, h, r, n, transferBuffer, wanted);
+    const SpanRead span = readSpan(image, track, c, h, r, n, skip, length, transferBuffer);
     reportReadError();
-    if (delivered == 0) {
+    if (span.delivered == 0) {
         warn(name, "its first sector cannot be read; not written");
         return CutResult::NotRead;
     }
     writeOutputLine(kCuttingFormat, name);
 
-    // Only bytes that this read delivered go into the file, never what earlier
-    // reads left behind them in the buffer.
-    const int kept = std::clamp(delivered - skip, 0, length);
-    if (delivered < wanted) {
+    const int kept = span.kept;
+    if (!span.whole()) {
         char shortfall[64];
         std::snprintf(shortfall, sizeof shortfall, "only %d of %d bytes could be read", kept, length);
         warn(name, shortfall);

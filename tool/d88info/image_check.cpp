@@ -8,6 +8,7 @@
 #include "disk_scan.h"
 #include "name_text.h"
 #include "recognition.h"
+#include "span_read.h"
 #include "text_forms.h"
 
 namespace {
@@ -121,8 +122,8 @@ DiskHead headOf(int index, std::int64_t offset, bool readable, const HeaderFacts
     return head;
 }
 
-// The same span read that d88cut makes for the file, so the two programs agree;
-// each sector read whole is the record that search found, whose flags the dump
+// The span read that d88cut makes for the file, by the same routine; each
+// sector read whole is the record that search found, whose flags the dump
 // recorded.
 FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan& scan, AnomalyTally& anomalies) {
     FileFacts facts;
@@ -131,28 +132,23 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     facts.name = file.name;
     facts.start = {at.track, at.c, at.h, at.r};
     facts.length = e.length;
-    const int wanted = e.skip + e.length;
-    const int delivered = reader.readSectors(at.track, at.c, at.h, at.r, kCatalogueSizeCode, spanBuffer, wanted);
-    if (delivered == 0) return facts;
-    facts.state = delivered == wanted ? FileFacts::State::Whole : FileFacts::State::Short;
-    facts.bytes = delivered == wanted ? e.length : std::max(delivered - e.skip, 0);
-    int track = at.track, c = at.c, h = at.h, r = at.r;
-    const int whole = delivered == wanted ? (delivered + kCatalogueSectorBytes - 1) / kCatalogueSectorBytes
-                                          : delivered / kCatalogueSectorBytes;
-    for (int piece = 0; piece < whole; ++piece) {
-        WalkedRecord record;
-        if (reader.findSector(track, c, h, r, kCatalogueSizeCode, record)) {
-            const SectorHeader& s = record.header;
-            if (s.status != 0 || s.deleted != 0) facts.flagged.push_back({{track, c, h, r}, s.status, s.deleted});
-            if (record.headerPosition >= scan.runOnFrom[track]) {
-                anomalies.add(AnomalyKind::TrackOverrun, AnomalyClass::Damage,
-                              format("%s reads track %d (C %d, H %d, R %d) from the records of another track",
-                                     file.name, track, c, h, r));
-            }
+    std::vector<SpanPiece> pieces;
+    const SpanRead span =
+        readSpan(reader, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length, spanBuffer, &pieces);
+    if (span.delivered == 0) return facts;
+    facts.state = span.whole() ? FileFacts::State::Whole : FileFacts::State::Short;
+    facts.bytes = span.kept;
+    for (const SpanPiece& piece : pieces) {
+        const SectorHeader& s = piece.record.header;
+        const SectorPlace place{piece.track, piece.c, piece.h, piece.r};
+        if (s.status != 0 || s.deleted != 0) facts.flagged.push_back({place, s.status, s.deleted});
+        if (piece.record.headerPosition >= scan.runOnFrom[piece.track]) {
+            anomalies.add(AnomalyKind::TrackOverrun, AnomalyClass::Damage,
+                          format("%s reads track %d (C %d, H %d, R %d) from the records of another track", file.name,
+                                 piece.track, piece.c, piece.h, piece.r));
         }
-        reader.stepSector(track, c, h, r);
     }
-    if (facts.state == FileFacts::State::Short) facts.firstMissingOrShort = {track, c, h, r};
+    if (!span.whole()) facts.firstMissingOrShort = {span.nextTrack, span.nextC, span.nextH, span.nextR};
     return facts;
 }
 

@@ -46,8 +46,10 @@ bool invisible(char32_t c) {
 char32_t codePointAt(const std::string& utf8, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(utf8[i++]);
     const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-    for (int k = 0; k < more && i < utf8.size(); ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
+    auto c = static_cast<char32_t>(more == 0 ? lead : lead & (0x3F >> more));
+    for (int k = 0; k < more && i < utf8.size(); ++k) {
+        c = c << 6 | static_cast<char32_t>(static_cast<unsigned char>(utf8[i++]) & 0x3F);
+    }
     return c;
 }
 
