@@ -108,7 +108,7 @@ TEST_F(ReaderTest, WalksAcrossTheRecordsOfOtherWalksAreTheirOwn) {
     // starts at a random record.
     std::mt19937 random(2112);
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int trial = 0; trial < 30; ++trial) {
+    for (int trial = 0; trial < 60; ++trial) {
         SCOPED_TRACE(trial);
         std::vector<testimage::Disk> disks(3);
         for (testimage::Disk& disk : disks) {
@@ -117,7 +117,7 @@ TEST_F(ReaderTest, WalksAcrossTheRecordsOfOtherWalksAreTheirOwn) {
             for (int i = 0; i < records; ++i) {
                 testimage::Record rec;
                 rec.c = static_cast<std::uint8_t>(pick(2));
-                rec.r = static_cast<std::uint8_t>(1 + pick(4));
+                rec.r = static_cast<std::uint8_t>(1 + pick(16));
                 const int kind = pick(20);
                 rec.sectorCount = static_cast<std::uint16_t>(kind == 0 ? 0 : kind < 4 ? 0xFFFF : 1 + pick(30));
                 rec.data = Bytes(static_cast<std::size_t>(pick(3) * 8), static_cast<std::uint8_t>(i));
@@ -148,7 +148,14 @@ TEST_F(ReaderTest, WalksAcrossTheRecordsOfOtherWalksAreTheirOwn) {
                 continue;
             }
             const ReferenceWalk walk = referenceWalk(image, start);
-            const int c = pick(2), r = 1 + pick(4);
+            int c = pick(2), r = 1 + pick(4);
+            // Half the searches ask for the ID of a record deep in the walk.
+            if (!walk.records.empty() && pick(2) == 0) {
+                const std::uint32_t id =
+                    walk.records[static_cast<std::size_t>(pick(static_cast<int>(walk.records.size())))].id;
+                c = static_cast<int>(id >> 24);
+                r = static_cast<int>(id >> 8 & 0xFF);
+            }
             const long index = referenceFind(walk, std::uint32_t(c) << 24 | std::uint32_t(r) << 8 | 1);
             WalkedRecord found;
             SCOPED_TRACE(testing::Message() << "query " << query << ": track " << track << ", C " << c << ", R " << r);

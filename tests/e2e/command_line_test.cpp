@@ -62,7 +62,7 @@ TEST(CommandLine, RefusesWrongArgumentsBeforeOpeningAnything) {
         {"a sign, !", {"d88cut", image, "!"}, "d88cut"},
         {"a sign, #", {"d88cut", image, "#"}, "d88cut"},
         // A folder is no file that a shell pattern matched, and no letter.
-        {"a folder in place of the letter", {"d88cut", image, imageDir.path().string()}, "d88cut"},
+        {"a folder in place of the letter", {"d88cut", image, ".."}, "d88cut"},
         {"bad letter wins over a missing file", {"d88cut", missing, "x"}, "d88cut"},
         // The kernel may pass an empty name in place of none at all; Windows
         // always passes one.

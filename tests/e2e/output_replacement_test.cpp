@@ -189,6 +189,7 @@ TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
 // stepped over, up to 100 of them; past that the file fails, and what stood
 // there stays.
 TEST(OutputReplacement, StaleTemporaryNamesAreSteppedOverUpToAHundred) {
+    D88CUT_NEEDS_POSIX_SHELL();
     if (runScript("unshare -p -f true", {}, testimage::ScratchDir()).process.status != 0) {
         GTEST_SKIP() << "unshare cannot make a PID namespace here";
     }

@@ -107,6 +107,12 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
          "a disk header at " + std::to_string(2 * size + 688) + ", after disk 2 at " + std::to_string(2 * size) +
              " whose size field is 0: the directory reads that header again and goes no further, so this disk is not "
              "checked (and d88cut does not cut it)"},
+        // A header alone, whose size field is the very bytes left.
+        {AnomalyKind::DiskNotReached, AnomalyClass::Damage,
+         testimage::concat({sound, Bytes(688, 0), testimage::buildDisk(Disk{})}),
+         "a disk header at " + std::to_string(size + 688) + ", after disk 1 at " + std::to_string(size) +
+             " whose size field is 0: the directory reads that header again and goes no further, so this disk is not "
+             "checked (and d88cut does not cut it)"},
         {AnomalyKind::TrailingBytes, AnomalyClass::Note, testimage::concat({sound, Bytes(688, 0), Bytes(1000, 0xAB)}),
          "1000 bytes after the last disk (at " + std::to_string(size + 688) +
              ") that the directory never reaches; they hold no disk header"},
