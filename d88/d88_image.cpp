@@ -6,9 +6,6 @@
 
 namespace {
 
-// Header positions, track offsets and disk sizes at or above this bound would
-// be negative as signed 32-bit values; such a disk or track is not read.
-constexpr std::uint64_t kPositionLimit = 0x80000000u;
 constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int piece
 
 }  // namespace

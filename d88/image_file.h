@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "d88_layout.h"
 #include "platform_file.h"
 
 // Read-only positioned access to the image file, through a window of the file
@@ -36,7 +37,8 @@ public:
     static constexpr std::size_t kFarFillSize = 4096;
     // Every position a D88 image gives is below 2 GiB; a record header there
     // has at most 65,535 bytes of data behind it.
-    static constexpr std::uint64_t kReadLimit = 0x80000000u + 16 + 65535;
+    static constexpr std::uint64_t kReadLimit = kPositionLimit + kSectorHeaderSize + kLargestRecordData;
+    static_assert(kReadLimit == 0x80000000u + 16 + 65535, "the read limit as the README states it");
 
     ImageFile() = default;
     ImageFile(const ImageFile&) = delete;

@@ -251,7 +251,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     };
     const auto earlierCopy = [&](std::uint32_t id) -> const WalkedRecord* {
         const std::uint64_t at = crossed ? earlierIds.find(id) : KeyedTable::kNoValue;
-        return at == KeyedTable::kNoValue ? nullptr : &earlierFirsts[at];
+        return at == KeyedTable::kNoValue ? nullptr : &earlierFirsts[static_cast<std::size_t>(at)];
     };
 
     Cursor at;

@@ -19,6 +19,7 @@
 //       a report larger than the page can hold as text is a RangeError that
 //       says so
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
+//   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
 // Nothing leaves the page: there is no request to any other place.
 "use strict";
@@ -143,6 +144,8 @@
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
   const memoryBytes = () => needModule().HEAPU8.length;
 
-  const api = { ready, cut, info, infoLine, memoryBytes };
+  const readLimit = () => needModule().ccall("d88cutWebReadLimit", "number", [], []);
+
+  const api = { ready, cut, info, infoLine, memoryBytes, readLimit };
   globalThis.d88cut = api;
 })();

@@ -8,8 +8,9 @@
   const t = () => texts[language];
   const images = [];  // {file, bytes, letter, report, line, cut, error}
   const shiftJis = new TextDecoder("shift_jis");
-  // The reader reads nothing at or past 2 GiB and one record (65,551 bytes).
-  const kReadLimit = 2147483648 + 65551;
+  // The reader reads nothing at or past 2 GiB and one record (65,551 bytes):
+  // the build says where that is, once the module is there.
+  const readLimit = () => d88cut.readLimit();
 
   const $ = (selector) => document.querySelector(selector);
   function el(tag, attributes = {}, ...children) {
@@ -149,7 +150,7 @@
       } }, t().cut),
       el("button", { type: "button", onclick: () => download(image.file.name + ".jsonl", new TextEncoder().encode(image.line), "application/jsonl") }, t().report)));
     const report = image.report;
-    if (image.file.size > kReadLimit) card.append(el("p", { class: "error" }, t().tooLarge));
+    if (image.file.size > readLimit()) card.append(el("p", { class: "error" }, t().tooLarge));
     const notD88 = report.anomalies.some((a) => a.kind === "not-d88");
     card.append(el("p", { class: report.damaged ? "verdict damage" : "verdict sound" },
       notD88 ? t().notD88 : report.damaged ? t().damaged : t().sound, " ", t().disks(report.disks.length)));
@@ -177,7 +178,7 @@
       const image = { file, bytes: null, letter: "", report: null, line: "", cut: null, error: null };
       images.push(image);
       try {
-        image.bytes = new Uint8Array(await file.slice(0, kReadLimit).arrayBuffer());
+        image.bytes = new Uint8Array(await file.slice(0, readLimit()).arrayBuffer());
         await paint();
         check(image);
       } catch (e) {

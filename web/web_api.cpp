@@ -64,4 +64,7 @@ EMSCRIPTEN_KEEPALIVE int d88cutWebCut(const char* line) {
 
 // d88info with the arguments of `line`.
 EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole(runD88Info, line); }
+
+// The first byte the reader never reads, for the page to read no further.
+EMSCRIPTEN_KEEPALIVE double d88cutWebReadLimit() { return static_cast<double>(ImageFile::kReadLimit); }
 }

@@ -208,3 +208,24 @@ TEST_F(ReaderTest, ListingOfATrackCutInsideARecordHeaderEndsBeforeIt) {
     EXPECT_TRUE(testimage::sameBytes(Bytes{0, 0, 1, 1, 0, 0, 2, 1}, listIds(reader(), 0, 64)));
     EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 3, 1).size());
 }
+
+// A walk that starts inside another's records ends by its own index: track 1
+// starts at record 3 of track 0, whose walk ends at its fifth record (count
+// 5); from record 3 the walk's fifth record is record 7 (count 5 too), so it
+// passes records 6 and 7, which track 0's walk never reaches.
+TEST_F(ReaderTest, WalkStartingInsideAnotherEndsByItsOwnIndex) {
+    testimage::Track track = trackOf(0, {1, 2, 3, 4, 5, 6, 7, 8});
+    const std::uint16_t counts[] = {9, 9, 9, 9, 5, 9, 5, 9};
+    for (std::size_t i = 0; i < track.records.size(); ++i) track.records[i].sectorCount = counts[i];
+    testimage::Disk disk = diskWith({track});
+    disk.trackOffsetFields[1] = 688 + 2 * 272;
+    openDisk(disk);
+    // Track 0's walk first, to its end.
+    EXPECT_EQ(0u, readOne(reader(), 0, 0, 0, 6, 1).size()) << "past the end of track 0's walk";
+    EXPECT_TRUE(testimage::sameBytes(sectorPattern('T', 0, 5), readOne(reader(), 0, 0, 0, 5, 1)));
+    // Then track 1's, over the same records and on.
+    EXPECT_TRUE(testimage::sameBytes(sectorPattern('T', 0, 6), readOne(reader(), 1, 0, 0, 6, 1)));
+    EXPECT_TRUE(testimage::sameBytes(sectorPattern('T', 0, 7), readOne(reader(), 1, 0, 0, 7, 1)));
+    EXPECT_EQ(0u, readOne(reader(), 1, 0, 0, 8, 1).size()) << "past the end of track 1's walk";
+    EXPECT_EQ(0u, readOne(reader(), 1, 0, 0, 2, 1).size()) << "before track 1's start";
+}

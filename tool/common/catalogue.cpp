@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -21,16 +22,19 @@ constexpr CutEntry kDiskBRows[] = {
     {0, 0, 0, 0},
 };
 
-// Rows 0 to 8 are those of Disk A.
-constexpr CutEntry kDiskCRows[] = {
-    {20, 5, 0, kSpan},  {20, 10, 0, kSpan}, {20, 15, 0, kSpan},
-    {22, 4, 0, kSpan},  {22, 9, 0, kSpan},  {22, 14, 0, kSpan},
-    {24, 3, 0, kSpan},  {24, 8, 0, kSpan},  {24, 13, 0, kSpan},
-    {70, 1, 0, kSpan},
-    {0, 0, 0, 0},
-};
-
 // clang-format on
+
+// Disk C holds Disk A's nine files at the same places, and a tenth on track
+// 70: its rows are Disk A's, then that one.
+constexpr int kDiskARowCount = sizeof kDiskARows / sizeof kDiskARows[0] - 1;
+constexpr std::array<CutEntry, kDiskARowCount + 2> diskCRows() {
+    std::array<CutEntry, kDiskARowCount + 2> rows{};
+    for (int i = 0; i < kDiskARowCount; ++i) rows[static_cast<std::size_t>(i)] = kDiskARows[i];
+    rows[kDiskARowCount] = {70, 1, 0, kSpan};
+    rows[kDiskARowCount + 1] = {0, 0, 0, 0};
+    return rows;
+}
+constexpr std::array<CutEntry, kDiskARowCount + 2> kDiskCRows = diskCRows();
 
 constexpr CutEntry kNoEntry = {0, 0, 0, 0};
 constexpr CutEntry kDriverEntry = {39, 1, 0, 1792};  // seven sectors
@@ -40,7 +44,7 @@ constexpr CutEntry kDriverEntry = {39, 1, 0, 1792};  // seven sectors
 const DiskCatalogue kKnownDisks[kKnownDiskCount] = {
     {'A', 41011, nullptr, kNoEntry, "MUS1%02d", kDiskARows},
     {'B', 14614, "DRIVER", kDriverEntry, "MUS2%02d", kDiskBRows},
-    {'C', 48686, nullptr, kNoEntry, "MUS3%02d", kDiskCRows},
+    {'C', 48686, nullptr, kNoEntry, "MUS3%02d", kDiskCRows.data()},
 };
 
 bool catalogueFile(const DiskCatalogue& disk, int index, CatalogueFile& file) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Offsets and sizes at or above 2 GiB are negative to the reader, which then
-// reads no track.
-constexpr std::uint64_t kPositionLimit = 0x80000000u;
 // Values a particular lists before it says how many more there are.
 constexpr std::size_t kListedValues = 8;
 // Digests of record data kept for a disk, by the record's position.

@@ -6,7 +6,7 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     iconv_t convert = iconv_open("UTF-8", "CP932");
     if (convert == reinterpret_cast<iconv_t>(-1)) return false;
     std::string in = bytes;
-    char out[256];  // a name of 16 bytes is at most 48 bytes of UTF-8
+    char out[256];  // a name field of 17 bytes is at most 51 bytes of UTF-8
     char* inPointer = in.data();
     std::size_t inLeft = in.size();
     char* outPointer = out;
