@@ -65,10 +65,13 @@ void installHandlers() {
         struct sigaction old {};
         // The C library keeps some real-time signals for itself.
         if (sigaction(signal, &action, &old) != 0) continue;
-        if (old.sa_handler == SIG_IGN) {
-            sigaction(signal, &old, nullptr);
-        } else {
+        // Only a signal that would end the process as it stands gets the
+        // handler: one ignored (nohup), or one that whatever runs the tool
+        // handles itself (a fuzzer's SIGALRM), is left as it was.
+        if (old.sa_handler == SIG_DFL && (old.sa_flags & SA_SIGINFO) == 0) {
             sigaddset(&endingSignals, signal);
+        } else {
+            sigaction(signal, &old, nullptr);
         }
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
