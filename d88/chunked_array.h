@@ -1,29 +1,39 @@
 #ifndef D88_CHUNKED_ARRAY_H
 #define D88_CHUNKED_ARRAY_H
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-// An array that grows by fixed chunks: nothing is copied as it grows, and the
-// memory it takes is what it holds, give or take a chunk, so a long walk's
-// records cost no pages beyond their own. push_back may throw std::bad_alloc.
-template <typename T, std::size_t kChunk = 4096>
+// An array that grows by chunks: nothing is copied as it grows, and the memory
+// it takes is what it holds, give or take a chunk. The first chunk is small
+// (most runs of records are a track of 16), the others of kChunk elements, so
+// a long walk's records cost no pages beyond their own. push_back may throw
+// std::bad_alloc.
+template <typename T>
 class ChunkedArray {
 public:
+    static constexpr std::size_t kFirst = 64;
+    static constexpr std::size_t kChunk = 4096;
+
     void push_back(const T& value) {
-        if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<std::array<T, kChunk>>());
-        (*chunks_.back())[size_ % kChunk] = value;
+        if (size_ == 0 || (size_ >= kFirst && (size_ - kFirst) % kChunk == 0)) {
+            chunks_.push_back(std::make_unique<T[]>(size_ == 0 ? kFirst : kChunk));
+        }
+        (*this)[size_] = value;
         ++size_;
     }
     void pop_back() { --size_; }
-    T& operator[](std::size_t i) { return (*chunks_[i / kChunk])[i % kChunk]; }
-    const T& operator[](std::size_t i) const { return (*chunks_[i / kChunk])[i % kChunk]; }
+    T& operator[](std::size_t i) {
+        return i < kFirst ? chunks_[0][i] : chunks_[1 + (i - kFirst) / kChunk][(i - kFirst) % kChunk];
+    }
+    const T& operator[](std::size_t i) const {
+        return i < kFirst ? chunks_[0][i] : chunks_[1 + (i - kFirst) / kChunk][(i - kFirst) % kChunk];
+    }
     std::size_t size() const { return size_; }
 
 private:
-    std::vector<std::unique_ptr<std::array<T, kChunk>>> chunks_;
+    std::vector<std::unique_ptr<T[]>> chunks_;
     std::size_t size_ = 0;
 };
 
