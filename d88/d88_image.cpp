@@ -124,9 +124,7 @@ bool D88Image::findSector(int track, int c, int h, int r, int n, WalkedRecord& r
     if (!trackStart(track, start)) return false;
     // The ID bytes of a record are 0 to 255: no record matches anything else.
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
-    const auto id = static_cast<std::uint32_t>(c) << 24 | static_cast<std::uint32_t>(h) << 16 |
-                    static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(n);
-    return walks_.find(file_, headers_, start, id, record);
+    return walks_.find(file_, headers_, start, recordId(c, h, r, n), record);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {

@@ -16,6 +16,12 @@ WalkEnd readRecordHeader(ImageFile& file, std::uint64_t position, SectorHeader& 
     return header.sectorCount == 0 ? WalkEnd::CountZero : WalkEnd::Going;
 }
 
+WalkEnd endAfterRecord(const SectorHeader& header, std::int64_t walkIndex) {
+    if (walkIndex == header.sectorCount - 1) return WalkEnd::CountReached;
+    if (walkIndex == TrackWalker::kMaxRecords - 1) return WalkEnd::Bound;
+    return WalkEnd::Going;
+}
+
 bool TrackWalker::next(ImageFile& file, WalkedRecord& record, HeaderCache* headers) {
     if (end_ != WalkEnd::Going) return false;
     SectorHeader header{};
@@ -24,11 +30,7 @@ bool TrackWalker::next(ImageFile& file, WalkedRecord& record, HeaderCache* heade
     record.headerPosition = position_;
     record.header = header;
     position_ = record.nextHeader();
-    if (index_ == header.sectorCount - 1) {
-        end_ = WalkEnd::CountReached;
-    } else if (index_ == kMaxRecords - 1) {
-        end_ = WalkEnd::Bound;
-    }
+    end_ = endAfterRecord(header, index_);
     ++index_;
     return true;
 }

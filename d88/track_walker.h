@@ -20,6 +20,14 @@ enum class WalkEnd {
 // A record that a walk passed: where its header stands and what it says. Its
 // data follows the header; how much of it the file holds is the reader's
 // business.
+// The four ID bytes of a record as one number, C << 24 | H << 16 | R << 8 | N:
+// a search matches all four at once.
+constexpr std::uint32_t recordId(int c, int h, int r, int n) {
+    return static_cast<std::uint32_t>(c) << 24 | static_cast<std::uint32_t>(h) << 16 |
+           static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(n);
+}
+inline std::uint32_t recordId(const SectorHeader& h) { return recordId(h.c, h.h, h.r, h.n); }
+
 struct WalkedRecord {
     std::uint64_t headerPosition = 0;
     SectorHeader header{};
@@ -33,6 +41,11 @@ struct WalkedRecord {
 // header, EndOfFile or ReadError where it cannot be read whole, CountZero for
 // a header whose count is 0, which is no record of a track.
 WalkEnd readRecordHeader(ImageFile& file, std::uint64_t position, SectorHeader& header, HeaderCache* headers);
+
+// Where a walk ends by its record index: after the record whose count the
+// index meets, or after kMaxRecords records (TrackWalker::kMaxRecords);
+// Going where it goes on.
+WalkEnd endAfterRecord(const SectorHeader& header, std::int64_t walkIndex);
 
 // One walk over a track, record by record from its first, as a sector search
 // walks it. This is the one place that says where a walk ends: at the header
@@ -54,13 +67,6 @@ public:
     bool next(ImageFile& file, WalkedRecord& record, HeaderCache* headers = nullptr);
 
     WalkEnd end() const { return end_; }
-    bool ended() const { return end_ != WalkEnd::Going; }
-    // Header position of the record the walk reads next.
-    std::uint64_t position() const { return position_; }
-    // A read that failed may succeed another time; the end of the file not.
-    void retryAfterReadError() {
-        if (end_ == WalkEnd::ReadError) end_ = WalkEnd::Going;
-    }
 
 private:
     std::uint64_t position_;

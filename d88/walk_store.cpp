@@ -6,21 +6,9 @@ namespace {
 
 constexpr std::int64_t kLastWalkIndex = TrackWalker::kMaxRecords - 1;
 
-std::uint32_t idOf(const SectorHeader& h) {
-    return static_cast<std::uint32_t>(h.c) << 24 | static_cast<std::uint32_t>(h.h) << 16 |
-           static_cast<std::uint32_t>(h.r) << 8 | h.n;
-}
-
 // count - 1 - j of record j: a walk that entered the run at index f at its own
 // index b ends at the first record whose key is b - f.
 std::uint64_t keyOf(std::int64_t value) { return static_cast<std::uint64_t>(value); }
-
-// Whether a walk at its own index `walkIndex` ends after the record `h`.
-WalkEnd endAfter(const SectorHeader& h, std::int64_t walkIndex) {
-    if (walkIndex == h.sectorCount - 1) return WalkEnd::CountReached;
-    if (walkIndex == kLastWalkIndex) return WalkEnd::Bound;
-    return WalkEnd::Going;
-}
 
 }  // namespace
 
@@ -147,14 +135,14 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
         return Step::Full;
     }
     r.next = record.nextHeader();
-    if (r.firstWalkEnd == kNone && endAfter(header, index) != WalkEnd::Going) r.firstWalkEnd = index;
+    if (r.firstWalkEnd == kNone && endAfterRecord(header, index) != WalkEnd::Going) r.firstWalkEnd = index;
     ++kept_;
     return Step::Added;
 }
 
 bool WalkStore::takeIds(Run& run) {
     for (; run.idsTaken < run.records.size(); ++run.idsTaken) {
-        if (!run.ids.add(idOf(run.records[run.idsTaken].header), run.idsTaken)) return false;
+        if (!run.ids.add(recordId(run.records[run.idsTaken].header), run.idsTaken)) return false;
     }
     return true;
 }
@@ -207,11 +195,11 @@ bool WalkStore::find(ImageFile& file, HeaderCache& headers, std::uint64_t start,
             Step step = Step::Added;
             while ((step = extend(file, headers, at.run)) == Step::Added) {
                 const WalkedRecord& record = r.records[at.index];
-                if (idOf(record.header) == id) {
+                if (recordId(record.header) == id) {
                     found = record;
                     return true;
                 }
-                if (endAfter(record.header, at.walkIndex()) != WalkEnd::Going) return false;
+                if (endAfterRecord(record.header, at.walkIndex()) != WalkEnd::Going) return false;
                 ++at.index;
             }
             if (step == Step::Linked) {
@@ -228,7 +216,7 @@ bool WalkStore::find(ImageFile& file, HeaderCache& headers, std::uint64_t start,
     TrackWalker walker(position, static_cast<std::int32_t>(walkIndex));
     WalkedRecord record;
     while (walker.next(file, record, &headers)) {
-        if (idOf(record.header) == id) {
+        if (recordId(record.header) == id) {
             found = record;
             return true;
         }
@@ -244,7 +232,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     std::vector<WalkedRecord> earlierFirsts;
     bool crossed = false;
     const auto remember = [&](const WalkedRecord& record) {
-        const std::uint32_t id = idOf(record.header);
+        const std::uint32_t id = recordId(record.header);
         if (earlierIds.find(id) != KeyedTable::kNoValue) return;
         earlierFirsts.push_back(record);
         if (!earlierIds.put(id, earlierFirsts.size() - 1)) throw std::bad_alloc();
@@ -264,13 +252,13 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
             while (at.index < r.records.size() || (step = extend(file, headers, at.run)) == Step::Added) {
                 if (!takeIds(r)) throw std::bad_alloc();
                 const WalkedRecord& record = r.records[at.index];
-                const std::uint32_t id = idOf(record.header);
+                const std::uint32_t id = recordId(record.header);
                 const WalkedRecord* first = earlierCopy(id);
                 if (first == nullptr && r.ids.previous[at.index] != kNone && r.ids.previous[at.index] >= at.from) {
                     first = &r.records[r.ids.firstFrom(id, at.from)];
                 }
                 if (!visitor.visit(record, first)) return WalkEnd::Going;
-                const WalkEnd end = endAfter(record.header, at.walkIndex());
+                const WalkEnd end = endAfterRecord(record.header, at.walkIndex());
                 if (end != WalkEnd::Going) return end;
                 ++at.index;
             }
@@ -292,7 +280,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     TrackWalker walker(position, static_cast<std::int32_t>(walkIndex));
     WalkedRecord record;
     while (walker.next(file, record, &headers)) {
-        const WalkedRecord* first = earlierCopy(idOf(record.header));
+        const WalkedRecord* first = earlierCopy(recordId(record.header));
         if (!visitor.visit(record, first)) return WalkEnd::Going;
         if (first == nullptr) remember(record);
     }

@@ -46,8 +46,8 @@ class WalkStore {
 public:
     static constexpr std::size_t kMaxRecords = 131072;
 
-    // The first record whose ID is `id` (C << 24 | H << 16 |
-    // R << 8 | N) of the walk from `start`; false when the walk ends first.
+    // The first record whose ID is `id` (recordId) of the walk from `start`;
+    // false when the walk ends first.
     bool find(ImageFile& file, HeaderCache& headers, std::uint64_t start, std::uint32_t id, WalkedRecord& found);
     // Hands every record of the walk from `start` to `visitor`; why it ended
     // (WalkEnd::Going where the visitor stopped it). The one operation that may
