@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <new>
+
+#include "header_cache.h"
+#include "image_file.h"
+#include "track_walker.h"
+#include "walk_store.h"
 
 namespace {
 
@@ -10,63 +16,105 @@ constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int p
 
 }  // namespace
 
+static_assert(D88Image::kMaxTrackRecords == TrackWalker::kMaxRecords, "one bound of a walk");
+
+struct D88Image::Parts {
+    ImageFile file;
+    WalkStore walks;
+    HeaderCache headers;
+};
+
+D88Image::D88Image() = default;
+D88Image::~D88Image() = default;
+
+bool D88Image::isOpen() const { return parts_ != nullptr && parts_->file.isOpen(); }
+
 void D88Image::closeImage() {
-    file_.close();
-    walks_.clear();
-    headers_.clear();
+    if (parts_ != nullptr) {
+        parts_->file.close();
+        parts_->walks.clear();
+        parts_->headers.clear();
+    }
     diskCount_ = 0;
     moreDisks_ = false;
 }
 
-bool D88Image::open(const char* path) {
+void D88Image::close() {
     closeImage();
+    mediaType_ = -1;
+}
+
+bool D88Image::open(const char* path) {
     if (path == nullptr) {
-        mediaType_ = -1;
+        close();
         return true;
     }
-    return file_.open(path) && buildDirectory();
+    closeImage();
+    if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
+    if (parts_ == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    return parts_->file.open(path) && buildDirectory();
 }
 
 bool D88Image::openStream(std::FILE* stream) {
     closeImage();
-    return file_.adopt(stream) && buildDirectory();
+    if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
+    if (parts_ == nullptr) {
+        if (stream != nullptr) std::fclose(stream);
+        errno = ENOMEM;
+        return false;
+    }
+    return parts_->file.adopt(stream) && buildDirectory();
 }
 
 bool D88Image::buildDirectory() {
-    std::uint8_t header[kDiskHeaderSize];
-    std::uint64_t position = 0;
-    const auto headerAt = [&](std::uint64_t at) {
-        return file_.seekTo(at) && file_.read(header, sizeof header) == sizeof header;
+    ImageFile& file = parts_->file;
+    // Each header is read exactly, and held for later reads: so is the piece
+    // of one that ends the file, what follows the last disk.
+    std::uint64_t lastRead = UINT64_MAX;
+    const auto headerAt = [&](std::uint64_t at, int slot) {
+        if (at == lastRead) {
+            // A size of 0 lists the same header again: it is not read again.
+            std::copy_n(diskHeaders_[slot - 1], kDiskHeaderSize, diskHeaders_[slot]);
+            return true;
+        }
+        if (!file.seekTo(at)) return false;
+        const std::size_t got = file.readExactly(diskHeaders_[slot], kDiskHeaderSize);
+        file.hold(at, diskHeaders_[slot], got);
+        lastRead = at;
+        return got == kDiskHeaderSize;
     };
+    std::uint64_t position = 0;
     bool more = true;
     while (more && diskCount_ < kMaxDisks) {
         diskOffsets_[diskCount_] = static_cast<std::uint32_t>(position);
-        if (!headerAt(position)) break;
-        const std::uint32_t size = DiskHeader::diskSize(header);
+        if (!headerAt(position, diskCount_)) break;
+        const std::uint32_t size = DiskHeader::diskSize(diskHeaders_[diskCount_]);
         diskSizes_[diskCount_++] = size;
         // A size of 0 would list the same header again and again.
         position += size;
         more = size != 0 && position < kPositionLimit;
     }
-    moreDisks_ = more && diskCount_ == kMaxDisks && headerAt(position);
+    moreDisks_ = more && diskCount_ == kMaxDisks && headerAt(position, kMaxDisks);
     // A file that cannot be read at all (a directory, an I/O error) is not an
     // image; an empty or short one is, with no disks.
-    if (diskCount_ == 0 && file_.readFailed()) {
-        const int reason = file_.readError();
-        file_.close();
+    if (diskCount_ == 0 && file.readFailed()) {
+        const int reason = file.readError();
+        file.close();
         errno = reason;
         return false;
     }
     return true;
 }
 
-bool D88Image::selectDisk(int index) {
-    std::uint8_t header[kDiskHeaderSize];
-    return selectDisk(index, header);
+const std::uint8_t* D88Image::diskHeaderOf(int index) const {
+    return isOpen() && index >= 0 && index < diskCount_ ? diskHeaders_[index] : nullptr;
 }
 
-bool D88Image::selectDisk(int index, std::uint8_t* header) {
-    if (!file_.isOpen()) return false;
+bool D88Image::selectDisk(int index) {
+    if (!isOpen()) return false;
     diskOffset_ = -1;
     mediaType_ = -1;
     diskSize_ = 0;
@@ -74,13 +122,11 @@ bool D88Image::selectDisk(int index, std::uint8_t* header) {
     if (index < 0 || index >= diskCount_) return false;
 
     const std::uint32_t offset = diskOffsets_[index];
-    // The header is read afresh from the file, never from bytes held since
-    // the directory was built. What walks found is forgotten too, unless a
-    // walk ran on for long: the records of an ordinary disk are no use to the
-    // next one, but a chain that the tracks of many disks lead into is.
-    file_.discardWindow();
-    if (!walks_.holdsRunOver(kLongWalk)) walks_.clear();
-    if (!file_.seekTo(offset) || file_.read(header, kDiskHeaderSize) != kDiskHeaderSize) return false;
+    const std::uint8_t* header = diskHeaders_[index];
+    // What walks found is forgotten, unless a walk ran on for long: the
+    // records of an ordinary disk are no use to the next one, but a chain that
+    // the tracks of many disks lead into is.
+    if (!parts_->walks.holdsRunOver(kLongWalk)) parts_->walks.clear();
 
     diskOffset_ = offset;
     for (int track = 0; track < kTrackCount; ++track) {
@@ -103,7 +149,7 @@ void D88Image::setSectorRange(int first, int last) {
 }
 
 bool D88Image::trackStart(int track, std::uint64_t& start) const {
-    if (!file_.isOpen() || track < 0 || track >= kTrackCount) return false;
+    if (!isOpen() || track < 0 || track >= kTrackCount) return false;
     const std::uint32_t offset = trackOffsets_[track];
     if (offset == 0 || offset >= kPositionLimit) return false;
     // The disk size counts as a signed value here: a size of 2^31 or more is
@@ -124,27 +170,54 @@ bool D88Image::findSector(int track, int c, int h, int r, int n, WalkedRecord& r
     if (!trackStart(track, start)) return false;
     // The ID bytes of a record are 0 to 255: no record matches anything else.
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
-    return walks_.find(file_, headers_, start, recordId(c, h, r, n), record);
+    return parts_->walks.find(parts_->file, parts_->headers, start, recordId(c, h, r, n), record);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
     WalkedRecord record;
     if (maxBytes < 0 || !findSector(track, c, h, r, n, record)) return 0;
     const int wanted = std::min<int>(record.header.dataSize, maxBytes);
-    if (!file_.seekTo(record.dataPosition())) return 0;
-    return static_cast<int>(file_.read(dest, static_cast<std::size_t>(wanted)));
+    ImageFile& file = parts_->file;
+    std::uint64_t length = 0;
+    if (dest == nullptr && file.regularSize(length)) {
+        const std::uint64_t end = std::min(length, ImageFile::kReadLimit);
+        const std::uint64_t at = record.dataPosition();
+        return at >= end ? 0 : static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), end - at));
+    }
+    if (!file.seekTo(record.dataPosition())) return 0;
+    if (dest != nullptr) return static_cast<int>(file.read(dest, static_cast<std::size_t>(wanted)));
+    // A stream of no known length is measured by reading it.
+    std::uint8_t piece[4096];
+    int got = 0;
+    while (got < wanted) {
+        const auto asked = static_cast<std::size_t>(std::min<int>(sizeof piece, wanted - got));
+        const std::size_t arrived = file.read(piece, asked);
+        got += static_cast<int>(arrived);
+        if (arrived < asked) break;
+    }
+    return got;
 }
 
 WalkEnd D88Image::walkRecords(std::uint64_t start, WalkVisitor& visitor) {
-    if (!file_.isOpen()) return WalkEnd::EndOfFile;
-    return walks_.walk(file_, headers_, start, visitor);
+    if (!isOpen()) return WalkEnd::EndOfFile;
+    return parts_->walks.walk(parts_->file, parts_->headers, start, visitor);
 }
 
-bool D88Image::imageSize(std::uint64_t& size) { return file_.size(size); }
+bool D88Image::imageSize(std::uint64_t& size) { return parts_ != nullptr && parts_->file.size(size); }
+
+const std::uint8_t* D88Image::bytesInView(std::uint64_t position, std::size_t count) const {
+    return parts_ != nullptr ? parts_->file.windowBytes(position, count) : nullptr;
+}
 
 std::size_t D88Image::readImageBytes(std::uint64_t position, std::uint8_t* dest, std::size_t count) {
-    return file_.isOpen() && file_.seekTo(position) ? file_.read(dest, count) : 0;
+    return isOpen() && parts_->file.seekTo(position) ? parts_->file.read(dest, count) : 0;
 }
+
+int D88Image::readError() const { return parts_ != nullptr ? parts_->file.readError() : 0; }
+
+long D88Image::readFailures() const { return parts_ != nullptr ? parts_->file.readFailures() : 0; }
+
+FileStatus D88Image::imageStatus() const { return parts_ != nullptr ? parts_->file.status() : FileStatus{}; }
 
 int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
     std::uint64_t start = 0;
@@ -152,7 +225,7 @@ int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
     TrackWalker walker(start);
     WalkedRecord record;
     int written = 0;
-    while (std::int64_t{written} + 4 <= maxBytes && walker.next(file_, record)) {
+    while (std::int64_t{written} + 4 <= maxBytes && walker.next(parts_->file, record)) {
         const SectorHeader& h = record.header;
         dest[written] = h.c;
         dest[written + 1] = h.h;
@@ -169,7 +242,9 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, std::uint8_t* d
     int delivered = 0;
     while (delivered < total) {
         piece = std::min(piece, total - delivered);
-        if (readSector(track, c, h, r, n, dest + delivered, piece) < piece) return delivered;
+        if (readSector(track, c, h, r, n, dest != nullptr ? dest + delivered : nullptr, piece) < piece) {
+            return delivered;
+        }
         delivered += piece;
         // A piece was found, so c, h, r and track are all within a byte or the
         // track table here and cannot overflow.

@@ -86,11 +86,5 @@ constexpr int sectorBytes(int sizeCode) { return 128 << sizeCode; }
 constexpr int kDiskHeaderSize = DiskHeader::kSize;
 constexpr int kSectorHeaderSize = SectorHeader::kSize;
 constexpr int kTrackCount = DiskHeader::kTrackCount;
-constexpr int kMaxDisks = 64;
-// Header positions, track offsets and disk sizes at or above this bound would
-// be negative as signed 32-bit values; such a disk or track is not read.
-constexpr std::uint64_t kPositionLimit = 0x80000000u;
-// The most data a record header can declare.
-constexpr std::uint64_t kLargestRecordData = 0xFFFF;
 
 #endif

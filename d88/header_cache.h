@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "d88_layout.h"
+#include "d88_limits.h"
 
 // Record headers that a walk had to fetch from outside the file window, by
 // their file position. Walks of different tracks can run over the same records
@@ -17,7 +18,7 @@
 // first header kept): a header pushed out is read from the file again.
 class HeaderCache {
 public:
-    static constexpr std::size_t kEntries = 16384;
+    static constexpr std::size_t kEntries = kKeptHeaders;
 
     bool find(std::uint64_t position, std::uint8_t* raw) const;
     void keep(std::uint64_t position, const std::uint8_t* raw);

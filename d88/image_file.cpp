@@ -62,6 +62,8 @@ void ImageFile::close() {
     }
     status_ = FileStatus{};
     positioned_ = false;
+    fetched_.clear();
+    heldCount_ = 0;
     discardWindow();
 }
 
@@ -77,12 +79,6 @@ bool ImageFile::seekTo(std::uint64_t position) {
     return positioned_;
 }
 
-bool ImageFile::skip(std::uint32_t count) {
-    position_ += count;
-    positioned_ = positioned_ && position_ <= kLargestFilePosition;
-    return positioned_;
-}
-
 std::size_t ImageFile::fillSize() const {
     const std::uint64_t windowEnd = windowStart_ + windowLength_;
     const bool goesOn = windowLength_ > 0 && position_ >= windowEnd && position_ - windowEnd < windowLength_;
@@ -90,13 +86,20 @@ std::size_t ImageFile::fillSize() const {
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadLimit - position_));
 }
 
-bool ImageFile::fillWindow() {
+bool ImageFile::fillWindow(std::size_t most) {
     if (endKnown_ && position_ >= end_) return false;
     if (position_ >= kReadLimit) return false;
-    const std::size_t size = fillSize();
+    std::uint64_t nextHeld = UINT64_MAX;
+    heldAt(position_, nextHeld);
+    // Up to the next byte fetched before, or held: never a byte twice for
+    // read-ahead's sake.
+    const std::uint64_t stop = std::min(nextHeld, fetched_.nextAfter(position_));
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::min(fillSize(), most), stop - position_));
     windowStart_ = position_;
     bool failed = false;
     windowLength_ = readAt(file_, position_, window_, size, failed);
+    fetched_.add(windowStart_, windowStart_ + windowLength_);
     // A fill that fails after some bytes ends the window there: the failure
     // counts once a read needs the bytes it could not give, when a fill from
     // there fails at once. So a bad spot just past what a walk needs fails
@@ -117,18 +120,61 @@ void ImageFile::noteReadError(int error) {
     if (readError_ == 0) readError_ = error != 0 ? error : EIO;
 }
 
-std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) {
+std::size_t ImageFile::read(std::uint8_t* dest, std::size_t count) { return readFrom(dest, count, false); }
+
+std::size_t ImageFile::readExactly(std::uint8_t* dest, std::size_t count) { return readFrom(dest, count, true); }
+
+std::size_t ImageFile::readFrom(std::uint8_t* dest, std::size_t count, bool exactly) {
     lastReadFailed_ = false;
     std::size_t copied = 0;
     while (positioned_ && copied < count) {
-        if (!windowHolds(position_, 1) && !fillWindow()) break;
-        const std::size_t offset = static_cast<std::size_t>(position_ - windowStart_);
-        const std::size_t piece = std::min(count - copied, windowLength_ - offset);
-        std::memcpy(dest + copied, window_ + offset, piece);
+        std::uint64_t nextHeld = UINT64_MAX;
+        const Held* held = heldAt(position_, nextHeld);
+        const std::uint8_t* from = nullptr;
+        std::size_t available = 0;
+        if (held != nullptr) {
+            const auto offset = static_cast<std::size_t>(position_ - held->position);
+            from = held->bytes + offset;
+            available = held->count - offset;
+        } else {
+            if (!windowHolds(position_, 1) && !fillWindow(exactly ? count - copied : kWindowSize)) break;
+            const auto offset = static_cast<std::size_t>(position_ - windowStart_);
+            from = window_ + offset;
+            available = static_cast<std::size_t>(std::min<std::uint64_t>(windowLength_ - offset, nextHeld - position_));
+        }
+        const std::size_t piece = std::min(count - copied, available);
+        std::memcpy(dest + copied, from, piece);
         copied += piece;
         position_ += piece;
     }
     return copied;
+}
+
+void ImageFile::hold(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) {
+    if (heldCount_ == kMaxHeld || count == 0) return;
+    if (heldCount_ > 0) {
+        const Held& last = held_[heldCount_ - 1];
+        if (position < last.position + last.count) return;
+    }
+    held_[heldCount_++] = Held{position, bytes, count};
+}
+
+const ImageFile::Held* ImageFile::heldAt(std::uint64_t position, std::uint64_t& next) const {
+    const Held* end = held_ + heldCount_;
+    const Held* after =
+        std::upper_bound(held_, end, position, [](std::uint64_t p, const Held& h) { return p < h.position; });
+    next = after == end ? UINT64_MAX : after->position;
+    if (after == held_) return nullptr;
+    const Held* at = after - 1;
+    return position - at->position < at->count ? at : nullptr;
+}
+
+bool ImageFile::regularSize(std::uint64_t& bytes) const {
+    if (file_ == nullptr) return false;
+    const FileStatus status = statusOfStream(file_);
+    if (!status.regular) return false;
+    bytes = status.size;
+    return true;
 }
 
 bool ImageFile::size(std::uint64_t& bytes) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "d88_layout.h"
+#include "d88_limits.h"
 #include "platform_file.h"
+#include "read_ranges.h"
 
 // Read-only positioned access to the image file, through a window of the file
 // held inside the object. A walk over a track seeks once per record header;
@@ -15,6 +17,11 @@
 // on past the window fills a whole window; one far from it (another track, a
 // header behind data larger than the window) fills only a small piece, so a
 // walk over large records reads about what it passes.
+//
+// Read-ahead never fetches a byte that an earlier read fetched (ReadRanges),
+// and pieces the owner keeps (the disk headers) are read from its copy: so a
+// byte is read from the file twice only where it is needed twice and the
+// window no longer holds it.
 //
 // No byte at or beyond kReadLimit is ever read: it reads as the end of the
 // file, from a file and from a copied stream alike.
@@ -35,10 +42,7 @@ public:
     static constexpr std::size_t kWindowSize = 32768;
     // What a fill far from the window takes: a track's first records.
     static constexpr std::size_t kFarFillSize = 4096;
-    // Every position a D88 image gives is below 2 GiB; a record header there
-    // has at most 65,535 bytes of data behind it.
-    static constexpr std::uint64_t kReadLimit = kPositionLimit + kSectorHeaderSize + kLargestRecordData;
-    static_assert(kReadLimit == 0x80000000u + 16 + 65535, "the read limit as the README states it");
+    static constexpr std::uint64_t kReadLimit = ::kReadLimit;
 
     ImageFile() = default;
     ImageFile(const ImageFile&) = delete;
@@ -53,12 +57,22 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
     bool seekTo(std::uint64_t position);
-    bool skip(std::uint32_t count);
     // Returns the number of bytes that arrived; fewer than count at the end of
     // the file or after a read error.
     std::size_t read(std::uint8_t* dest, std::size_t count);
+    // The same, fetching no byte beyond the `count` asked for: for bytes that
+    // are kept elsewhere once read.
+    std::size_t readExactly(std::uint8_t* dest, std::size_t count);
+    // From now on, reads of the `count` bytes at `position` are served from
+    // `bytes`, which the caller keeps unchanged while the file is open. Pieces
+    // are held in rising order of position, at most kMaxHeld of them.
+    static constexpr int kMaxHeld = kMaxDisks + 1;
+    void hold(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     // The length of the file; false when it cannot be told.
     bool size(std::uint64_t& bytes);
+    // The length of a regular file (a copied stream is one); false for any
+    // other, whose length says nothing of what a read gets.
+    bool regularSize(std::uint64_t& bytes) const;
     // True once a read failed for another reason than the end of the file.
     bool readFailed() const { return readError_ != 0; }
     // How many reads have failed since the file was opened.
@@ -85,7 +99,17 @@ public:
     void discardWindow();
 
 private:
-    bool fillWindow();
+    struct Held {
+        std::uint64_t position;
+        const std::uint8_t* bytes;
+        std::size_t count;
+    };
+    std::size_t readFrom(std::uint8_t* dest, std::size_t count, bool exactly);
+    // The held piece at `position`, or nullptr; `next` is the position of the
+    // first one after it (UINT64_MAX for none).
+    const Held* heldAt(std::uint64_t position, std::uint64_t& next) const;
+    // Fills the window at the position with at most `most` bytes.
+    bool fillWindow(std::size_t most);
     std::size_t fillSize() const;
     void noteReadError(int error);
     // Copies what is left of `stream` into a temporary file, which it returns
@@ -105,6 +129,9 @@ private:
     // Known end of the file: a fill that came up short found it.
     bool endKnown_ = false;
     std::uint64_t end_ = 0;
+    ReadRanges fetched_;
+    Held held_[kMaxHeld] = {};
+    int heldCount_ = 0;
     std::uint8_t window_[kWindowSize] = {};
 };
 

@@ -4,37 +4,10 @@
 #include <cstdint>
 
 #include "d88_layout.h"
+#include "d88_limits.h"
 #include "header_cache.h"
 #include "image_file.h"
-
-// Why a walk over the records of a track ended.
-enum class WalkEnd {
-    Going,         // it has not ended
-    CountReached,  // the record index met the count of the header just read
-    CountZero,     // a header with a count of 0, which is no record of the track
-    EndOfFile,     // a header cut short by the end of what can be read
-    ReadError,     // a read failed; the walk can be taken up again where it stopped
-    Bound,         // the most records a count can name were passed
-};
-
-// A record that a walk passed: where its header stands and what it says. Its
-// data follows the header; how much of it the file holds is the reader's
-// business.
-// The four ID bytes of a record as one number, C << 24 | H << 16 | R << 8 | N:
-// a search matches all four at once.
-constexpr std::uint32_t recordId(int c, int h, int r, int n) {
-    return static_cast<std::uint32_t>(c) << 24 | static_cast<std::uint32_t>(h) << 16 |
-           static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(n);
-}
-inline std::uint32_t recordId(const SectorHeader& h) { return recordId(h.c, h.h, h.r, h.n); }
-
-struct WalkedRecord {
-    std::uint64_t headerPosition = 0;
-    SectorHeader header{};
-
-    std::uint64_t dataPosition() const { return headerPosition + kSectorHeaderSize; }
-    std::uint64_t nextHeader() const { return dataPosition() + header.dataSize; }
-};
+#include "walked_record.h"
 
 // Reads the record header at `position` (from the file window, from `headers`
 // where one is given, or from the file, keeping it there): Going with the
@@ -55,7 +28,7 @@ WalkEnd endAfterRecord(const SectorHeader& header, std::int64_t walkIndex);
 // header, so a walk that no count ends runs on over whatever follows the track.
 class TrackWalker {
 public:
-    static constexpr int kMaxRecords = 65535;
+    static constexpr int kMaxRecords = kMaxWalkRecords;
 
     explicit TrackWalker(std::uint64_t start = 0) : position_(start) {}
     // A walk taken up at `position`, whose record index there is `index`.

@@ -11,15 +11,6 @@
 #include "keyed_table.h"
 #include "track_walker.h"
 
-// Hears the records of one walk, in stored order.
-class WalkVisitor {
-public:
-    virtual ~WalkVisitor() = default;
-    // `firstCopy`: the walk's first record with the same ID, where this one
-    // is a later copy; nullptr otherwise. False stops the walk.
-    virtual bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) = 0;
-};
-
 // Every record header that walks have read, kept so that no walk reads a
 // record another walk has read, and no search walks what another has passed.
 //
@@ -44,7 +35,7 @@ public:
 // one.
 class WalkStore {
 public:
-    static constexpr std::size_t kMaxRecords = 131072;
+    static constexpr std::size_t kMaxRecords = kMaxKeptRecords;
 
     // The first record whose ID is `id` (recordId) of the walk from `start`;
     // false when the walk ends first.

@@ -114,23 +114,26 @@ TEST_F(ReaderTest, FailedSelectionLeavesNoCurrentDisk) {
 
 TEST_F(ReaderTest, DiskIndexesOutsideTheDirectoryAreRefusedEverywhere) {
     openDisks({namedDisk("FIRST"), namedDisk("SECOND")});
-    std::uint8_t header[kDiskHeaderSize];
     for (const int index : {-1, 2, 64, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(index);
-        EXPECT_FALSE(reader().selectDisk(index, header));
+        EXPECT_FALSE(reader().selectDisk(index));
         EXPECT_EQ(-1, reader().diskOffsetOf(index));
         EXPECT_EQ(0u, reader().diskSizeOf(index));
+        EXPECT_EQ(nullptr, reader().diskHeaderOf(index));
     }
-    EXPECT_TRUE(reader().selectDisk(1, header));
-    EXPECT_EQ(0, std::memcmp(header, "SECOND", 6));
+    EXPECT_TRUE(reader().selectDisk(1));
+    ASSERT_NE(nullptr, reader().diskHeaderOf(1));
+    EXPECT_EQ(0, std::memcmp(reader().diskHeaderOf(1), "SECOND", 6));
 }
 
-TEST_F(ReaderTest, HeaderThatCanNoLongerBeReadIsNotSelected) {
+TEST_F(ReaderTest, HeaderIsSelectedAsTheDirectoryReadIt) {
     openDisks({namedDisk("FIRST", 0x10), namedDisk("SECOND", 0x20)});
-    // The file shrinks under the open reader to the middle of the second header.
+    // The file shrinks under the open reader to the middle of the second
+    // header: the header read whole is still the disk's, its records are gone.
     std::filesystem::resize_file(path(), std::filesystem::file_size(path()) - 100 - 272);
-    EXPECT_FALSE(reader().selectDisk(1));
-    EXPECT_EQ(-1, reader().mediaType());
+    EXPECT_TRUE(reader().selectDisk(1));
+    EXPECT_EQ(0x20, reader().mediaType());
+    EXPECT_STREQ("SECOND", reader().diskName());
     std::uint8_t buffer[256];
     EXPECT_EQ(0, reader().readSector(0, 0, 0, 1, 1, buffer, 256));
 }

@@ -83,8 +83,8 @@ TEST_F(ImageFileTest, RandomWalksMatchTheFile) {
                 break;
             case 1: {
                 const auto by = static_cast<std::uint32_t>(random() % 600);
-                file_.skip(by);
                 position += by;
+                ASSERT_TRUE(file_.seekTo(position));
                 break;
             }
             default: {
@@ -101,7 +101,7 @@ TEST_F(ImageFileTest, PositionBeyondWhatCanBeSoughtDeliversNothing) {
     EXPECT_FALSE(file_.seekTo(kLargestFilePosition + 1));
     EXPECT_EQ(0u, read(4).size());
     EXPECT_TRUE(file_.seekTo(kLargestFilePosition - 2));
-    EXPECT_FALSE(file_.skip(10));
+    EXPECT_FALSE(file_.seekTo(kLargestFilePosition + 8));
     EXPECT_EQ(0u, read(4).size());
     ASSERT_TRUE(file_.seekTo(100));  // a good position is taken again
     EXPECT_TRUE(testimage::sameBytes(expected(100, 8), read(8)));

@@ -183,7 +183,7 @@ TEST(ImageFileLifecycle, ReadsFromTheStartAndForgetsAnEarlierFile) {
     }
     ImageFile file;
     std::uint8_t byte = 0;
-    EXPECT_FALSE(file.skip(4));  // never opened
+    EXPECT_FALSE(file.seekTo(4));  // never opened
     EXPECT_EQ(0u, file.read(&byte, 1));
 
     ASSERT_TRUE(file.open(dir.write("first.bin", first).u8string().c_str()));

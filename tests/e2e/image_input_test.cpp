@@ -57,9 +57,9 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
     const testimage::ScratchDir imageDir;
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
     const std::string readError = "d88cut: " + image + ": read error: Input/output error\n";
-    // The reader fills a window of the file with each read: the 1st to 4th list
-    // the disks, the 5th to 7th serve Disk A, the 8th Disk B's header and the
-    // 9th the start of its track 39.
+    // The 1st to 4th reads list the disks (each header read once, exactly),
+    // the 5th to 7th fill windows for Disk A, the 8th for Disk B's boot sector
+    // and the 9th for the start of its track 39.
     std::vector<std::string> bWithoutDriver = catalogueNames('B');
     bWithoutDriver.erase(bWithoutDriver.begin());
     Files withoutDriver = demoFiles();

@@ -116,7 +116,9 @@ TEST(InfoReport, ManyOfAKindComeInOneLineUnlessEveryTrackIsAskedFor) {
     }
 }
 
-TEST(InfoReport, HeaderThatCanNoLongerBeReadEndsTheDisksBlock) {
+TEST(InfoReport, DiskOfAFileThatShrankIsTheOneItsHeaderSaid) {
+    // The file shrinks after the directory read both headers, to the middle of
+    // the second: that disk is reported from its header as read, cut short.
     const auto shrink = [](const std::filesystem::path& path) {
         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
     };
@@ -124,13 +126,12 @@ TEST(InfoReport, HeaderThatCanNoLongerBeReadEndsTheDisksBlock) {
     const std::string text = reportOf(testimage::buildImage(disks), {}, shrink);
     EXPECT_NE(std::string::npos, text.find("disks: 2\n")) << text;
     const std::string second = text.substr(text.find("disk 1 at"));
-    EXPECT_EQ("disk 1 at offset 9392 (0x000024B0)\n  header cannot be read\n", second);
-    InfoOptions json;
-    json.json = true;
-    const nlohmann::json disk = nlohmann::json::parse(reportOf(testimage::buildImage(disks), json, shrink))["disks"][1];
-    std::vector<std::string> keys;
-    for (const auto& item : disk.items()) keys.push_back(item.key());
-    EXPECT_EQ((std::vector<std::string>{"header_readable", "index", "offset", "read_error"}), keys);
+    EXPECT_NE(std::string::npos, second.find("  name: \"SECOND\"\n")) << second;
+    EXPECT_NE(std::string::npos,
+              second.find("  anomaly: truncated (damage): the file ends 9292 bytes before this disk's end (offset 9392 "
+                          "+ size field 9392)\n"))
+        << second;
+    EXPECT_NE(std::string::npos, second.find("  tracks: 0 present, 0 records\n")) << second;
 }
 
 TEST(InfoRun, TakesTheLetterAsD88cutDoes) {

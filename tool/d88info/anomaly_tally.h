@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "anomaly_kinds.h"
+#include "d88_limits.h"
 
 // One kind of anomaly of an image or a disk, however many times it was found.
 struct TalliedAnomaly {
@@ -20,7 +21,7 @@ struct TalliedAnomaly {
 // found; nothing grows with the number of records.
 class AnomalyTally {
 public:
-    static constexpr std::size_t kFirstPlaces = 3;
+    static constexpr std::size_t kFirstPlaces = kPlacesKept;
 
     // Whether the next instance of `kind` keeps its particulars (so whether
     // they are worth writing out).

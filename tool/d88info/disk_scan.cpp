@@ -11,11 +11,6 @@
 
 namespace {
 
-// Values a particular lists before it says how many more there are.
-constexpr std::size_t kListedValues = 8;
-// Digests of record data kept for a disk, by the record's position.
-constexpr std::size_t kMaxDigests = 65536;
-
 // "3 on 1, 16 on 2 records", and how many more values there are when they
 // are too many to list.
 std::string listed(const std::map<int, long>& tally, const char* valueFormat) {
@@ -259,6 +254,15 @@ private:
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, readable_ - dataPosition));
     }
 
+    // The digest of a record's data while the walk's read still holds it, so
+    // that a later copy is compared without reading this one again.
+    void digestInView(const WalkedRecord& rec) {
+        if (digests_.size() >= kMaxDataDigests) return;
+        const std::uint32_t present = presentOf(rec.dataPosition(), rec.header.dataSize);
+        const std::uint8_t* data = reader_.bytesInView(rec.dataPosition(), present);
+        if (data != nullptr) digests_.emplace(rec.headerPosition, XXH3_64bits(data, present));
+    }
+
     std::uint64_t digestOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
         const auto kept = digests_.find(headerPosition);
         if (kept != digests_.end()) return kept->second;
@@ -276,7 +280,7 @@ private:
             left -= static_cast<std::uint32_t>(got);
         }
         const std::uint64_t digest = XXH3_64bits_digest(&state);
-        if (digests_.size() < kMaxDigests) digests_.emplace(headerPosition, digest);
+        if (digests_.size() < kMaxDataDigests) digests_.emplace(headerPosition, digest);
         return digest;
     }
 
@@ -304,6 +308,7 @@ private:
         };
         VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
             const SectorHeader& h = rec.header;
+            digestInView(rec);
             if (listener_ != nullptr) {
                 if (listener_->stopped()) return false;
                 const long by = listed_ != nullptr ? listed_->listedBy(rec.headerPosition) : -1;

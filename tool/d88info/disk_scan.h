@@ -35,7 +35,7 @@ public:
 // At most kMaxListed records are listed (a table of 8 MiB).
 class ListedRecords {
 public:
-    static constexpr std::size_t kMaxListed = 262144;
+    static constexpr std::size_t kMaxListed = kMaxListedRecords;
 
     // disk << 8 | track of the walk that listed the record at `position`, or -1.
     long listedBy(std::uint64_t position) const {

@@ -13,9 +13,6 @@
 
 namespace {
 
-// As large as d88cut's transfer buffer, which every catalogue row fits.
-std::uint8_t spanBuffer[kTransferBufferSize];
-
 // Whether the bytes at `at` read as a disk header: a size field that fits the
 // file and covers the header, or a track offset inside the file.
 bool holdsDiskHeader(D88Image& reader, std::uint64_t at, std::uint64_t size) {
@@ -122,9 +119,9 @@ DiskHead headOf(int index, std::int64_t offset, bool readable, const HeaderFacts
     return head;
 }
 
-// The span read that d88cut makes for the file, by the same routine; each
-// sector read whole is the record that search found, whose flags the dump
-// recorded.
+// The span read that d88cut makes for the file, by the same routine, measured
+// rather than read (the scan has passed the data already); each sector read
+// whole is the record that search found, whose flags the dump recorded.
 FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan& scan, AnomalyTally& anomalies) {
     FileFacts facts;
     const CutEntry& e = file.entry;
@@ -134,7 +131,7 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     facts.length = e.length;
     std::vector<SpanPiece> pieces;
     const SpanRead span =
-        readSpan(reader, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length, spanBuffer, &pieces);
+        readSpan(reader, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length, nullptr, &pieces);
     if (span.delivered == 0) return facts;
     facts.state = span.whole() ? FileFacts::State::Whole : FileFacts::State::Short;
     facts.bytes = span.kept;
@@ -154,13 +151,15 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 
 void checkDisk(D88Image& reader, DiskFacts& disk, const std::uint8_t* header, std::uint64_t readable,
                const InfoOptions& options, ReportWriter& writer, ListedRecords& listed) {
+    // The boot sector first, as d88cut reads it: the scan of track 0 then
+    // goes on from the records that search read.
+    reader.setSectorRange(kFirstSector, kLastSector);
+    std::uint8_t boot[kBootSectorBytes];
+    disk.bootSum = bootSectorSum(reader, boot);
     DiskScan scan =
         scanDisk(reader, disk.head.index, header, readable, options.listTracks ? &writer : nullptr, &listed);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
-    reader.setSectorRange(kFirstSector, kLastSector);
-    std::uint8_t boot[kBootSectorBytes];
-    disk.bootSum = bootSectorSum(reader, boot);
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
     disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
     disk.forced = options.forcedDisk != kNoForcedDisk;
@@ -186,11 +185,11 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     CheckResult result;
     std::uint64_t size = 0;
     reader.imageSize(size);
-    const std::uint64_t readable = std::min<std::uint64_t>(size, ImageFile::kReadLimit);
+    const std::uint64_t readable = std::min<std::uint64_t>(size, kReadLimit);
 
-    std::uint8_t header[kDiskHeaderSize];
     long failures = reader.readFailures();
-    bool headerRead = reader.diskCount() > 0 && reader.selectDisk(0, header);
+    bool headerRead = reader.diskCount() > 0 && reader.selectDisk(0);
+    const std::uint8_t* header = reader.diskHeaderOf(0);
     ImageHead image;
     image.path = path;
     image.diskCount = reader.diskCount();
@@ -202,7 +201,8 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     for (int index = 0; index < reader.diskCount() && !writer.stopped(); ++index) {
         if (index > 0) {
             failures = reader.readFailures();
-            headerRead = reader.selectDisk(index, header);
+            headerRead = reader.selectDisk(index);
+            header = reader.diskHeaderOf(index);
         }
         DiskFacts disk;
         disk.head =
