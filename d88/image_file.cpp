@@ -40,10 +40,10 @@ std::FILE* ImageFile::copyToTemporary(std::FILE* stream) {
     std::uint64_t copied = 0;
     std::size_t got;
     while (copied < kReadLimit &&
-           (got = std::fread(window_, 1,
+           (got = std::fread(windows_[0].bytes, 1,
                              static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, kReadLimit - copied)),
                              stream)) > 0) {
-        if (std::fwrite(window_, 1, got, copy) != got) break;
+        if (std::fwrite(windows_[0].bytes, 1, got, copy) != got) break;
         copied += got;
     }
     if (std::ferror(stream) != 0 || std::ferror(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0) {
@@ -68,8 +68,12 @@ void ImageFile::close() {
 }
 
 void ImageFile::discardWindow() {
-    windowStart_ = 0;
-    windowLength_ = 0;
+    for (Window& w : windows_) {
+        w.start = 0;
+        w.length = 0;
+        w.used = 0;
+    }
+    last_ = 0;
     endKnown_ = false;
 }
 
@@ -80,15 +84,16 @@ bool ImageFile::seekTo(std::uint64_t position) {
 }
 
 std::size_t ImageFile::fillSize() const {
-    const std::uint64_t windowEnd = windowStart_ + windowLength_;
-    const bool goesOn = windowLength_ > 0 && position_ >= windowEnd && position_ - windowEnd < windowLength_;
+    const Window& last = windows_[last_];
+    const std::uint64_t windowEnd = last.start + last.length;
+    const bool goesOn = last.length > 0 && position_ >= windowEnd && position_ - windowEnd < last.length;
     const std::size_t size = goesOn ? kWindowSize : kFarFillSize;
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadLimit - position_));
 }
 
-bool ImageFile::fillWindow(std::size_t most) {
-    if (endKnown_ && position_ >= end_) return false;
-    if (position_ >= kReadLimit) return false;
+const ImageFile::Window* ImageFile::fillWindow(std::size_t most) {
+    if (endKnown_ && position_ >= end_) return nullptr;
+    if (position_ >= kReadLimit) return nullptr;
     std::uint64_t nextHeld = UINT64_MAX;
     heldAt(position_, nextHeld);
     // Up to the next byte fetched before, or held: never a byte twice for
@@ -96,22 +101,29 @@ bool ImageFile::fillWindow(std::size_t most) {
     const std::uint64_t stop = std::min(nextHeld, fetched_.nextAfter(position_));
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(fillSize(), most), stop - position_));
-    windowStart_ = position_;
+    int slot = 0;
+    for (int i = 1; i < kWindows; ++i) {
+        if (windows_[i].used < windows_[slot].used) slot = i;
+    }
+    Window& w = windows_[slot];
+    last_ = slot;
+    w.start = position_;
+    w.used = ++clock_;
     bool failed = false;
-    windowLength_ = readAt(file_, position_, window_, size, failed);
-    fetched_.add(windowStart_, windowStart_ + windowLength_);
+    w.length = readAt(file_, position_, w.bytes, size, failed);
+    fetched_.add(w.start, w.start + w.length);
     // A fill that fails after some bytes ends the window there: the failure
     // counts once a read needs the bytes it could not give, when a fill from
     // there fails at once. So a bad spot just past what a walk needs fails
     // no read.
-    if (failed && windowLength_ == 0) {
+    if (failed && w.length == 0) {
         noteReadError(errno);
         lastReadFailed_ = true;
-    } else if (!failed && windowLength_ < size) {
+    } else if (!failed && w.length < size) {
         endKnown_ = true;
-        end_ = windowStart_ + windowLength_;
+        end_ = w.start + w.length;
     }
-    return windowLength_ > 0;
+    return w.length > 0 ? &w : nullptr;
 }
 
 void ImageFile::noteReadError(int error) {
@@ -137,10 +149,12 @@ std::size_t ImageFile::readFrom(std::uint8_t* dest, std::size_t count, bool exac
             from = held->bytes + offset;
             available = held->count - offset;
         } else {
-            if (!windowHolds(position_, 1) && !fillWindow(exactly ? count - copied : kWindowSize)) break;
-            const auto offset = static_cast<std::size_t>(position_ - windowStart_);
-            from = window_ + offset;
-            available = static_cast<std::size_t>(std::min<std::uint64_t>(windowLength_ - offset, nextHeld - position_));
+            const Window* w = windowAt(position_, 1);
+            if (w == nullptr && (w = fillWindow(exactly ? count - copied : kWindowSize)) == nullptr) break;
+            windows_[w - windows_].used = ++clock_;
+            const auto offset = static_cast<std::size_t>(position_ - w->start);
+            from = w->bytes + offset;
+            available = static_cast<std::size_t>(std::min<std::uint64_t>(w->length - offset, nextHeld - position_));
         }
         const std::size_t piece = std::min(count - copied, available);
         std::memcpy(dest + copied, from, piece);

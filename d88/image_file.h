@@ -10,13 +10,16 @@
 #include "platform_file.h"
 #include "read_ranges.h"
 
-// Read-only positioned access to the image file, through a window of the file
+// Read-only positioned access to the image file, through windows of the file
 // held inside the object. A walk over a track seeks once per record header;
-// within the window those seeks only move a number, so walking a whole track
+// within a window those seeks only move a number, so walking a whole track
 // costs no system call beyond the read that filled the window. A read that goes
 // on past the window fills a whole window; one far from it (another track, a
 // header behind data larger than the window) fills only a small piece, so a
-// walk over large records reads about what it passes.
+// walk over large records reads about what it passes. The last kWindows
+// windows stay, so that a walk that goes back a little (a track stored out of
+// order, a damaged chain that meets bytes another walk read) finds its bytes
+// without reading them again.
 //
 // Read-ahead never fetches a byte that an earlier read fetched (ReadRanges),
 // and pieces the owner keeps (the disk headers) are read from its copy: so a
@@ -40,6 +43,7 @@ public:
     // Holds several tracks of 16 records of 256 bytes with their headers (4352
     // bytes a track).
     static constexpr std::size_t kWindowSize = 32768;
+    static constexpr int kWindows = 8;
     // What a fill far from the window takes: a track's first records.
     static constexpr std::size_t kFarFillSize = 4096;
     static constexpr std::uint64_t kReadLimit = ::kReadLimit;
@@ -85,20 +89,31 @@ public:
     // The file that was opened, as it was when it was opened: for a copied
     // stream, the stream's own file, not the copy.
     const FileStatus& status() const { return status_; }
-    // Whether the window holds the `count` bytes at `position`.
-    bool windowHolds(std::uint64_t position, std::size_t count) const {
-        return position >= windowStart_ && position - windowStart_ <= windowLength_ &&
-               windowLength_ - (position - windowStart_) >= count;
-    }
-    // The `count` bytes at `position` where the window holds them, without a
-    // copy; nullptr where it does not (then read them).
+    // The `count` bytes at `position` where a window holds them, without a
+    // copy; nullptr where none does (then read them).
     const std::uint8_t* windowBytes(std::uint64_t position, std::size_t count) const {
-        return file_ != nullptr && windowHolds(position, count) ? window_ + (position - windowStart_) : nullptr;
+        const Window* w = file_ != nullptr ? windowAt(position, count) : nullptr;
+        return w != nullptr ? w->bytes + (position - w->start) : nullptr;
     }
-    // Forgets the window, so that the next read asks the file again.
+    // Forgets the windows, so that the next read asks the file again.
     void discardWindow();
 
 private:
+    struct Window {
+        std::uint64_t start = 0;
+        std::size_t length = 0;
+        std::uint64_t used = 0;  // when a read last took bytes of it
+        std::uint8_t bytes[kWindowSize];
+    };
+    // The window that holds the `count` bytes at `position`, or nullptr.
+    const Window* windowAt(std::uint64_t position, std::size_t count) const {
+        for (const Window& w : windows_) {
+            if (position >= w.start && position - w.start <= w.length && w.length - (position - w.start) >= count) {
+                return &w;
+            }
+        }
+        return nullptr;
+    }
     struct Held {
         std::uint64_t position;
         const std::uint8_t* bytes;
@@ -108,8 +123,9 @@ private:
     // The held piece at `position`, or nullptr; `next` is the position of the
     // first one after it (UINT64_MAX for none).
     const Held* heldAt(std::uint64_t position, std::uint64_t& next) const;
-    // Fills the window at the position with at most `most` bytes.
-    bool fillWindow(std::size_t most);
+    // Fills the window used longest ago at the position, with at most `most`
+    // bytes; nullptr when nothing arrived.
+    const Window* fillWindow(std::size_t most);
     std::size_t fillSize() const;
     void noteReadError(int error);
     // Copies what is left of `stream` into a temporary file, which it returns
@@ -124,15 +140,15 @@ private:
     bool lastReadFailed_ = false;
     long readFailures_ = 0;
 
-    std::uint64_t windowStart_ = 0;
-    std::size_t windowLength_ = 0;
+    int last_ = 0;  // the window filled last, whose end a walk goes on from
+    std::uint64_t clock_ = 0;
     // Known end of the file: a fill that came up short found it.
     bool endKnown_ = false;
     std::uint64_t end_ = 0;
     ReadRanges fetched_;
     Held held_[kMaxHeld] = {};
     int heldCount_ = 0;
-    std::uint8_t window_[kWindowSize] = {};
+    Window windows_[kWindows];
 };
 
 #endif

@@ -82,10 +82,6 @@
 
   function renderDisk(disk) {
     const section = el("section", { class: "disk", "aria-label": t().disk(disk.index) });
-    if (!disk.header_readable) {
-      section.append(el("h4", {}, t().disk(disk.index)), el("p", { class: "damage" }, t().headerUnreadable));
-      return section;
-    }
     const name = disk.name !== null ? disk.name : disk.name_bytes ? "\u00ab" + disk.name_bytes + "\u00bb" : t().noName;
     const what = disk.recognised_as ? t().recognised(disk.recognised_as) : t().notRecognised(disk.boot_sum);
     section.append(
@@ -94,7 +90,7 @@
         disk.media_name, ", ", t().tracks(disk.tracks_present, disk.records)),
       renderAnomalies(disk.anomalies),
       renderFiles(disk.files));
-    if (disk.read_error) section.append(el("p", { class: "damage" }, t().readError));
+    if (disk.read_failed) section.append(el("p", { class: "damage" }, t().readError));
     return section;
   }
 

@@ -421,8 +421,8 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
-    EXPECT_EQ(2, demo["format_version"]);
-    EXPECT_EQ(2, damaged["format_version"]);
+    EXPECT_EQ(3, demo["format_version"]);
+    EXPECT_EQ(3, damaged["format_version"]);
     EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text
@@ -466,8 +466,8 @@ TEST(Info, ReadErrorsFailTheCheckAndAreSaid) {
     const testimage::ScratchDir cwd;
     cwd.write("image.d88", testimage::buildImage({damagedDiskA(), testimage::demoDisk('B')}));
     const std::string error = "d88info: image.d88: read error: Input/output error\n";
-    // The reader fills a window with each read: the 1st to 3rd list the disks,
-    // the 4th reads disk 0's header again.
+    // The 1st to 3rd reads list the disks (each header once, exactly, then the
+    // end of the file); the 4th fills a window for disk 0's boot sector.
     for (const char* when : {"4+", "6", "9"}) {
         SCOPED_TRACE(when);
         const std::string fault = std::string("inject=pread64:error=EIO:when=") + when;
@@ -482,7 +482,7 @@ TEST(Info, ReadErrorsFailTheCheckAndAreSaid) {
                 const nlohmann::json report = nlohmann::json::parse(run.process.out);
                 EXPECT_EQ("Input/output error", report["read_error"]);
                 bool anyDisk = false;
-                for (const auto& disk : report["disks"]) anyDisk = anyDisk || disk["read_error"] == true;
+                for (const auto& disk : report["disks"]) anyDisk = anyDisk || disk["read_failed"] == true;
                 EXPECT_TRUE(anyDisk);
             } else {
                 EXPECT_NE(std::string::npos, run.process.out.find("  read error: a read of this disk failed"));

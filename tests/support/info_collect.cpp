@@ -16,17 +16,19 @@ public:
     void beginDisk(const DiskHead&) override {}
     void endDisk(const DiskFacts& disk) override { into_.disks.push_back(disk); }
     void endImage(bool, int) override {}
-    void beginTrack(int track) override { into_.tracks.push_back({track, {}}); }
-    void record(const SectorHeader& h) override { into_.tracks.back().second.push_back({h.c, h.h, h.r, h.n}); }
-    void endTrack() override {}
-    void sharedTrack(int track, int sameAs) override { into_.shared.push_back({track, sameAs}); }
-    void joined(int disk, int track, std::uint64_t position, long records) override {
-        const auto& [walking, ids] = into_.tracks.back();
-        into_.joins.push_back({walking, ids.size(), disk, track, position, records});
-    }
-    void unlisted(long records) override { into_.unlisted += records; }
-    void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override {
-        into_.places.push_back({track, kind, anomalyClass, particulars});
+    void track(const TrackReport& t) override {
+        if (t.walk == TrackReport::Walk::Shared) into_.shared.push_back({t.track, t.sameAs});
+        if (t.walk == TrackReport::Walk::Walked) {
+            into_.tracks.push_back({t.track, {}});
+            for (const auto& id : t.ids) into_.tracks.back().second.push_back({id[0], id[1], id[2], id[3]});
+            for (const TrackReport::Join& j : t.joins) {
+                into_.joins.push_back({t.track, j.after, j.disk, j.track, j.position, j.records});
+            }
+            into_.unlisted += t.unlisted;
+        }
+        for (const TrackReport::Place& p : t.places) {
+            into_.places.push_back({t.track, p.kind, p.anomalyClass, p.particulars});
+        }
     }
 
 private:

@@ -16,17 +16,11 @@ public:
     void beginImage(const ImageHead&) override {}
     void beginDisk(const DiskHead&) override {}
     void endDisk(const DiskFacts& disk) override {
-        readErrors.push_back(disk.readError);
+        readErrors.push_back(disk.readFailed);
         for (const TalliedAnomaly& a : disk.anomalies.all()) cutShort += a.kind == AnomalyKind::TrackCutShort;
     }
     void endImage(bool, int) override {}
-    void beginTrack(int) override {}
-    void record(const SectorHeader&) override {}
-    void endTrack() override {}
-    void sharedTrack(int, int) override {}
-    void place(int, AnomalyKind, AnomalyClass, const std::string&) override {}
-    void joined(int, int, std::uint64_t, long) override {}
-    void unlisted(long) override {}
+    void track(const TrackReport&) override {}
     std::vector<bool> readErrors;
     int cutShort = 0;
 };

@@ -35,13 +35,6 @@ std::string swappedNote(std::uint16_t count) {
     return format(", which is %d with its bytes swapped", swapped);
 }
 
-struct Pending {
-    int track;
-    AnomalyKind kind;
-    AnomalyClass anomalyClass;
-    std::string particulars;
-};
-
 struct WalkDone {
     int track;
     int records;
@@ -88,13 +81,14 @@ private:
 
 class Scan {
 public:
-    Scan(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readable, ScanListener* listener,
-         ListedRecords* listed, DiskScan& out)
+    Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, ScanListener* listener, ListedRecords* listed,
+         DiskScan& out)
         : reader_(reader),
-          index_(index),
+          head_(head),
+          index_(head.index),
           listed_(listed),
-          header_(header),
-          diskOffset_(static_cast<std::uint64_t>(reader.diskOffsetOf(index))),
+          header_(head.header),
+          diskOffset_(static_cast<std::uint64_t>(head.offset)),
           readable_(readable),
           listener_(listener),
           out_(out) {}
@@ -118,7 +112,7 @@ private:
             return;
         }
         std::string text = describe();
-        if (listener_ != nullptr && !quiet_) pending_.push_back({track, kind, anomalyClass, text});
+        if (listener_ != nullptr && !quiet_) placeOn(track).places.push_back({kind, anomalyClass, text});
         if (keep) {
             out_.anomalies.add(kind, anomalyClass, text);
         } else {
@@ -129,16 +123,31 @@ private:
     void found(int track, AnomalyKind kind, Describe describe) {
         found(track, kind, kindInfo(kind).anomalyClass, describe);
     }
-    void hearPending() {
+    // The report that a place of `track` goes into: the one at hand, or, for a
+    // track that is not walked, one of its own.
+    TrackReport& placeOn(int track) {
+        if (!reports_.empty() && reports_.back().track == track) return reports_.back();
+        reports_.emplace_back();
+        reports_.back().track = track;
+        reports_.back().walk = TrackReport::Walk::NotWalked;
+        return reports_.back();
+    }
+    void handOver() {
         if (listener_ != nullptr) {
-            for (const Pending& p : pending_) listener_->place(p.track, p.kind, p.anomalyClass, p.particulars);
+            for (const TrackReport& report : reports_) listener_->track(report);
         }
-        pending_.clear();
+        reports_.clear();
+    }
+    TrackReport& begin(int track, TrackReport::Walk walk) {
+        reports_.clear();
+        reports_.emplace_back();
+        reports_.back().track = track;
+        reports_.back().walk = walk;
+        return reports_.back();
     }
 
     void headerFacts() {
-        out_.header = headerFactsOf(header_);
-        const HeaderFacts& facts = out_.header;
+        const DiskHead& facts = head_;
 
         if (diskOffset_ + facts.sizeField > readable_) {
             out_.anomalies.add(AnomalyKind::Truncated,
@@ -146,9 +155,8 @@ private:
                                       " + size field %" PRIu32 ")",
                                       diskOffset_ + facts.sizeField - readable_, diskOffset_, facts.sizeField));
         }
-        if (facts.writeProtected) {
-            out_.anomalies.add(AnomalyKind::WriteProtected,
-                               format("write-protect byte 0x%02X", header_[DiskHeader::kWriteProtectOffset]));
+        if (facts.writeProtect != 0) {
+            out_.anomalies.add(AnomalyKind::WriteProtected, format("write-protect byte 0x%02X", facts.writeProtect));
         }
         if (mediaName(facts.mediaType) == kUnknownMedia) {
             out_.anomalies.add(AnomalyKind::UnknownMedia, format("media type 0x%02X", facts.mediaType));
@@ -209,13 +217,13 @@ private:
             walked.push_back(track);
             starts_.push_back(diskOffset_ + at);
         }
-        hearPending();
+        handOver();
         std::sort(starts_.begin(), starts_.end());
     }
 
     const char* outOfRange(std::uint32_t at, std::uint32_t firstTrack) const {
         if (at < firstTrack && at < static_cast<std::uint32_t>(kDiskHeaderSize)) return "inside the header";
-        const std::uint32_t sizeField = out_.header.sizeField;
+        const std::uint32_t sizeField = head_.sizeField;
         if (sizeField >= kPositionLimit) return "the disk's size field is 2 GiB or more: no track of it is read";
         if (at == sizeField) return "at the size field, the first byte past the disk";
         if (at > sizeField) return "beyond the size field";
@@ -231,11 +239,11 @@ private:
             const auto done = walks.find(start);
             if (done != walks.end()) {
                 const WalkDone& first = done->second;
-                if (listener_ != nullptr) listener_->sharedTrack(track, first.track);
+                begin(track, TrackReport::Walk::Shared).sameAs = first.track;
                 found(track, AnomalyKind::TrackStartShared, [&] {
                     return format("track %d starts where track %d does (at %" PRIu64 ")", track, first.track, start);
                 });
-                hearPending();
+                handOver();
                 out_.runOnFrom[track] = out_.runOnFrom[first.track];
                 if (first.records > 0) {
                     ++out_.tracksPresent;
@@ -297,13 +305,15 @@ private:
         int passed = 0;
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
-        if (listener_ != nullptr) listener_->beginTrack(track);
+        TrackReport& report = begin(track, TrackReport::Walk::Walked);
         // With a listing: where the walk goes over records listed already.
-        long joinedBy = -1, shared = 0, unlisted = 0;
+        long joinedBy = -1, shared = 0;
         std::uint64_t joinedAt = 0;
         const auto endJoin = [&] {
-            if (shared > 0)
-                listener_->joined(static_cast<int>(joinedBy >> 8), static_cast<int>(joinedBy & 0xFF), joinedAt, shared);
+            if (shared > 0) {
+                report.joins.push_back({report.ids.size(), static_cast<int>(joinedBy >> 8),
+                                        static_cast<int>(joinedBy & 0xFF), joinedAt, shared});
+            }
             shared = 0;
         };
         VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
@@ -323,10 +333,10 @@ private:
                 } else {
                     endJoin();
                     if (listed_ == nullptr || listed_->list(rec.headerPosition, index_, track)) {
-                        listener_->record(h);
+                        report.ids.push_back({h.c, h.h, h.r, h.n});
                     } else {
                         quiet_ = true;
-                        ++unlisted;
+                        ++report.unlisted;
                     }
                 }
             }
@@ -361,9 +371,9 @@ private:
                 if (status.count++ == 0) status.first = placeOf(track, h);
                 if (listener_ != nullptr && !quiet_) {
                     const char* meaning = statusMeaning(h.status);
-                    pending_.push_back({track, AnomalyKind::SectorStatus, AnomalyClass::Damage,
-                                        format("%s: status 0x%02X%s%s", placeOf(track, h).c_str(), h.status,
-                                               meaning != nullptr ? " " : "", meaning != nullptr ? meaning : "")});
+                    report.places.push_back({AnomalyKind::SectorStatus, AnomalyClass::Damage,
+                                             format("%s: status 0x%02X%s%s", placeOf(track, h).c_str(), h.status,
+                                                    meaning != nullptr ? " " : "", meaning != nullptr ? meaning : "")});
                 }
             }
             if (h.deleted != 0 || h.status == kDeletedDataStatus) {
@@ -377,11 +387,7 @@ private:
         });
         const WalkEnd end = reader_.walkRecords(start, visitor);
         quiet_ = false;
-        if (listener_ != nullptr) {
-            endJoin();
-            if (unlisted > 0) listener_->unlisted(unlisted);
-            listener_->endTrack();
-        }
+        if (listener_ != nullptr) endJoin();
         if (passed > 0) {
             ++out_.tracksPresent;
             out_.records += passed;
@@ -404,7 +410,7 @@ private:
                               track, boundary, beyond, lastCountBefore, swappedNote(lastCountBefore).c_str());
             });
         }
-        hearPending();
+        handOver();
         return passed;
     }
 
@@ -433,6 +439,7 @@ private:
     };
 
     D88Image& reader_;
+    const DiskHead& head_;
     int index_;
     ListedRecords* listed_;
     bool quiet_ = false;  // the record at hand is not listed: nor are its places
@@ -443,7 +450,7 @@ private:
     DiskScan& out_;
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
-    std::vector<Pending> pending_;       // places the listener hears once their track is done
+    std::vector<TrackReport> reports_;   // of the track at hand, or of tracks not walked
     std::unordered_map<std::uint64_t, std::uint64_t> digests_;
     std::map<int, StatusTally> statuses_;
     long densities_[256] = {};
@@ -451,24 +458,14 @@ private:
 
 }  // namespace
 
-HeaderFacts headerFactsOf(const std::uint8_t* header) {
-    HeaderFacts facts;
-    facts.sizeField = DiskHeader::diskSize(header);
-    const std::uint8_t* name = header + DiskHeader::kNameOffset;
-    facts.nameBytes.assign(name, std::find(name, name + DiskHeader::kNameFieldSize, 0));
-    facts.mediaType = header[DiskHeader::kMediaTypeOffset];
-    facts.writeProtected = header[DiskHeader::kWriteProtectOffset] != 0;
-    return facts;
-}
-
 std::string placeOf(int track, const SectorHeader& h) {
     return format("track %d (C %d, H %d, R %d, N %d)", track, h.c, h.h, h.r, h.n);
 }
 
-DiskScan scanDisk(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readableSize,
-                  ScanListener* listener, ListedRecords* listed) {
+DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
+                  ListedRecords* listed) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
-    Scan(reader, index, header, readableSize, listener, listed, out).run();
+    Scan(reader, head, readableSize, listener, listed, out).run();
     return out;
 }

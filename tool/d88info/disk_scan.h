@@ -1,30 +1,51 @@
 #ifndef TOOL_D88INFO_DISK_SCAN_H
 #define TOOL_D88INFO_DISK_SCAN_H
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "anomaly_tally.h"
 #include "d88_image.h"
+#include "image_facts.h"
 #include "keyed_table.h"
 
-// Hears what a scan finds as it finds it: with --tracks, the IDs of every
-// track and every place of an anomaly, none of them kept by the scan.
+// What the scan of one track found, handed over whole once the track is done:
+// with --tracks, the IDs of every walked track and every place of an anomaly.
+struct TrackReport {
+    struct Join {
+        std::size_t after;  // IDs of this track listed before the join
+        int disk, track;    // the walk that listed the records joined
+        std::uint64_t position;
+        long records;
+    };
+    struct Place {
+        AnomalyKind kind;
+        AnomalyClass anomalyClass;
+        std::string particulars;
+    };
+    enum class Walk {
+        Walked,     // its records are `ids`
+        Shared,     // walked once, for track `sameAs`
+        NotWalked,  // its offset is out of range: only its places
+    };
+
+    int track = 0;
+    Walk walk = Walk::Walked;
+    int sameAs = -1;
+    std::vector<std::array<std::uint8_t, 4>> ids;  // C, H, R, N in stored order
+    std::vector<Join> joins;
+    long unlisted = 0;  // records the report no longer lists
+    std::vector<Place> places;
+};
+
+// Hears each track's report as the scan finishes it, none kept by the scan:
+// those of tracks that are not walked come first.
 class ScanListener {
 public:
     virtual ~ScanListener() = default;
-    virtual void beginTrack(int track) = 0;
-    virtual void record(const SectorHeader& header) = 0;  // in stored order
-    virtual void endTrack() = 0;
-    virtual void sharedTrack(int track, int sameAs) = 0;  // walked once, for `sameAs`
-    // Between a track's records: the walk went on over `records` records that
-    // the walk of `track` of disk `disk` listed, from the one at `position`.
-    virtual void joined(int disk, int track, std::uint64_t position, long records) = 0;
-    // Before a track's end: `records` records that the report no longer lists.
-    virtual void unlisted(long records) = 0;
-    // A place of an anomaly of `track`; those a track's walk finds come after
-    // its endTrack, those of tracks that are not walked before any track.
-    virtual void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) = 0;
+    virtual void track(const TrackReport& report) = 0;
     // True once what is heard can no longer be written: the scan stops.
     virtual bool stopped() const { return false; }
 };
@@ -52,19 +73,9 @@ private:
     KeyedTable table_;
 };
 
-// What a disk header says of its disk.
-struct HeaderFacts {
-    std::uint32_t sizeField = 0;
-    std::string nameBytes;  // up to the first zero byte of the 17-byte field
-    int mediaType = 0;
-    bool writeProtected = false;
-};
-HeaderFacts headerFactsOf(const std::uint8_t* header);
-
-// What one disk holds and what is odd about it, from its header read once and
-// each track walked once (tracks that start at the same place, once for all).
+// What one disk holds and what is odd about it, from its header and each track
+// walked once (tracks that start at the same place, once for all).
 struct DiskScan {
-    HeaderFacts header;
     int tracksPresent = 0;
     long records = 0;
     AnomalyTally anomalies;
@@ -73,12 +84,12 @@ struct DiskScan {
     std::uint64_t runOnFrom[kTrackCount];
 };
 
-// The file as far as the reader reads it; `header` is disk `index`'s header as
-// the reader's selection of it read it.
-// With a listener, `listed` says which records earlier walks of the report
-// listed, and takes those this scan lists.
-DiskScan scanDisk(D88Image& reader, int index, const std::uint8_t* header, std::uint64_t readableSize,
-                  ScanListener* listener, ListedRecords* listed = nullptr);
+// The current disk of `reader`, whose header says `head`, in a file of
+// `readableSize` bytes as far as the reader reads it. With a listener,
+// `listed` says which records earlier walks of the report listed, and takes
+// those this scan lists.
+DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
+                  ListedRecords* listed = nullptr);
 
 // "track 20 (C 10, H 0, R 7, N 1)".
 std::string placeOf(int track, const SectorHeader& header);

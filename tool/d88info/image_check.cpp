@@ -81,14 +81,14 @@ void trailingAnomalies(D88Image& reader, std::uint64_t size, AnomalyTally& found
     }
 }
 
-void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, bool firstRead, std::uint64_t size,
-                    AnomalyTally& found) {
+// `firstHeader`: disk 0's, or nullptr where the directory lists none.
+void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, std::uint64_t size, AnomalyTally& found) {
     if (size < static_cast<std::uint64_t>(kDiskHeaderSize)) {
         found.add(AnomalyKind::NotD88,
                   format("the %" PRIu64 "-byte file is shorter than one disk header (688 bytes)", size));
         return;
     }
-    if (!firstRead) return;
+    if (firstHeader == nullptr) return;
     const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
     bool trackInside = false;
     for (int track = 0; track < kTrackCount; ++track) {
@@ -102,21 +102,6 @@ void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, bool firs
         return;
     }
     trailingAnomalies(reader, size, found);
-}
-
-DiskHead headOf(int index, std::int64_t offset, bool readable, const HeaderFacts& facts) {
-    DiskHead head;
-    head.index = index;
-    head.offset = offset;
-    head.headerReadable = readable;
-    if (!readable) return head;
-    head.sizeField = facts.sizeField;
-    head.nameBytes = facts.nameBytes;
-    head.nameIsText = shiftJisToUtf8(head.nameBytes, head.nameText) && printableText(head.nameText);
-    if (!head.nameIsText) head.nameText.clear();
-    head.mediaType = facts.mediaType;
-    head.writeProtected = facts.writeProtected;
-    return head;
 }
 
 // The span read that d88cut makes for the file, by the same routine, measured
@@ -149,15 +134,14 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     return facts;
 }
 
-void checkDisk(D88Image& reader, DiskFacts& disk, const std::uint8_t* header, std::uint64_t readable,
-               const InfoOptions& options, ReportWriter& writer, ListedRecords& listed) {
+void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
+               ReportWriter& writer, ListedRecords& listed) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
     reader.setSectorRange(kFirstSector, kLastSector);
     std::uint8_t boot[kBootSectorBytes];
     disk.bootSum = bootSectorSum(reader, boot);
-    DiskScan scan =
-        scanDisk(reader, disk.head.index, header, readable, options.listTracks ? &writer : nullptr, &listed);
+    DiskScan scan = scanDisk(reader, disk.head, readable, options.listTracks ? &writer : nullptr, &listed);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
@@ -174,6 +158,21 @@ void checkDisk(D88Image& reader, DiskFacts& disk, const std::uint8_t* header, st
 
 }  // namespace
 
+DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header) {
+    DiskHead head;
+    head.index = index;
+    head.offset = offset;
+    head.header = header;
+    head.sizeField = DiskHeader::diskSize(header);
+    const std::uint8_t* name = header + DiskHeader::kNameOffset;
+    head.nameBytes.assign(name, std::find(name, name + DiskHeader::kNameFieldSize, 0));
+    head.nameIsText = shiftJisToUtf8(head.nameBytes, head.nameText) && printableText(head.nameText);
+    if (!head.nameIsText) head.nameText.clear();
+    head.mediaType = header[DiskHeader::kMediaTypeOffset];
+    head.writeProtect = header[DiskHeader::kWriteProtectOffset];
+    return head;
+}
+
 bool DiskFacts::damaged() const {
     if (handledAs < 0) return false;
     if (anomalies.hasDamage()) return true;
@@ -187,29 +186,22 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     reader.imageSize(size);
     const std::uint64_t readable = std::min<std::uint64_t>(size, kReadLimit);
 
-    long failures = reader.readFailures();
-    bool headerRead = reader.diskCount() > 0 && reader.selectDisk(0);
-    const std::uint8_t* header = reader.diskHeaderOf(0);
     ImageHead image;
     image.path = path;
     image.diskCount = reader.diskCount();
-    imageAnomalies(reader, header, headerRead, readable, image.anomalies);
+    imageAnomalies(reader, reader.diskHeaderOf(0), readable, image.anomalies);
     result.damaged = image.anomalies.hasDamage();
     writer.beginImage(image);
 
     ListedRecords listed;  // of this report, over all its disks
     for (int index = 0; index < reader.diskCount() && !writer.stopped(); ++index) {
-        if (index > 0) {
-            failures = reader.readFailures();
-            headerRead = reader.selectDisk(index);
-            header = reader.diskHeaderOf(index);
-        }
+        const long failures = reader.readFailures();
+        reader.selectDisk(index);
         DiskFacts disk;
-        disk.head =
-            headOf(index, reader.diskOffsetOf(index), headerRead, headerRead ? headerFactsOf(header) : HeaderFacts{});
+        disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        if (headerRead) checkDisk(reader, disk, header, readable, options, writer, listed);
-        disk.readError = reader.readFailures() != failures;
+        checkDisk(reader, disk, readable, options, writer, listed);
+        disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);
     }

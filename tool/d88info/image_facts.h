@@ -35,14 +35,16 @@ struct FileFacts {
 struct DiskHead {
     int index = 0;
     std::int64_t offset = 0;
-    bool headerReadable = false;
+    const std::uint8_t* header = nullptr;  // its 688 bytes, as the reader's directory read them
     std::uint32_t sizeField = 0;
     std::string nameBytes;    // as stored, up to 17 bytes
     std::string nameText;     // the name read as Shift_JIS, as UTF-8
     bool nameIsText = false;  // valid Shift_JIS (ASCII is) with no control character
     int mediaType = 0;
-    bool writeProtected = false;
+    std::uint8_t writeProtect = 0;  // the byte; not 0 where protected
 };
+// Disk `index` at `offset`, from its header.
+DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header);
 
 // And what the walk of its tracks and the reads of its files found.
 struct DiskFacts {
@@ -55,7 +57,7 @@ struct DiskFacts {
     int handledAs = kNotHandled;     // by the sum or the letter
     bool forced = false;
     std::vector<FileFacts> files;
-    bool readError = false;  // a read of the image failed while this disk was checked
+    bool readFailed = false;  // a read of the image failed while this disk was checked
 
     // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
     // file of it that is short or missing.

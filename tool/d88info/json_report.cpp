@@ -90,109 +90,65 @@ void JsonReport::beginDisk(const DiskHead& d) {
     out_.write(firstDisk_ ? "{" : ",{");
     firstDisk_ = false;
     tracksOpen_ = false;
-    json head{{"index", d.index}, {"offset", d.offset}, {"header_readable", d.headerReadable}};
-    out_.write(members(head));
-    if (!d.headerReadable) return;
-    json more{{"size_field", d.sizeField},
+    out_.write(members(json{{"index", d.index}}) + "," + members(json{{"offset", d.offset}}) + ",");
+    json head{{"size_field", d.sizeField},
               {"name", d.nameIsText ? json(d.nameText) : json(nullptr)},
               {"name_bytes", hex(d.nameBytes)},
               {"media_type", d.mediaType},
               {"media_name", mediaName(d.mediaType)},
-              {"write_protected", d.writeProtected}};
-    out_.write("," + members(more));
+              {"write_protected", d.writeProtect != 0}};
+    out_.write(members(head));
 }
 
-void JsonReport::openTracks() {
-    if (tracksOpen_) return;
-    out_.write(",\"tracks\":[");
+void JsonReport::track(const TrackReport& t) {
+    out_.print("%s{\"track\":%d", tracksOpen_ ? "," : ",\"tracks\":[", t.track);
     tracksOpen_ = true;
-    firstTrack_ = true;
-    openTrack_ = -1;
-}
-
-void JsonReport::closeTrack() {
-    if (openTrack_ < 0) return;
-    if (placesOpen_) out_.write("]");
-    out_.write("}");
-    openTrack_ = -1;
-    placesOpen_ = false;
-}
-
-void JsonReport::openTrack(int track) {
-    openTracks();
-    closeTrack();
-    out_.print("%s{\"track\":%d", firstTrack_ ? "" : ",", track);
-    firstTrack_ = false;
-    openTrack_ = track;
-}
-
-void JsonReport::beginTrack(int track) {
-    openTrack(track);
-    out_.write(",\"ids\":[");
-    firstId_ = true;
-}
-
-void JsonReport::record(const SectorHeader& h) {
-    out_.print("%s[%d,%d,%d,%d]", firstId_ ? "" : ",", h.c, h.h, h.r, h.n);
-    firstId_ = false;
-    ++idsListed_;
-}
-
-void JsonReport::endTrack() {
-    out_.write("]");
-    if (!joins_.empty()) {
-        json joins = json::array();
-        for (const Join& j : joins_) {
-            joins.push_back(json{
-                {"after", j.after}, {"disk", j.disk}, {"track", j.track}, {"at", j.position}, {"records", j.records}});
+    if (t.walk == TrackReport::Walk::Shared) out_.print(",\"same_as\":%d", t.sameAs);
+    if (t.walk == TrackReport::Walk::Walked) {
+        out_.write(",\"ids\":[");
+        for (std::size_t i = 0; i < t.ids.size(); ++i) {
+            const auto& id = t.ids[i];
+            out_.print("%s[%d,%d,%d,%d]", i == 0 ? "" : ",", id[0], id[1], id[2], id[3]);
         }
-        out_.write(",\"joins\":" + text(joins));
-        joins_.clear();
+        out_.write("]");
+        if (!t.joins.empty()) {
+            json joins = json::array();
+            for (const TrackReport::Join& j : t.joins) {
+                joins.push_back(json{{"after", j.after},
+                                     {"disk", j.disk},
+                                     {"track", j.track},
+                                     {"at", j.position},
+                                     {"records", j.records}});
+            }
+            out_.write(",\"joins\":" + text(joins));
+        }
+        if (t.unlisted > 0) out_.print(",\"unlisted\":%ld", t.unlisted);
     }
-    if (unlisted_ > 0) out_.print(",\"unlisted\":%ld", unlisted_);
-    unlisted_ = 0;
-    idsListed_ = 0;
-}
-
-void JsonReport::joined(int disk, int track, std::uint64_t position, long records) {
-    joins_.push_back(Join{idsListed_, disk, track, position, records});
-}
-
-void JsonReport::unlisted(long records) { unlisted_ = records; }
-
-void JsonReport::sharedTrack(int track, int sameAs) {
-    openTrack(track);
-    out_.print(",\"same_as\":%d", sameAs);
-}
-
-void JsonReport::place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) {
-    if (openTrack_ != track) openTrack(track);
-    out_.write(placesOpen_ ? "," : ",\"anomalies\":[");
-    placesOpen_ = true;
-    out_.write(
-        text(json{{"kind", kindInfo(kind).name}, {"class", className(anomalyClass)}, {"particulars", particulars}}));
+    if (!t.places.empty()) {
+        json places = json::array();
+        for (const TrackReport::Place& p : t.places) {
+            places.push_back(json{
+                {"kind", kindInfo(p.kind).name}, {"class", className(p.anomalyClass)}, {"particulars", p.particulars}});
+        }
+        out_.write(",\"anomalies\":" + text(places));
+    }
+    out_.write("}");
 }
 
 void JsonReport::endDisk(const DiskFacts& d) {
-    if (d.head.headerReadable) {
-        if (listTracks_) openTracks();
-        if (tracksOpen_) {
-            closeTrack();
-            out_.write("]");
-        }
-        json files = json::array();
-        for (const FileFacts& f : d.files) files.push_back(file(f));
-        json rest{{"tracks_present", d.tracksPresent},
-                  {"records", d.records},
-                  {"anomalies", anomalies(d.anomalies)},
-                  {"boot_sum", d.bootSum},
-                  {"recognised_as", letterOf(d.recognisedAs)},
-                  {"handled_as", letterOf(d.handledAs)},
-                  {"handled_by_letter", d.forced},
-                  {"files", files}};
-        out_.write("," + members(rest));
-    }
-    out_.write("," + members(json{{"read_error", d.readError}}) + "}");
+    if (listTracks_) out_.write(tracksOpen_ ? "]" : ",\"tracks\":[]");
+    json files = json::array();
+    for (const FileFacts& f : d.files) files.push_back(file(f));
+    json rest{{"tracks_present", d.tracksPresent},
+              {"records", d.records},
+              {"anomalies", anomalies(d.anomalies)},
+              {"boot_sum", d.bootSum},
+              {"recognised_as", letterOf(d.recognisedAs)},
+              {"handled_as", letterOf(d.handledAs)},
+              {"handled_by_letter", d.forced},
+              {"files", files}};
+    out_.write("," + members(rest));
+    out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
 }
 
 void JsonReport::endImage(bool damaged, int readError) {

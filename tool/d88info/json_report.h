@@ -14,7 +14,7 @@
 // is kept readable, with its bytes in an escaped form beside it.
 // The version of the line's format, first in every line. It rises whenever a
 // consumer of the one before would break (the README says how each differs).
-inline constexpr int kJsonFormatVersion = 2;
+inline constexpr int kJsonFormatVersion = 3;
 
 class JsonReport : public ReportWriter {
 public:
@@ -25,38 +25,14 @@ public:
     void endDisk(const DiskFacts& disk) override;
     void endImage(bool damaged, int readError) override;
 
-    void beginTrack(int track) override;
-    void record(const SectorHeader& header) override;
-    void endTrack() override;
-    void sharedTrack(int track, int sameAs) override;
-    void joined(int disk, int track, std::uint64_t position, long records) override;
-    void unlisted(long records) override;
-    void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override;
+    void track(const TrackReport& report) override;
     bool stopped() const override { return out_.failed(); }
 
 private:
-    void openTracks();
-    void closeTrack();
-    void openTrack(int track);
-
     ReportOutput& out_;
     bool listTracks_;
     bool firstDisk_ = true;
-    bool tracksOpen_ = false;  // the disk's "tracks" array
-    bool firstTrack_ = true;
-    int openTrack_ = -1;  // the track whose object is open, or -1
-    bool firstId_ = true;
-    bool placesOpen_ = false;  // the open track's "anomalies" array
-    // Where the open track's walk joins records listed already.
-    struct Join {
-        long after;  // IDs of the track listed before it
-        int disk, track;
-        std::uint64_t position;
-        long records;
-    };
-    std::vector<Join> joins_;
-    long idsListed_ = 0;
-    long unlisted_ = 0;
+    bool tracksOpen_ = false;  // the disk's "tracks" array, once it has a track
 };
 
 #endif

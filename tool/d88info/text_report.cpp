@@ -87,68 +87,65 @@ void TextReport::beginImage(const ImageHead& head) {
 
 void TextReport::beginDisk(const DiskHead& disk) {
     out_.print("disk %d at offset %" PRId64 " (0x%08" PRIX64 ")\n", disk.index, disk.offset, disk.offset);
-    if (!disk.headerReadable) {
-        out_.write("  header cannot be read\n");
-        return;
-    }
     out_.print("  size field: %" PRIu32 " (0x%08" PRIX32 ")\n", disk.sizeField, disk.sizeField);
     out_.print("  name: \"%s\"", escapedBytes(disk.nameBytes).c_str());
     if (beyondAscii(disk.nameBytes) && disk.nameIsText) out_.print(" (Shift_JIS: %s)", disk.nameText.c_str());
     out_.print("\n  media type: 0x%02X (%s)\n", disk.mediaType, mediaName(disk.mediaType));
 }
 
-void TextReport::beginTrack(int track) { out_.print("    track %d:", track); }
-
-void TextReport::record(const SectorHeader& h) { out_.print(" [%d %d %d %d]", h.c, h.h, h.r, h.n); }
-
-void TextReport::endTrack() { out_.write("\n"); }
-
-void TextReport::joined(int disk, int track, std::uint64_t position, long records) {
-    out_.print(" (joins the walk of track %d of disk %d at %" PRIu64 ": %ld record%s listed there)", track, disk,
-               position, records, records == 1 ? "" : "s");
-}
-
-void TextReport::unlisted(long records) {
-    out_.print(" (%ld more record%s not listed: a report lists at most %lu)", records, records == 1 ? "" : "s",
-               static_cast<unsigned long>(ListedRecords::kMaxListed));
-}
-
-void TextReport::sharedTrack(int track, int sameAs) {
-    out_.print("    track %d: the records of track %d\n", track, sameAs);
-}
-
-void TextReport::place(int, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) {
-    out_.print("    anomaly: %s (%s): %s\n", kindInfo(kind).name, className(anomalyClass), particulars.c_str());
+void TextReport::track(const TrackReport& t) {
+    if (t.walk == TrackReport::Walk::Shared) out_.print("    track %d: the records of track %d\n", t.track, t.sameAs);
+    if (t.walk == TrackReport::Walk::Walked) {
+        out_.print("    track %d:", t.track);
+        auto join = t.joins.begin();
+        for (std::size_t i = 0; i <= t.ids.size(); ++i) {
+            for (; join != t.joins.end() && join->after == i; ++join) {
+                out_.print(" (joins the walk of track %d of disk %d at %" PRIu64 ": %ld record%s listed there)",
+                           join->track, join->disk, join->position, join->records, join->records == 1 ? "" : "s");
+            }
+            if (i < t.ids.size()) {
+                const auto& id = t.ids[i];
+                out_.print(" [%d %d %d %d]", id[0], id[1], id[2], id[3]);
+            }
+        }
+        if (t.unlisted > 0) {
+            out_.print(" (%ld more record%s not listed: a report lists at most %lu)", t.unlisted,
+                       t.unlisted == 1 ? "" : "s", static_cast<unsigned long>(ListedRecords::kMaxListed));
+        }
+        out_.write("\n");
+    }
+    for (const TrackReport::Place& p : t.places) {
+        out_.print("    anomaly: %s (%s): %s\n", kindInfo(p.kind).name, className(p.anomalyClass),
+                   p.particulars.c_str());
+    }
 }
 
 void TextReport::endDisk(const DiskFacts& disk) {
-    if (disk.head.headerReadable) {
-        out_.print("  tracks: %d present, %ld records\n", disk.tracksPresent, disk.records);
-        writeAnomalies(out_, "  ", disk.anomalies);
-        out_.print("  boot sum: %d (0x%04X), ", disk.bootSum, static_cast<unsigned>(disk.bootSum));
-        if (disk.recognisedAs >= 0) {
-            out_.print("Disk %c", kKnownDisks[disk.recognisedAs].letter);
-        } else {
-            out_.write("not recognised");
-        }
-        if (disk.forced) out_.print("; handled as Disk %c by the letter", kKnownDisks[disk.handledAs].letter);
-        out_.write("\n");
-        if (disk.recognisedAs < 0) {
-            // What would have been recognised, and how to force each disk.
-            out_.write("  recognised sums:");
-            for (int known = 0; known < kKnownDiskCount; ++known) {
-                const DiskCatalogue& k = kKnownDisks[known];
-                out_.print("%s %d (0x%04X) Disk %c, letter %c", known == 0 ? "" : ";", k.bootSum,
-                           static_cast<unsigned>(k.bootSum), k.letter, k.letter - 'A' + 'a');
-            }
-            out_.write("\n");
-        }
-        if (disk.handledAs >= 0) {
-            out_.print("  files of Disk %c:\n", kKnownDisks[disk.handledAs].letter);
-            for (const FileFacts& file : disk.files) writeFile(out_, file);
-        }
+    out_.print("  tracks: %d present, %ld records\n", disk.tracksPresent, disk.records);
+    writeAnomalies(out_, "  ", disk.anomalies);
+    out_.print("  boot sum: %d (0x%04X), ", disk.bootSum, static_cast<unsigned>(disk.bootSum));
+    if (disk.recognisedAs >= 0) {
+        out_.print("Disk %c", kKnownDisks[disk.recognisedAs].letter);
+    } else {
+        out_.write("not recognised");
     }
-    if (disk.readError) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
+    if (disk.forced) out_.print("; handled as Disk %c by the letter", kKnownDisks[disk.handledAs].letter);
+    out_.write("\n");
+    if (disk.recognisedAs < 0) {
+        // What would have been recognised, and how to force each disk.
+        out_.write("  recognised sums:");
+        for (int known = 0; known < kKnownDiskCount; ++known) {
+            const DiskCatalogue& k = kKnownDisks[known];
+            out_.print("%s %d (0x%04X) Disk %c, letter %c", known == 0 ? "" : ";", k.bootSum,
+                       static_cast<unsigned>(k.bootSum), k.letter, k.letter - 'A' + 'a');
+        }
+        out_.write("\n");
+    }
+    if (disk.handledAs >= 0) {
+        out_.print("  files of Disk %c:\n", kKnownDisks[disk.handledAs].letter);
+        for (const FileFacts& file : disk.files) writeFile(out_, file);
+    }
+    if (disk.readFailed) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
 }
 
 void TextReport::endImage(bool, int) {}

@@ -15,13 +15,7 @@ public:
     void endDisk(const DiskFacts& disk) override;
     void endImage(bool damaged, int readError) override;
 
-    void beginTrack(int track) override;
-    void record(const SectorHeader& header) override;
-    void endTrack() override;
-    void sharedTrack(int track, int sameAs) override;
-    void joined(int disk, int track, std::uint64_t position, long records) override;
-    void unlisted(long records) override;
-    void place(int track, AnomalyKind kind, AnomalyClass anomalyClass, const std::string& particulars) override;
+    void track(const TrackReport& report) override;
     bool stopped() const override { return out_.failed(); }
 
 private:
