@@ -148,14 +148,20 @@ void D88Image::setSectorRange(int first, int last) {
     lastSector_ = last;
 }
 
-bool D88Image::trackStart(int track, std::uint64_t& start) const {
-    if (!isOpen() || track < 0 || track >= kTrackCount) return false;
+D88Image::TrackPlace D88Image::trackPlace(int track) const {
+    if (!isOpen() || track < 0 || track >= kTrackCount || trackOffsets_[track] == 0) return TrackPlace::Absent;
     const std::uint32_t offset = trackOffsets_[track];
-    if (offset == 0 || offset >= kPositionLimit) return false;
     // The disk size counts as a signed value here: a size of 2^31 or more is
     // negative and admits no track at all.
-    if (diskSize_ >= kPositionLimit || offset > diskSize_) return false;
-    start = static_cast<std::uint64_t>(diskOffset_) + offset;
+    if (diskSize_ >= kPositionLimit) return TrackPlace::DiskTooLarge;
+    if (offset >= kPositionLimit || offset > diskSize_) return TrackPlace::BeyondSizeField;
+    return offset == diskSize_ ? TrackPlace::AtSizeField : TrackPlace::Inside;
+}
+
+bool D88Image::trackStart(int track, std::uint64_t& start) const {
+    const TrackPlace place = trackPlace(track);
+    if (place != TrackPlace::Inside && place != TrackPlace::AtSizeField) return false;
+    start = static_cast<std::uint64_t>(diskOffset_) + trackOffsets_[track];
     return true;
 }
 
@@ -196,6 +202,11 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
         if (arrived < asked) break;
     }
     return got;
+}
+
+WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor) {
+    std::uint64_t start = 0;
+    return trackStart(track, start) ? walkRecords(start, visitor) : WalkEnd::EndOfFile;
 }
 
 WalkEnd D88Image::walkRecords(std::uint64_t start, WalkVisitor& visitor) {

@@ -16,7 +16,7 @@
 //
 // Every operation reports success as a boolean or as a count of bytes
 // delivered, where 0 means nothing was found or read. Nothing is printed, and
-// only walkRecords throws. The directory keeps each disk header as it read it,
+// only the walks that hand records to a visitor throw. The directory keeps each disk header as it read it,
 // so that no header is read twice; the file and what walks find live in memory
 // taken at open (80 KiB) and as walks go (the records walks passed, at most
 // 17 MiB, and 512 KiB of record headers); should that memory not be there,
@@ -87,9 +87,24 @@ public:
     // The record a search for (c, h, r, n) on `track` finds, as readSector
     // does, without its data: where its header stands and what it says.
     bool findSector(int track, int c, int h, int r, int n, WalkedRecord& record);
-    // Hands every record of the walk from a file position to `visitor`, as a
-    // search walks it (for tools that check an image); why the walk ended. The
-    // track guard is the caller's. May throw std::bad_alloc (WalkStore::walk).
+    // How the reader takes a track's offset on the current disk.
+    enum class TrackPlace {
+        Absent,           // offset 0
+        Inside,           // walked, from inside the disk
+        AtSizeField,      // walked, from the first byte past the disk
+        BeyondSizeField,  // not walked: past the size field, or at or beyond 2 GiB
+        DiskTooLarge,     // not walked: no track of a disk whose size field is 2 GiB or more is
+    };
+    TrackPlace trackPlace(int track) const;
+    // The file position of `track`'s first record, where the reader walks the
+    // track; false where it does not.
+    bool trackStart(int track, std::uint64_t& start) const;
+    // Hands every record of the walk of `track`, as a search walks it (for
+    // tools that check an image), to `visitor`; why the walk ended, EndOfFile
+    // for a track that is not walked. May throw std::bad_alloc (the one
+    // operation that may).
+    WalkEnd walkTrack(int track, WalkVisitor& visitor);
+    // The same for the walk from any file position.
     WalkEnd walkRecords(std::uint64_t start, WalkVisitor& visitor);
     // The length of the image; false when it cannot be told.
     bool imageSize(std::uint64_t& size);
@@ -123,9 +138,6 @@ private:
     void closeImage();
     bool buildDirectory();
     bool isOpen() const;
-    // The file position of `track`'s first record, after the checks that a
-    // track must pass; false when it has none.
-    bool trackStart(int track, std::uint64_t& start) const;
 
     std::unique_ptr<Parts> parts_;  // the file and what walks found; taken at open
     int diskCount_ = 0;

@@ -131,7 +131,8 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
         // The first byte past the disk: the next disk's header, or the end.
         {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage,
          imageOf([size](Disk& d) { d.trackOffsetFields[5] = size; }),
-         "track 5 at offset " + std::to_string(size) + ": at the size field, the first byte past the disk"},
+         "track 5 at offset " + std::to_string(size) +
+             ": at the size field, the first byte past the disk (d88cut walks it there, over what follows the disk)"},
         {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage,
          imageOf([size](Disk& d) { d.sizeField = size + 0x80000000u; }),
          "track 0 at offset 688: the disk's size field is 2 GiB or more: no track of it is read"},

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "d88_meanings.h"
+
 // What is odd about an image or one of its disks. Each anomaly is of a fixed
 // kind and class: damage loses or spoils data, a note is only unusual.
 enum class AnomalyClass { Note, Damage };
@@ -63,7 +65,8 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
      "are track data"},
     {AnomalyKind::TrackOffsetOutOfRange, "track-offset-out-of-range", AnomalyClass::Damage, true,
      "a track offset inside the header, at or beyond the size field, beyond the end of the file, or of a disk the "
-     "reader reads no track of: the track is not walked"},
+     "reader reads no track of: the check walks no such track (d88cut walks one at the size field, into what "
+     "follows the disk)"},
     {AnomalyKind::TrackOrder, "track-order", AnomalyClass::Note, false, "present tracks not stored in ascending order"},
     {AnomalyKind::TrackStartShared, "track-start-shared", AnomalyClass::Note, true,
      "a track starts where an earlier one does: one walk serves both"},
@@ -96,17 +99,5 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
 static_assert(sizeof kAnomalyKinds / sizeof kAnomalyKinds[0] == kAnomalyKindCount, "a row for every kind");
 inline const AnomalyKindInfo& kindInfo(AnomalyKind kind) { return kAnomalyKinds[static_cast<int>(kind)]; }
 const char* className(AnomalyClass anomalyClass);
-
-// "2D", "2DD", "2HD", "1D", "1DD", or kUnknownMedia for any other type.
-inline constexpr char kUnknownMedia[] = "unknown";
-const char* mediaName(int media);
-
-// What a status byte that the dumping tool recorded means: "data CRC error"
-// for 0xB0 and the other known values, else nullptr.
-const char* statusMeaning(std::uint8_t status);
-// 0x10: deleted data, read without error.
-constexpr std::uint8_t kDeletedDataStatus = 0x10;
-// Whether a status means the dump met an error reading the sector.
-inline bool statusIsError(std::uint8_t status) { return status != 0 && status != kDeletedDataStatus; }
 
 #endif

@@ -200,7 +200,7 @@ private:
         for (int track = 0; track < entries; ++track) {
             const std::uint32_t at = DiskHeader::trackOffset(header_, track);
             if (at == 0) continue;
-            const char* why = outOfRange(at, firstTrack);
+            const char* why = outOfRange(track, at, firstTrack);
             if (why != nullptr) {
                 found(track, AnomalyKind::TrackOffsetOutOfRange,
                       [&] { return format("track %d at offset %" PRIu32 ": %s", track, at, why); });
@@ -221,12 +221,22 @@ private:
         std::sort(starts_.begin(), starts_.end());
     }
 
-    const char* outOfRange(std::uint32_t at, std::uint32_t firstTrack) const {
+    // Why the check walks no track at `at`, or nullptr. Beside the reader's
+    // own rule, a track in the header or past the file is out of range too.
+    const char* outOfRange(int track, std::uint32_t at, std::uint32_t firstTrack) const {
         if (at < firstTrack && at < static_cast<std::uint32_t>(kDiskHeaderSize)) return "inside the header";
-        const std::uint32_t sizeField = head_.sizeField;
-        if (sizeField >= kPositionLimit) return "the disk's size field is 2 GiB or more: no track of it is read";
-        if (at == sizeField) return "at the size field, the first byte past the disk";
-        if (at > sizeField) return "beyond the size field";
+        switch (reader_.trackPlace(track)) {
+            case D88Image::TrackPlace::DiskTooLarge:
+                return "the disk's size field is 2 GiB or more: no track of it is read";
+            case D88Image::TrackPlace::BeyondSizeField:
+                return "beyond the size field";
+            case D88Image::TrackPlace::AtSizeField:
+                return "at the size field, the first byte past the disk (d88cut walks it there, over what follows the "
+                       "disk)";
+            case D88Image::TrackPlace::Absent:
+            case D88Image::TrackPlace::Inside:
+                break;
+        }
         if (diskOffset_ + at >= readable_) return "beyond the end of the file";
         return nullptr;
     }
@@ -235,7 +245,8 @@ private:
         std::unordered_map<std::uint64_t, WalkDone> walks;  // by start
         for (const int track : tracks) {
             if (listener_ != nullptr && listener_->stopped()) return;
-            const std::uint64_t start = diskOffset_ + DiskHeader::trackOffset(header_, track);
+            std::uint64_t start = 0;
+            if (!reader_.trackStart(track, start)) continue;  // not reached: out-of-range tracks are left out
             const auto done = walks.find(start);
             if (done != walks.end()) {
                 const WalkDone& first = done->second;
@@ -253,7 +264,7 @@ private:
             }
             const auto next = std::upper_bound(starts_.begin(), starts_.end(), start);
             const std::uint64_t boundary = next == starts_.end() ? UINT64_MAX : *next;
-            walks.emplace(start, WalkDone{track, walk(track, start, boundary)});
+            walks.emplace(start, WalkDone{track, walk(track, boundary)});
         }
     }
 
@@ -299,8 +310,9 @@ private:
                    digestOf(copy.headerPosition, copy.header.dataSize);
     }
 
-    // One walk of `track`, from `start`; how many records it passed.
-    int walk(int track, std::uint64_t start, std::uint64_t boundary) {
+    // One walk of `track`, until `boundary`, where another track starts; how
+    // many records it passed.
+    int walk(int track, std::uint64_t boundary) {
         ValueTally counts;
         int passed = 0;
         long beyond = 0;
@@ -385,7 +397,7 @@ private:
             }
             return true;
         });
-        const WalkEnd end = reader_.walkRecords(start, visitor);
+        const WalkEnd end = reader_.walkTrack(track, visitor);
         quiet_ = false;
         if (listener_ != nullptr) endJoin();
         if (passed > 0) {
