@@ -15,8 +15,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "catalogue.h"
+#include "d88_image.h"
 #include "info_run.h"
-#include "program_state.h"
 #include "run.h"
 #include "run_scratch.h"
 
@@ -28,6 +29,8 @@ using fuzz_run::require;
 
 fs::path imagePath;
 std::FILE* captured = nullptr;  // standard output while a run lasts
+D88Image runImage;              // what each run works on, as a program's main has
+std::uint8_t runBuffer[kTransferBufferSize];
 
 // Runs d88info with `options` before the image; returns its status and what
 // it wrote.
@@ -42,7 +45,7 @@ int runInfo(std::vector<std::string> options, std::string& out) {
     argv.push_back(nullptr);
     const int saved = dup(fileno(stdout));
     require(saved >= 0 && dup2(fileno(captured), fileno(stdout)) >= 0, "standard output is captured");
-    const int status = runD88Info(static_cast<int>(args.size()), argv.data());
+    const int status = runD88Info(static_cast<int>(args.size()), argv.data(), runImage);
     std::fflush(stdout);
     require(dup2(saved, fileno(stdout)) >= 0 && close(saved) == 0, "standard output is given back");
     // What the run wrote through the descriptor; the capture's own stream
@@ -111,10 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* quiet = std::fopen("/dev/null", "w");
     const int saved = dup(fileno(stdout));
     require(quiet != nullptr && saved >= 0 && dup2(fileno(quiet), fileno(stdout)) >= 0, "d88cut's output is dropped");
-    const int cut = runD88Cut(withLetter ? 3 : 2, argv);
+    const int cut = runD88Cut(withLetter ? 3 : 2, argv, runImage, runBuffer);
     std::fflush(stdout);
     require(dup2(saved, fileno(stdout)) >= 0 && close(saved) == 0 && std::fclose(quiet) == 0, "output given back");
-    ::image.open(nullptr);
     require(cut == 0, "d88cut's status");
     const std::map<std::string, long> sizes = expectedSizes(report);
     std::size_t written = 0;

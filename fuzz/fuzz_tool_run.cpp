@@ -11,7 +11,7 @@
 #include <string>
 
 #include "catalogue.h"
-#include "program_state.h"
+#include "d88_image.h"
 #include "run.h"
 #include "run_scratch.h"
 
@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string letter(1, "abc"[size % 3]);
     char* withoutLetter[] = {program.data(), path.data(), nullptr};
     char* withLetter[] = {program.data(), path.data(), letter.data(), nullptr};
-    require(runD88Cut(2, withoutLetter) == 0, "exit status of a run without a letter");
+    static D88Image image;
+    static std::uint8_t buffer[kTransferBufferSize];
+    require(runD88Cut(2, withoutLetter, image, buffer) == 0, "exit status of a run without a letter");
     checkOutputs(data, size);
-    require(runD88Cut(3, withLetter) == 0, "exit status of a run with a letter");
+    require(runD88Cut(3, withLetter, image, buffer) == 0, "exit status of a run with a letter");
     checkOutputs(data, size);
-    ::image.open(nullptr);
     return 0;
 }

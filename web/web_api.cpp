@@ -8,11 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
+#include "d88_image.h"
+#include "d88_limits.h"
 #include "info_run.h"
-#include "program_state.h"
 #include "run.h"
 
 namespace {
+
+// What the page's runs work on, for all the page's life, as each program's
+// main has its own.
+D88Image pageImage;
+std::uint8_t pageBuffer[kTransferBufferSize];
+
+int cutRun(int argc, char** argv) { return runD88Cut(argc, argv, pageImage, pageBuffer); }
+int infoRun(int argc, char** argv) { return runD88Info(argc, argv, pageImage); }
 
 // Where the page puts the image (under the name the user chose) and takes the
 // outputs from; the console streams go beside it.
@@ -56,15 +66,11 @@ int runWithConsole(int (*entry)(int, char**), const char* line) {
 extern "C" {
 
 // d88cut with the arguments of `line`; the files are in /work/out.
-EMSCRIPTEN_KEEPALIVE int d88cutWebCut(const char* line) {
-    const int status = runWithConsole(runD88Cut, line);
-    ::image.open(nullptr);
-    return status;
-}
+EMSCRIPTEN_KEEPALIVE int d88cutWebCut(const char* line) { return runWithConsole(cutRun, line); }
 
 // d88info with the arguments of `line`.
-EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole(runD88Info, line); }
+EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole(infoRun, line); }
 
 // The first byte the reader never reads, for the page to read no further.
-EMSCRIPTEN_KEEPALIVE double d88cutWebReadLimit() { return static_cast<double>(ImageFile::kReadLimit); }
+EMSCRIPTEN_KEEPALIVE double d88cutWebReadLimit() { return static_cast<double>(kReadLimit); }
 }

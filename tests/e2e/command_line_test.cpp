@@ -92,9 +92,24 @@ TEST(CommandLine, ReportsAnImageThatCannotBeOpenedWithTheSystemsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const testimage::ScratchDir cwd;
-        expectRun(runTool({"d88cut", c.path}, cwd), 1, "", kOpenFailure + "d88cut: " + c.path + ": " + c.reason + "\n",
-                  {});
+        expectRun(runTool({"d88cut", c.path}, cwd), 1, "",
+                  kOpenFailure + "d88cut: " + shown(c.path) + ": " + c.reason + "\n", {});
     }
+}
+
+TEST(CommandLine, ImagePathOnStandardErrorCannotSteerTheTerminal) {
+    // A name that holds an escape sequence, a line break and bytes that are
+    // not ASCII is shown escaped, as d88info shows it. (Windows refuses such
+    // a name before any file is looked for.)
+    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "control bytes in a name are a POSIX file system's";
+    const testimage::ScratchDir cwd;
+    const std::string name = "x\x1b[2J\nd88cut: forged\xe6\x9b\xb2.d88";
+    const std::string escaped = "x\\x1B[2J\\x0Ad88cut: forged\\xE6\\x9B\\xB2.d88";
+    EXPECT_EQ(escaped, shown(name));
+    expectRun(runTool({"d88cut", name}, cwd), 1, "",
+              kOpenFailure + "d88cut: " + escaped + ": " + std::strerror(ENOENT) + "\n", {});
+    const testimage::ProcessResult info = testimage::runProcess(D88INFO_BINARY, {"d88info", name}, cwd.path());
+    EXPECT_EQ("d88info: " + escaped + ": cannot open the image: " + std::strerror(ENOENT) + "\n", info.err);
 }
 
 TEST(CommandLine, SecondImageInPlaceOfALetterIsAUsageError) {
@@ -151,7 +166,7 @@ TEST(CommandLine, ImageOfMoreThan64DisksSaysOnlyTheFirst64AreRead) {
     for (int i = 0; i < 64; ++i) sums += i == 0 ? "12345" : ", 12345";
     const ToolRun run = runOnImage(testimage::buildImage(disks));
     expectRun(run, 0, "",
-              "d88cut: " + run.image + ": holds more than 64 disks; only the first 64 are read\n" +
+              "d88cut: " + shown(run.image) + ": holds more than 64 disks; only the first 64 are read\n" +
                   nothingRecognisedLine(run, sums),
               {});
 }
@@ -172,7 +187,7 @@ TEST(CommandLine, FileWithNoDiskSaysSoAndEndsWell) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{687}}) {
         SCOPED_TRACE(size);
         const ToolRun run = runOnImage(testimage::Bytes(size, 0x41));
-        expectRun(run, 0, "", "d88cut: " + run.image + ": no D88 disk in it; nothing written\n", {});
+        expectRun(run, 0, "", "d88cut: " + shown(run.image) + ": no D88 disk in it; nothing written\n", {});
     }
 }
 

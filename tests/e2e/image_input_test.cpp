@@ -56,7 +56,7 @@ TEST(ImageInput, ReadErrorsAreReportedOnceAndTheRunGoesOn) {
     if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
     const testimage::ScratchDir imageDir;
     const std::string image = imageDir.write("image.d88", testimage::demoImage()).string();
-    const std::string readError = "d88cut: " + image + ": read error: Input/output error\n";
+    const std::string readError = "d88cut: " + shown(image) + ": read error: Input/output error\n";
     // The 1st to 4th reads list the disks (each header read once, exactly),
     // the 5th to 7th fill windows for Disk A, the 8th for Disk B's boot sector
     // and the 9th for the start of its track 39.
@@ -94,5 +94,5 @@ TEST(ImageInput, PipeThatFailsWhileCopiedCannotBeOpened) {
                            strace -o /dev/null -P "$3" -e inject=read:error=EIO "$1" "$3"; status=$?
                            wait; rm "$3"; exit $status)",
                         {image, fifo}, cwd),
-              1, "", kOpenFailure + "d88cut: " + fifo + ": Input/output error\n", {});
+              1, "", kOpenFailure + "d88cut: " + shown(fifo) + ": Input/output error\n", {});
 }

@@ -18,8 +18,22 @@ const std::string kOpenFailure =
 
 std::string usageLine(const std::string& name) { return "Usage: " + name + " [d88file] (DiskNo.)\n"; }
 
+std::string shown(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+        }
+    }
+    return out;
+}
+
 std::string nothingRecognisedLine(const ToolRun& run, const std::string& sums) {
-    return "d88cut: " + run.image + ": no disk is Disk A, B or C (boot sums " + sums +
+    return "d88cut: " + shown(run.image) + ": no disk is Disk A, B or C (boot sums " + sums +
            "); nothing written; a letter forces one\n";
 }
 

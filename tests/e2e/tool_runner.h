@@ -29,6 +29,9 @@ extern const std::string kDiskBLine;
 extern const std::string kDiskCLine;
 extern const std::string kOpenFailure;
 std::string usageLine(const std::string& name);
+// A path as both programs show it on standard error: printable ASCII as it
+// stands, any other byte and the backslash as \xNN.
+std::string shown(const std::string& path);
 // The line that says no disk of `run`'s image was recognised, with its sums.
 std::string nothingRecognisedLine(const ToolRun& run, const std::string& sums);
 std::string cuttingLines(const std::vector<std::string>& names);

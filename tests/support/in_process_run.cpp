@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "catalogue.h"
 #include "platform.h"
 #include "run.h"
 #include "scratch_dir.h"
@@ -42,6 +43,12 @@ private:
 }  // namespace
 
 int runInProcess(const std::filesystem::path& image, const std::filesystem::path& cwd) {
+    static D88Image reader;
+    return runInProcess(image, cwd, reader);
+}
+
+int runInProcess(const std::filesystem::path& image, const std::filesystem::path& cwd, D88Image& reader) {
+    static std::uint8_t buffer[kTransferBufferSize];
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::current_path(cwd);
     std::string program = "d88cut";
@@ -51,7 +58,7 @@ int runInProcess(const std::filesystem::path& image, const std::filesystem::path
     {
         const Silenced out(stdout, 1);
         const Silenced err(stderr, 2);
-        status = runD88Cut(2, argv);
+        status = runD88Cut(2, argv, reader, buffer);
     }
     std::filesystem::current_path(home);
     return status;

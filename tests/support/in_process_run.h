@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "d88_image.h"
 #include "image_builder.h"
 
 namespace sweep {
@@ -14,6 +15,8 @@ namespace sweep {
 // output sent to /dev/null; returns the exit status. Sweeps run it thousands of
 // times, where starting a process each time would cost most of the time.
 int runInProcess(const std::filesystem::path& image, const std::filesystem::path& cwd);
+// The same through `reader`, as a program's main hands its reader to a run.
+int runInProcess(const std::filesystem::path& image, const std::filesystem::path& cwd, D88Image& reader);
 
 // Every file in `dir` by name, then removes them all.
 std::map<std::string, testimage::Bytes> takeFiles(const std::filesystem::path& dir);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console.h"
 #include "d88_image.h"
 #include "json_report.h"
 #include "scratch_dir.h"
@@ -94,7 +95,7 @@ std::string reportOf(const testimage::Bytes& image, const InfoOptions& options,
     if (damage != nullptr) damage(path);
     std::FILE* stream = std::tmpfile();
     {
-        ReportOutput out(stream);
+        Console out(stream, "d88info");
         TextReport text(out);
         JsonReport json(out, options.listTracks);
         checkImage("image.d88", reader, options, options.json ? static_cast<ReportWriter&>(json) : text);

@@ -146,6 +146,7 @@ TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
         SCOPED_TRACE(c.letter);
         char* argv[] = {program.data(), option.data(), c.letter.data(), image.data(), nullptr};
         std::fflush(stdout);
-        EXPECT_EQ(c.status, runD88Info(4, argv));
+        D88Image reader;
+        EXPECT_EQ(c.status, runD88Info(4, argv, reader));
     }
 }

@@ -8,6 +8,7 @@
 
 #include "byte_assert.h"
 #include "catalogue.h"
+#include "console.h"
 #include "cut_file.h"
 #include "demo_image.h"
 #include "image_guard.h"
@@ -16,7 +17,6 @@
 #include "output_platform.h"
 #include "platform.h"
 #include "platform_file.h"
-#include "program_state.h"
 #include "scratch_dir.h"
 
 using testimage::Bytes;
@@ -36,23 +36,29 @@ Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
 class CutFileTest : public ::testing::Test {
 protected:
     void openDisk(const testimage::Disk& disk) {
-        ASSERT_TRUE(image.open(imageDir_.write("image.d88", testimage::buildImage({disk})).u8string().c_str()));
-        ASSERT_TRUE(image.selectDisk(0));
-        image.setSectorRange(1, 16);
+        ASSERT_TRUE(image_.open(imageDir_.write("image.d88", testimage::buildImage({disk})).u8string().c_str()));
+        ASSERT_TRUE(image_.selectDisk(0));
+        image_.setSectorRange(1, 16);
     }
     void SetUp() override {
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(cwd_.path());
     }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        image.open(nullptr);
+    void TearDown() override { std::filesystem::current_path(home_); }
+    CutResult cut(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
+        CutRun run{image_,       buffer_.data(),
+                   console_,     systemOutputCalls(),
+                   ImageGuard(), ReadErrorReport(image_, "image.d88", console_)};
+        return cutFile(run, name, track, c, h, r, n, skip, length);
     }
     Bytes output(const char* name) const { return testimage::readFile(cwd_.path() / name); }
 
 private:
     testimage::ScratchDir imageDir_, cwd_;
     std::filesystem::path home_;
+    D88Image image_;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kTransferBufferSize);
+    Console console_{stdout, "d88cut"};
 };
 
 }  // namespace
@@ -60,7 +66,7 @@ private:
 TEST_F(CutFileTest, SkipLeavesOutTheFrontOfTheSpan) {
     openDisk(testimage::formattedDisk('S'));
     const Bytes span = testimage::concat({testimage::sectorPattern('S', 20, 5), testimage::sectorPattern('S', 20, 6)});
-    ASSERT_EQ(CutResult::Written, cutFile("OUT", 20, 10, 0, 5, 1, 100, 300));
+    ASSERT_EQ(CutResult::Written, cut("OUT", 20, 10, 0, 5, 1, 100, 300));
     EXPECT_TRUE(testimage::sameBytes(slice(span, 100, 300), output("OUT")));
 }
 
@@ -79,7 +85,7 @@ TEST_F(CutFileTest, SkipBeyondWhatWasReadWritesOnlyWhatFollowsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skip);
-        ASSERT_EQ(CutResult::Written, cutFile("OUT", 20, 10, 0, 5, 1, c.skip, 300));
+        ASSERT_EQ(CutResult::Written, cut("OUT", 20, 10, 0, 5, 1, c.skip, 300));
         EXPECT_TRUE(testimage::sameBytes(c.expected, output("OUT")));
     }
 }
@@ -115,8 +121,9 @@ TEST(RunInProcess, RunSetsTheSectorRangeWhateverItWas) {
     ASSERT_EQ(0, sweep::runInProcess(path, cwd.path()));
     const auto reference = sweep::takeFiles(cwd.path());
     // The range survives open and close; the run must set its own.
-    image.setSectorRange(3, 8);
-    ASSERT_EQ(0, sweep::runInProcess(path, cwd.path()));
+    D88Image reader;
+    reader.setSectorRange(3, 8);
+    ASSERT_EQ(0, sweep::runInProcess(path, cwd.path(), reader));
     EXPECT_EQ(reference, sweep::takeFiles(cwd.path()));
 }
 
@@ -138,23 +145,11 @@ bool closeFailing(int descriptor) {
     return false;
 }
 
-// Puts failing calls in the place of the system's own while it lives.
-class OutputCallsReplaced {
-public:
-    explicit OutputCallsReplaced(OutputCalls calls) : saved_(outputCalls()) { outputCalls() = calls; }
-    ~OutputCallsReplaced() { outputCalls() = saved_; }
-    OutputCallsReplaced(const OutputCallsReplaced&) = delete;
-    OutputCallsReplaced& operator=(const OutputCallsReplaced&) = delete;
-
-private:
-    OutputCalls saved_;
-};
-
 }  // namespace
 
 TEST(OutputFile, PartialWritesMakeAWholeFileAndFailuresLeaveTheOldOne) {
-    writeSystem = outputCalls().writeSome;
-    closeSystem = outputCalls().close;
+    writeSystem = systemOutputCalls().writeSome;
+    closeSystem = systemOutputCalls().close;
     const Bytes fresh = testimage::sectorPattern('N', 1, 1, 600);
     const Bytes old = testimage::bytesOf("the file as it was");
     struct Case {
@@ -176,10 +171,7 @@ TEST(OutputFile, PartialWritesMakeAWholeFileAndFailuresLeaveTheOldOne) {
         cwd.write("OUT", old);
         int error = 0;
         OutputResult result;
-        {
-            const OutputCallsReplaced replaced(c.calls);
-            result = writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), error);
-        }
+        result = writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), c.calls, error);
         std::filesystem::current_path(home);
         EXPECT_EQ(c.result, result);
         if (c.error != 0) {
@@ -200,12 +192,14 @@ TEST(OutputFile, TemporaryNamesTakenAlreadyAreSteppedOverUpToABound) {
     const std::string stale = ".OUT.d88cut-" + std::to_string(processNumber()) + "-";
     for (int i = 0; i < 5; ++i) cwd.write(stale + std::to_string(i), {});
     int error = 0;
-    const OutputResult stepped = writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), error);
+    const OutputResult stepped =
+        writeOutputFile("OUT", fresh.data(), fresh.size(), ImageGuard(), systemOutputCalls(), error);
     for (int i = 5; i < 100; ++i) cwd.write(stale + std::to_string(i), {});
     cwd.write("OUT2", testimage::bytesOf("old"));
     for (int i = 0; i < 100; ++i)
         cwd.write(".OUT2.d88cut-" + std::to_string(processNumber()) + "-" + std::to_string(i), {});
-    const OutputResult refused = writeOutputFile("OUT2", fresh.data(), fresh.size(), ImageGuard(), error);
+    const OutputResult refused =
+        writeOutputFile("OUT2", fresh.data(), fresh.size(), ImageGuard(), systemOutputCalls(), error);
     std::filesystem::current_path(home);
     EXPECT_EQ(OutputResult::Written, stepped);
     EXPECT_TRUE(testimage::sameBytes(fresh, testimage::readFile(cwd.path() / "OUT")));

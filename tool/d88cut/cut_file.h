@@ -1,5 +1,7 @@
-#ifndef TOOL_CUT_FILE_H
-#define TOOL_CUT_FILE_H
+#ifndef TOOL_D88CUT_CUT_FILE_H
+#define TOOL_D88CUT_CUT_FILE_H
+
+#include "cut_run.h"
 
 enum class CutResult {
     NotRead,  // the first sector could not be read: not announced or written; warned
@@ -8,8 +10,8 @@ enum class CutResult {
 };
 
 // Reads skip + length bytes from sector (c, h, r, n) of `track` of the current
-// disk of `image` into the transfer buffer and writes bytes skip onwards to the
+// disk of the run's image into its buffer and writes bytes skip onwards to the
 // file `name` in the current directory.
-CutResult cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
+CutResult cutFile(CutRun& run, const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
 #endif

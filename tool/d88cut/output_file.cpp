@@ -11,9 +11,9 @@ namespace {
 // that had the same number is stepped over.
 constexpr int kTemporaryAttempts = 100;
 
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+bool writeAll(const OutputCalls& calls, int descriptor, const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
-        const std::int64_t written = outputCalls().writeSome(descriptor, bytes, count);
+        const std::int64_t written = calls.writeSome(descriptor, bytes, count);
         if (written <= 0) {
             if (written == 0) errno = EIO;
             return false;
@@ -27,7 +27,7 @@ bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
 }  // namespace
 
 OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const ImageGuard& image,
-                             int& error) {
+                             const OutputCalls& calls, int& error) {
     char temporary[64];
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
@@ -39,9 +39,9 @@ OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::s
         error = errno;
         return OutputResult::Failed;
     }
-    const bool written = writeAll(descriptor, bytes, count);
+    const bool written = writeAll(calls, descriptor, bytes, count);
     const int writeError = errno;
-    const bool closed = outputCalls().close(descriptor);
+    const bool closed = calls.close(descriptor);
     if (!written || !closed) {
         error = written ? errno : writeError;
         removeTemporary(temporary);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image_guard.h"
+#include "output_platform.h"
 
 enum class OutputResult {
     Written,
@@ -18,7 +19,8 @@ enum class OutputResult {
 // at the name (a file, a link, a FIFO, a device) is replaced, never written
 // through; a name that leads to the image is left alone. No temporary file
 // stays behind, also when a signal ends the process.
+// The bytes go out through `calls`.
 OutputResult writeOutputFile(const char* name, const std::uint8_t* bytes, std::size_t count, const ImageGuard& image,
-                             int& error);
+                             const OutputCalls& calls, int& error);
 
 #endif

@@ -32,14 +32,14 @@ void removeMarkedTemporary();
 // errno when it cannot (the file and its mark stay).
 bool renameTemporary(const char* name, const char* target);
 
-// The calls that write and close an output, in one place so that a test can
-// put a failing one in the place of the system's own.
+// The calls that write and close an output, handed to a run so that a test
+// can give it failing ones in the place of the system's own.
 struct OutputCalls {
     // Writes some of `count` bytes: how many, or -1 with errno set.
     std::int64_t (*writeSome)(int descriptor, const std::uint8_t* bytes, std::size_t count);
     // False with errno set.
     bool (*close)(int descriptor);
 };
-OutputCalls& outputCalls();
+const OutputCalls& systemOutputCalls();
 
 #endif

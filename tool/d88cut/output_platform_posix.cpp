@@ -146,7 +146,7 @@ void removeMarkedTemporary() {
     temporaryMarked = 0;
 }
 
-OutputCalls& outputCalls() {
-    static OutputCalls calls{systemWriteSome, systemClose};
+const OutputCalls& systemOutputCalls() {
+    static const OutputCalls calls{systemWriteSome, systemClose};
     return calls;
 }

@@ -143,7 +143,7 @@ void removeMarkedTemporary() {
     if (InterlockedExchange(&temporaryMarked, 0) != 0) DeleteFileW(temporaryName);
 }
 
-OutputCalls& outputCalls() {
-    static OutputCalls calls{systemWriteSome, systemClose};
+const OutputCalls& systemOutputCalls() {
+    static const OutputCalls calls{systemWriteSome, systemClose};
     return calls;
 }

@@ -2,4 +2,3 @@
 
 std::uint8_t transferBuffer[kTransferBufferSize];
 D88Image image;
-ImageGuard imageGuard;

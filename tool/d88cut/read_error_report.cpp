@@ -3,27 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
-#include "program_state.h"
-
-namespace {
-
-const char* reportedImage = nullptr;
-bool reported = false;
-
-}  // namespace
-
-void startReadErrorReport(const char* imagePath) {
-    reportedImage = imagePath;
-    reported = false;
-}
-
-void reportReadError() {
-    if (reported || image.readError() == 0) return;
-    reported = true;
+void ReadErrorReport::report() {
+    if (reported_ || image_.readError() == 0) return;
+    reported_ = true;
     char reason[128];
-    std::snprintf(reason, sizeof reason, "read error: %s", std::strerror(image.readError()));
-    warn(reportedImage, reason);
+    std::snprintf(reason, sizeof reason, "read error: %s", std::strerror(image_.readError()));
+    console_.warn(shownPath_.c_str(), reason);
 }
-
-bool readErrorReported() { return reported; }

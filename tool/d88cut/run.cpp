@@ -9,11 +9,11 @@
 #include "closed_pipe.h"
 #include "console.h"
 #include "cut_file.h"
+#include "cut_run.h"
+#include "escaped_bytes.h"
 #include "messages.h"
 #include "output_platform.h"
 #include "platform_file.h"
-#include "program_state.h"
-#include "read_error_report.h"
 #include "recognition.h"
 
 namespace {
@@ -30,21 +30,21 @@ int usage(int argc, char** argv) {
 }
 
 // Standard output could not take everything: said, unless nobody reads it.
-int outputFailed(int error) {
+int outputFailed(Console& console, int error) {
     if (standardOutputPipeClosed()) return kClosedPipeStatus;
-    warn("standard output", std::strerror(error));
+    console.warn("standard output", std::strerror(error));
     return 1;
 }
 
 // What --help and --version print, on standard output.
 int answer(int argc, char** argv, bool version) {
-    startConsole();
+    Console console(stdout, kProgramName);
     if (version) {
-        writeOutputLine("d88cut %s\n", D88CUT_VERSION);
+        console.print("d88cut %s\n", D88CUT_VERSION);
     } else {
-        writeOutputLine(kUsageFormat, invocationName(argc, argv));
+        console.print(kUsageFormat, invocationName(argc, argv));
     }
-    if (const int error = finishOutput(); error != 0) return outputFailed(error);
+    if (const int error = console.finish(); error != 0) return outputFailed(console, error);
     return 0;
 }
 
@@ -58,13 +58,14 @@ bool namesAFile(const char* argument) {
 }
 
 // Runs the disk's catalogue; false when an output could not be written.
-bool cutCatalogue(const DiskCatalogue& disk) {
+bool cutCatalogue(CutRun& run, const DiskCatalogue& disk) {
     bool allWritten = true;
     CatalogueFile file;
-    for (int i = 0; catalogueFile(disk, i, file) && !outputHasFailed(); ++i) {
+    for (int i = 0; catalogueFile(disk, i, file) && !run.console.failed(); ++i) {
         const CutEntry& e = file.entry;
         const SpanStart at = spanStart(e);
-        const CutResult result = cutFile(file.name, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length);
+        const CutResult result =
+            cutFile(run, file.name, at.track, at.c, at.h, at.r, kCatalogueSizeCode, e.skip, e.length);
         if (result == CutResult::Failed) allWritten = false;
     }
     return allWritten;
@@ -72,7 +73,7 @@ bool cutCatalogue(const DiskCatalogue& disk) {
 
 // Says that nothing was written because no disk was recognised, with the sums
 // that were found.
-void reportNothingRecognised(const char* imagePath, const int* sums, int count) {
+void reportNothingRecognised(Console& console, const char* shownPath, const int* sums, int count) {
     char text[kMaxDisks * 8 + 128];
     int used = std::snprintf(text, sizeof text, "no disk is Disk A, B or C (boot sums");
     for (int i = 0; i < count; ++i) {
@@ -80,10 +81,10 @@ void reportNothingRecognised(const char* imagePath, const int* sums, int count) 
                               sums[i]);
     }
     std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "); nothing written; a letter forces one");
-    warn(imagePath, text);
+    console.warn(shownPath, text);
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, D88Image& image, std::uint8_t* buffer, const OutputCalls& calls) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return answer(argc, argv, false);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return answer(argc, argv, true);
     if (argc != 2 && argc != 3) return usage(argc, argv);
@@ -91,59 +92,68 @@ int run(int argc, char** argv) {
     if (argc == 3) {
         if (namesAFile(argv[2])) {
             usage(argc, argv);
-            std::fprintf(stderr, "%s: %s is a file; give one image, and a letter a, b or c\n", kProgramName, argv[2]);
+            std::fprintf(stderr, "%s: %s is a file; give one image, and a letter a, b or c\n", kProgramName,
+                         escapedBytes(argv[2]).c_str());
             return 1;
         }
         forcedDisk = forcedDiskFromArgument(argv[2]);
         if (forcedDisk == kNoForcedDisk) return usage(argc, argv);
     }
     const char* imagePath = argv[1];
+    const std::string shownPath = escapedBytes(imagePath);
     errno = 0;
     if (!image.open(imagePath)) {
         const int reason = errno != 0 ? errno : EIO;
         std::fputs(kOpenFailureMessage, stderr);
-        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, imagePath, std::strerror(reason));
+        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, shownPath.c_str(), std::strerror(reason));
         return 1;
     }
-    imageGuard = ImageGuard(imagePath, image.imageStatus());
-    startConsole();
+    Console console(stdout, kProgramName);
+    CutRun cut{image,
+               buffer,
+               console,
+               calls,
+               ImageGuard(imagePath, image.imageStatus()),
+               ReadErrorReport(image, shownPath, console)};
 
     bool allWritten = true;
-    startReadErrorReport(imagePath);
-    reportReadError();  // the directory may already have met one
-    if (image.holdsMoreDisks()) warn(imagePath, "holds more than 64 disks; only the first 64 are read");
+    cut.readErrors.report();  // the directory may already have met one
+    if (image.holdsMoreDisks()) console.warn(shownPath.c_str(), "holds more than 64 disks; only the first 64 are read");
     const int diskCount = image.diskCount();
     int sums[kMaxDisks];
     int handled = 0;
-    for (int index = 0; index < diskCount && !outputHasFailed(); ++index) {
+    for (int index = 0; index < diskCount && !console.failed(); ++index) {
         image.selectDisk(index);
         image.setSectorRange(kFirstSector, kLastSector);
-        sums[index] = bootSectorSum(image, transferBuffer);
+        sums[index] = bootSectorSum(image, buffer);
         const int disk = recogniseDisk(sums[index], forcedDisk);
-        reportReadError();
+        cut.readErrors.report();
         if (disk < 0) continue;
         ++handled;
-        char line[sizeof kRecognisedFormat];
-        std::snprintf(line, sizeof line, kRecognisedFormat, kKnownDisks[disk].letter);
-        writeOutput(line);
-        if (!cutCatalogue(kKnownDisks[disk])) allWritten = false;
+        console.print(kRecognisedFormat, kKnownDisks[disk].letter);
+        if (!cutCatalogue(cut, kKnownDisks[disk])) allWritten = false;
     }
     // A read error already says why a disk may not have been recognised.
     if (diskCount == 0) {
-        warn(imagePath, "no D88 disk in it; nothing written");
-    } else if (handled == 0 && !readErrorReported()) {
-        reportNothingRecognised(imagePath, sums, diskCount);
+        console.warn(shownPath.c_str(), "no D88 disk in it; nothing written");
+    } else if (handled == 0 && !cut.readErrors.reported()) {
+        reportNothingRecognised(console, shownPath.c_str(), sums, diskCount);
     }
 
-    if (const int error = finishOutput(); error != 0) return outputFailed(error);
-    return allWritten && !readErrorReported() ? 0 : 1;
+    if (const int error = console.finish(); error != 0) return outputFailed(console, error);
+    return allWritten && !cut.readErrors.reported() ? 0 : 1;
 }
 
 }  // namespace
 
-int runD88Cut(int argc, char** argv) {
+int runD88Cut(int argc, char** argv, D88Image& image, std::uint8_t* transferBuffer, const OutputCalls& calls) {
+    // The run closes the image it opened, however it ends.
+    struct Closing {
+        D88Image& image;
+        ~Closing() { image.close(); }
+    } closing{image};
     try {
-        return run(argc, argv);
+        return run(argc, argv, image, transferBuffer, calls);
     } catch (const std::bad_alloc&) {
         // What was written before stays whole; the file being written goes.
         removeMarkedTemporary();

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "closed_pipe.h"
+#include "console.h"
 #include "d88_image.h"
 #include "image_check.h"
 #include "info_options.h"
 #include "json_report.h"
 #include "recognition.h"
-#include "report_output.h"
 #include "text_forms.h"
 #include "text_report.h"
 
@@ -39,47 +39,44 @@ int usageError(const char* problem, const char* detail) {
     return 2;
 }
 
-D88Image reader;
-
 enum class ImageResult { Sound, Damaged, CannotOpen, ReadError };
 
 // Reports one image, after a blank line when another text report came before
 // it.
-ImageResult reportImage(const char* imagePath, const InfoOptions& options, bool afterAnother, ReportOutput& out,
-                        ReportWriter& writer) {
+ImageResult reportImage(D88Image& reader, const char* imagePath, const InfoOptions& options, bool afterAnother,
+                        Console& out, ReportWriter& writer) {
     errno = 0;
     if (!reader.open(imagePath)) {
         const int reason = errno;
-        out.finish();
-        std::fprintf(stderr, "d88info: %s: cannot open the image%s%s\n", escapedBytes(imagePath).c_str(),
-                     reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
+        const std::string why = std::string("cannot open the image") + (reason != 0 ? ": " : "") +
+                                (reason != 0 ? std::strerror(reason) : "");
+        out.warn(escapedBytes(imagePath).c_str(), why.c_str());
         return ImageResult::CannotOpen;
     }
     if (afterAnother && !options.json) out.write("\n");
     const CheckResult result = checkImage(imagePath, reader, options, writer);
-    reader.open(nullptr);
+    reader.close();
     if (result.readError != 0) {
-        out.finish();
-        std::fprintf(stderr, "d88info: %s: read error: %s\n", escapedBytes(imagePath).c_str(),
-                     std::strerror(result.readError));
+        const std::string why = std::string("read error: ") + std::strerror(result.readError);
+        out.warn(escapedBytes(imagePath).c_str(), why.c_str());
         return ImageResult::ReadError;
     }
     return result.damaged ? ImageResult::Damaged : ImageResult::Sound;
 }
 
 // Nothing counts as shown until standard output took it all.
-int finish(ReportOutput& out, int status) {
+int finish(Console& out, int status) {
     const int error = out.finish();
     if (error == 0) return status;
     if (standardOutputPipeClosed()) return kClosedPipeStatus;
-    std::fprintf(stderr, "d88info: standard output: %s\n", std::strerror(error));
+    out.warn("standard output", std::strerror(error));
     return 1;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, D88Image& reader) {
     // First the options, wherever they stand before "--"; then the images, in
     // the order given.
-    ReportOutput out(stdout);
+    Console out(stdout, "d88info");
     InfoOptions options;
     std::vector<const char*> images;
     bool optionsEnded = false;
@@ -123,7 +120,7 @@ int run(int argc, char** argv) {
     for (const char* image : images) {
         // Standard output failed: nothing more can be shown.
         if (out.failed()) break;
-        const ImageResult result = reportImage(image, options, reported, out, writer);
+        const ImageResult result = reportImage(reader, image, options, reported, out, writer);
         if (result != ImageResult::CannotOpen) reported = true;
         if (result == ImageResult::CannotOpen || result == ImageResult::ReadError) allRead = false;
         anyDamaged = anyDamaged || result == ImageResult::Damaged;
@@ -135,11 +132,11 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int runD88Info(int argc, char** argv) {
+int runD88Info(int argc, char** argv, D88Image& reader) {
     try {
-        return run(argc, argv);
+        return run(argc, argv, reader);
     } catch (const std::bad_alloc&) {
-        reader.open(nullptr);
+        reader.close();
         std::fflush(stdout);
         std::fputs("d88info: out of memory; the run ends here\n", stderr);
         return 1;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "report_output.h"
+#include "console.h"
 #include "report_writer.h"
 
 // The report as one line of JSON an image (JSON Lines), every fact of the
@@ -18,7 +18,7 @@ inline constexpr int kJsonFormatVersion = 3;
 
 class JsonReport : public ReportWriter {
 public:
-    JsonReport(ReportOutput& out, bool listTracks) : out_(out), listTracks_(listTracks) {}
+    JsonReport(Console& out, bool listTracks) : out_(out), listTracks_(listTracks) {}
 
     void beginImage(const ImageHead& head) override;
     void beginDisk(const DiskHead& head) override;
@@ -29,7 +29,7 @@ public:
     bool stopped() const override { return out_.failed(); }
 
 private:
-    ReportOutput& out_;
+    Console& out_;
     bool listTracks_;
     bool firstDisk_ = true;
     bool tracksOpen_ = false;  // the disk's "tracks" array, once it has a track

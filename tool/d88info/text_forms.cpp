@@ -5,21 +5,6 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-std::string escapedBytes(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            out += c;
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            out += escape;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // Characters that steer how text is shown without showing themselves (Unicode's

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "escaped_bytes.h"
+
 // How bytes from outside (disk names, the image's path) are shown, so that
 // none of them can reach the terminal as a control or forge a line.
 
-// Printable ASCII as it stands, any other byte (and the backslash) as \xNN.
-std::string escapedBytes(const std::string& bytes);
 // Valid UTF-8 with no control character (C0, DEL or C1), no format character
 // (Unicode's Cf: bidirectional controls, zero-width characters) and no line or
 // paragraph separator in it.

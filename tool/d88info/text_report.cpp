@@ -8,11 +8,11 @@
 
 namespace {
 
-void writePlace(ReportOutput& out, const SectorPlace& p) {
+void writePlace(Console& out, const SectorPlace& p) {
     out.print("track %d (C %d, H %d, R %d)", p.track, p.c, p.h, p.r);
 }
 
-void writeFile(ReportOutput& out, const FileFacts& file) {
+void writeFile(Console& out, const FileFacts& file) {
     out.print("    %-7s ", file.name.c_str());
     writePlace(out, file.start);
     switch (file.state) {
@@ -55,7 +55,7 @@ void writeFile(ReportOutput& out, const FileFacts& file) {
 
 // One line an anomaly of a kind found once a disk; of a kind found many
 // times, one line with its count, its first places and how many more.
-void writeAnomalies(ReportOutput& out, const char* indent, const AnomalyTally& anomalies) {
+void writeAnomalies(Console& out, const char* indent, const AnomalyTally& anomalies) {
     for (const TalliedAnomaly& a : anomalies.all()) {
         const AnomalyKindInfo& info = kindInfo(a.kind);
         if (!info.manyADisk || a.count == 1) {

@@ -1,14 +1,14 @@
 #ifndef TOOL_D88INFO_TEXT_REPORT_H
 #define TOOL_D88INFO_TEXT_REPORT_H
 
-#include "report_output.h"
+#include "console.h"
 #include "report_writer.h"
 
 // The report as text for a person: plain ASCII, but for disk names decoded
 // from Shift_JIS and paths that are UTF-8, each shown beside its escaped bytes.
 class TextReport : public ReportWriter {
 public:
-    explicit TextReport(ReportOutput& out) : out_(out) {}
+    explicit TextReport(Console& out) : out_(out) {}
 
     void beginImage(const ImageHead& head) override;
     void beginDisk(const DiskHead& head) override;
@@ -19,7 +19,7 @@ public:
     bool stopped() const override { return out_.failed(); }
 
 private:
-    ReportOutput& out_;
+    Console& out_;
 };
 
 #endif
