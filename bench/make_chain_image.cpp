@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chain_image.h"
+#include "tests/support/chain_image.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "d88_image.h"
-#include "demo_image.h"
-#include "in_process_run.h"
-#include "scratch_dir.h"
+#include "d88/d88_image.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "d88_image.h"
+#include "d88/d88_image.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <new>
 
-#include "header_cache.h"
-#include "image_file.h"
-#include "track_walker.h"
-#include "walk_store.h"
+#include "d88/header_cache.h"
+#include "d88/image_file.h"
+#include "d88/track_walker.h"
+#include "d88/walk_store.h"
 
 namespace {
 
@@ -58,15 +58,16 @@ bool D88Image::open(const char* path) {
     return parts_->file.open(path) && buildDirectory();
 }
 
-bool D88Image::openStream(std::FILE* stream) {
+bool D88Image::openStream(std::FILE* stream) { return openSource(streamSource(stream, kReadLimit)); }
+
+bool D88Image::openSource(std::unique_ptr<ByteSource> source) {
     closeImage();
     if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
     if (parts_ == nullptr) {
-        if (stream != nullptr) std::fclose(stream);
         errno = ENOMEM;
         return false;
     }
-    return parts_->file.adopt(stream) && buildDirectory();
+    return parts_->file.adopt(std::move(source)) && buildDirectory();
 }
 
 bool D88Image::buildDirectory() {

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "d88_layout.h"
-#include "d88_limits.h"
-#include "platform_file.h"
-#include "walked_record.h"
+#include "d88/byte_source.h"
+#include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
+#include "d88/walked_record.h"
+#include "platform/platform_file.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,
 // selection of a current disk, and sector reads on that disk by C, H, R, N.
@@ -47,6 +48,8 @@ public:
     // Takes an image already opened for reading (a file, or a memory stream)
     // and lists its disks as open does; the reader owns and closes it.
     bool openStream(std::FILE* stream);
+    // The same for any source of bytes (a file, memory, a test's).
+    bool openSource(std::unique_ptr<ByteSource> source);
     int diskCount() const { return diskCount_; }
     // Whether the directory stopped at kMaxDisks with another whole disk header
     // behind the last one listed.

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "le.h"
+#include "d88/le.h"
 
 struct DiskHeader {
     static constexpr int kSize = 0x2B0;  // 688 bytes

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "d88_layout.h"
+#include "d88/d88_layout.h"
 
 // The directory's fixed capacity: disks beyond are named in one line and left
 // out.

@@ -1,4 +1,4 @@
-#include "d88_meanings.h"
+#include "d88/d88_meanings.h"
 
 const char* mediaName(int media) {
     switch (media) {

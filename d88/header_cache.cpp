@@ -1,4 +1,4 @@
-#include "header_cache.h"
+#include "d88/header_cache.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "d88_layout.h"
-#include "d88_limits.h"
+#include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
 
 // Record headers that a walk had to fetch from outside the file window, by
 // their file position. Walks of different tracks can run over the same records

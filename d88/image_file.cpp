@@ -1,4 +1,4 @@
-#include "image_file.h"
+#include "d88/image_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,19 +12,13 @@ bool ImageFile::open(const char* path) {
     return adopt(stream);
 }
 
-bool ImageFile::adopt(std::FILE* stream) {
+bool ImageFile::adopt(std::FILE* stream) { return adopt(streamSource(stream, kReadLimit)); }
+
+bool ImageFile::adopt(std::unique_ptr<ByteSource> source) {
     close();
-    if (stream == nullptr) return false;
-    status_ = statusOfStream(stream);
-    if (!canSeek(stream)) {
-        std::FILE* copy = copyToTemporary(stream);
-        const int reason = errno;
-        std::fclose(stream);
-        errno = reason;
-        if (copy == nullptr) return false;
-        stream = copy;
-    }
-    file_ = stream;
+    if (source == nullptr) return false;
+    status_ = source->status();
+    source_ = std::move(source);
     position_ = 0;
     positioned_ = true;
     readError_ = 0;
@@ -32,34 +26,8 @@ bool ImageFile::adopt(std::FILE* stream) {
     return true;
 }
 
-std::FILE* ImageFile::copyToTemporary(std::FILE* stream) {
-    std::FILE* copy = std::tmpfile();
-    if (copy == nullptr) return nullptr;
-    // Whole windows go out at once; a second buffer would only copy them again.
-    std::setvbuf(copy, nullptr, _IONBF, 0);
-    std::uint64_t copied = 0;
-    std::size_t got;
-    while (copied < kReadLimit &&
-           (got = std::fread(windows_[0].bytes, 1,
-                             static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, kReadLimit - copied)),
-                             stream)) > 0) {
-        if (std::fwrite(windows_[0].bytes, 1, got, copy) != got) break;
-        copied += got;
-    }
-    if (std::ferror(stream) != 0 || std::ferror(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0) {
-        const int reason = errno;
-        std::fclose(copy);
-        errno = reason;
-        return nullptr;
-    }
-    return copy;
-}
-
 void ImageFile::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    source_.reset();
     status_ = FileStatus{};
     positioned_ = false;
     fetched_.clear();
@@ -79,7 +47,7 @@ void ImageFile::discardWindow() {
 
 bool ImageFile::seekTo(std::uint64_t position) {
     position_ = position;
-    positioned_ = file_ != nullptr && position <= kLargestFilePosition;
+    positioned_ = source_ != nullptr && position <= kLargestFilePosition;
     return positioned_;
 }
 
@@ -109,8 +77,14 @@ const ImageFile::Window* ImageFile::fillWindow(std::size_t most) {
     last_ = slot;
     w.start = position_;
     w.used = ++clock_;
+    // A source may give less than asked at once: only nothing is its end.
     bool failed = false;
-    w.length = readAt(file_, position_, w.bytes, size, failed);
+    w.length = 0;
+    while (w.length < size && !failed) {
+        const std::size_t got = source_->readAt(position_ + w.length, w.bytes + w.length, size - w.length, failed);
+        if (got == 0) break;
+        w.length += got;
+    }
     fetched_.add(w.start, w.start + w.length);
     // A fill that fails after some bytes ends the window there: the failure
     // counts once a read needs the bytes it could not give, when a fill from
@@ -183,25 +157,8 @@ const ImageFile::Held* ImageFile::heldAt(std::uint64_t position, std::uint64_t& 
     return position - at->position < at->count ? at : nullptr;
 }
 
-bool ImageFile::regularSize(std::uint64_t& bytes) const {
-    if (file_ == nullptr) return false;
-    const FileStatus status = statusOfStream(file_);
-    if (!status.regular) return false;
-    bytes = status.size;
-    return true;
-}
+bool ImageFile::size(std::uint64_t& bytes) { return source_ != nullptr && source_->length(bytes); }
 
-bool ImageFile::size(std::uint64_t& bytes) {
-    if (file_ == nullptr) return false;
-    const FileStatus status = statusOfStream(file_);
-    if (status.regular) {
-        bytes = status.size;
-        return true;
-    }
-    // A stream with no file under it: ask it for its end.
-    if (std::fseek(file_, 0, SEEK_END) != 0) return false;
-    const long end = std::ftell(file_);
-    if (end < 0) return false;
-    bytes = static_cast<std::uint64_t>(end);
-    return true;
+bool ImageFile::regularSize(std::uint64_t& bytes) const {
+    return source_ != nullptr && source_->lengthIsReadable() && source_->length(bytes);
 }

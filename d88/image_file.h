@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
-#include "d88_layout.h"
-#include "d88_limits.h"
-#include "platform_file.h"
-#include "read_ranges.h"
+#include "d88/byte_source.h"
+#include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
+#include "d88/read_ranges.h"
+#include "platform/platform_file.h"
 
 // Read-only positioned access to the image file, through windows of the file
 // held inside the object. A walk over a track seeks once per record header;
@@ -54,11 +56,14 @@ public:
     ~ImageFile() { close(); }
 
     bool open(const char* path);
-    // Takes over a stream opened for reading; false for a null stream, or for
-    // one that cannot be sought and cannot be copied whole either.
+    // Takes over a stream opened for reading (streamSource); false for a null
+    // stream, or for one that cannot be sought and cannot be copied whole
+    // either.
     bool adopt(std::FILE* stream);
+    // Takes over a source of bytes; false for none.
+    bool adopt(std::unique_ptr<ByteSource> source);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return source_ != nullptr; }
 
     bool seekTo(std::uint64_t position);
     // Returns the number of bytes that arrived; fewer than count at the end of
@@ -74,8 +79,8 @@ public:
     void hold(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     // The length of the file; false when it cannot be told.
     bool size(std::uint64_t& bytes);
-    // The length of a regular file (a copied stream is one); false for any
-    // other, whose length says nothing of what a read gets.
+    // The length where it is what reads get (a regular file, a copied stream,
+    // bytes in memory); false for any other.
     bool regularSize(std::uint64_t& bytes) const;
     // True once a read failed for another reason than the end of the file.
     bool readFailed() const { return readError_ != 0; }
@@ -92,7 +97,7 @@ public:
     // The `count` bytes at `position` where a window holds them, without a
     // copy; nullptr where none does (then read them).
     const std::uint8_t* windowBytes(std::uint64_t position, std::size_t count) const {
-        const Window* w = file_ != nullptr ? windowAt(position, count) : nullptr;
+        const Window* w = source_ != nullptr ? windowAt(position, count) : nullptr;
         return w != nullptr ? w->bytes + (position - w->start) : nullptr;
     }
     // Forgets the windows, so that the next read asks the file again.
@@ -130,9 +135,8 @@ private:
     void noteReadError(int error);
     // Copies what is left of `stream` into a temporary file, which it returns
     // at position 0; nullptr when a read or a write fails.
-    std::FILE* copyToTemporary(std::FILE* stream);
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<ByteSource> source_;
     FileStatus status_;
     std::uint64_t position_ = 0;
     bool positioned_ = false;

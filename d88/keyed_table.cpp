@@ -1,4 +1,4 @@
-#include "keyed_table.h"
+#include "d88/keyed_table.h"
 
 #include <chrono>
 #include <new>

@@ -1,4 +1,4 @@
-#include "read_ranges.h"
+#include "d88/read_ranges.h"
 
 #include <algorithm>
 #include <new>

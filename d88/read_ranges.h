@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "d88_limits.h"
+#include "d88/d88_limits.h"
 
 // The stretches of a file that reads have already fetched, merged where they
 // touch, so that a read ahead can stop short of them: a byte is fetched again

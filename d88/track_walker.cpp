@@ -1,4 +1,4 @@
-#include "track_walker.h"
+#include "d88/track_walker.h"
 
 WalkEnd readRecordHeader(ImageFile& file, std::uint64_t position, SectorHeader& header, HeaderCache* headers) {
     std::uint8_t copy[kSectorHeaderSize];

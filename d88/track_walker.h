@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "d88_layout.h"
-#include "d88_limits.h"
-#include "header_cache.h"
-#include "image_file.h"
-#include "walked_record.h"
+#include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
+#include "d88/header_cache.h"
+#include "d88/image_file.h"
+#include "d88/walked_record.h"
 
 // Reads the record header at `position` (from the file window, from `headers`
 // where one is given, or from the file, keeping it there): Going with the

@@ -1,4 +1,4 @@
-#include "walk_store.h"
+#include "d88/walk_store.h"
 
 #include <new>
 

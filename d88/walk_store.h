@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "chunked_array.h"
-#include "header_cache.h"
-#include "image_file.h"
-#include "keyed_table.h"
-#include "track_walker.h"
+#include "d88/chunked_array.h"
+#include "d88/header_cache.h"
+#include "d88/image_file.h"
+#include "d88/keyed_table.h"
+#include "d88/track_walker.h"
 
 // Every record header that walks have read, kept so that no walk reads a
 // record another walk has read, and no search walks what another has passed.

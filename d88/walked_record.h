@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "d88_layout.h"
+#include "d88/d88_layout.h"
 
 // Why a walk over the records of a track ended.
 enum class WalkEnd {

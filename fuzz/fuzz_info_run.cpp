@@ -15,11 +15,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_image.h"
-#include "info_run.h"
-#include "run.h"
-#include "run_scratch.h"
+#include "d88/d88_image.h"
+#include "fuzz/run_scratch.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88cut/run.h"
+#include "tool/d88info/info_run.h"
 
 namespace fs = std::filesystem;
 

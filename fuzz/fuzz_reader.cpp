@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "d88_image.h"
-#include "reader_parameters.h"
+#include "d88/d88_image.h"
+#include "fuzz/reader_parameters.h"
 
 namespace {
 
@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* imageBytes = data + ReaderParameters::kSize;
     const std::size_t imageSize = size - ReaderParameters::kSize;
 
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(imageBytes), imageSize, "rb");
     D88Image reader;
-    if (!reader.openStream(stream)) return 0;
+    if (!reader.openSource(memorySource(imageBytes, imageSize))) return 0;
     const int count = reader.diskCount();
     require(count >= 0 && count <= kMaxDisks);
     for (int bad : {-1, count, count + 1, -2147483647 - 1, 2147483647}) {

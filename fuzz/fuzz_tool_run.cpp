@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "catalogue.h"
-#include "d88_image.h"
-#include "run.h"
-#include "run_scratch.h"
+#include "d88/d88_image.h"
+#include "fuzz/run_scratch.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88cut/run.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 // target's parameter bytes.
 #include <filesystem>
 
-#include "reader_parameters.h"
-#include "scratch_dir.h"
-#include "seed_images.h"
+#include "fuzz/reader_parameters.h"
+#include "fuzz/seed_images.h"
+#include "tests/support/scratch_dir.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

@@ -1,7 +1,7 @@
-#include "seed_images.h"
+#include "fuzz/seed_images.h"
 
-#include "chain_image.h"
-#include "demo_image.h"
+#include "tests/support/chain_image.h"
+#include "tests/support/demo_image.h"
 
 using testimage::Bytes;
 using testimage::Disk;

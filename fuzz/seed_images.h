@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "image_builder.h"
+#include "tests/support/image_builder.h"
 
 // The demo image and damaged variants of its disks, one of each kind of damage
 // the reader must survive: the starting points of both fuzz targets, and with

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_image.h"
-#include "d88_limits.h"
-#include "info_run.h"
-#include "run.h"
+#include "d88/d88_image.h"
+#include "d88/d88_limits.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88cut/run.h"
+#include "tool/d88info/info_run.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "byte_assert.h"
-#include "reader_fixture.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
 
 using testimage::Bytes;
 using testimage::Disk;

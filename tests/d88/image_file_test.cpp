@@ -1,6 +1,6 @@
 // The windowed file access under the reader: every read must deliver exactly
 // the bytes of the file at the position asked, wherever the window stands.
-#include "image_file.h"
+#include "d88/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <random>
 
-#include "byte_assert.h"
-#include "scratch_dir.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/scratch_dir.h"
 
 using testimage::Bytes;
 

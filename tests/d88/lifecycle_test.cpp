@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "byte_assert.h"
-#include "image_file.h"
-#include "reader_fixture.h"
+#include "d88/image_file.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
 
 using testimage::Bytes;
 using testimage::Disk;

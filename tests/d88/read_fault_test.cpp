@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "byte_assert.h"
-#include "demo_image.h"
-#include "failing_stream.h"
-#include "image_file.h"
-#include "reader_fixture.h"
+#include "d88/image_file.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/failing_source.h"
 
 using testimage::Bytes;
 
 using testimage::FailingSource;
-using testimage::failingStream;
+using testimage::failingSource;
 
 TEST(ReadFault, FirstFaultIsKeptAndWhatArrivedBeforeItIsUsed) {
     testimage::Layout layout;
@@ -35,7 +35,7 @@ TEST(ReadFault, FirstFaultIsKeptAndWhatArrivedBeforeItIsUsed) {
         SCOPED_TRACE(c.name);
         FailingSource source{&image, c.failFrom};
         D88Image reader;
-        ASSERT_TRUE(reader.openStream(failingStream(source)));
+        ASSERT_TRUE(reader.openSource(failingSource(source)));
         EXPECT_EQ(c.disks, reader.diskCount());
         ASSERT_TRUE(reader.selectDisk(0));
         // Reads fail from the fault on: in the second case R 1 stands before
@@ -51,7 +51,7 @@ TEST(ReadFault, OpenStartsWithNoFault) {
     const Bytes image = testimage::demoImage();
     FailingSource source{&image, 1000};
     D88Image reader;
-    ASSERT_TRUE(reader.openStream(failingStream(source)));
+    ASSERT_TRUE(reader.openSource(failingSource(source)));
     ASSERT_TRUE(reader.selectDisk(0));
     std::uint8_t sector[256];
     EXPECT_EQ(0, reader.readSector(20, 10, 0, 1, 1, sector, 256));
@@ -64,22 +64,48 @@ TEST(ReadFault, OpenStartsWithNoFault) {
     EXPECT_EQ(256, reader.readSector(20, 10, 0, 1, 1, sector, 256));
 }
 
+TEST(ReadFault, ShortReadsGiveWhatWholeReadsGive) {
+    // A source that gives at most a few bytes a read, as a pipe or a network
+    // file may: the reader asks again, and finds the same disks and sectors.
+    testimage::Layout layout;
+    const Bytes image = testimage::demoImage(&layout);
+    for (const std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{4095}}) {
+        SCOPED_TRACE(most);
+        FailingSource source{&image, image.size() + 1};
+        source.mostAtOnce = most;
+        D88Image shortReads, whole;
+        ASSERT_TRUE(shortReads.openSource(failingSource(source)));
+        ASSERT_TRUE(whole.openSource(memorySource(image.data(), image.size())));
+        ASSERT_EQ(3, shortReads.diskCount());
+        for (int disk = 0; disk < 3; ++disk) {
+            ASSERT_TRUE(shortReads.selectDisk(disk));
+            ASSERT_TRUE(whole.selectDisk(disk));
+            for (const int track : {0, 20, 39, 79}) {
+                std::uint8_t a[4096] = {}, b[4096] = {};
+                EXPECT_EQ(whole.readSectors(track, track / 2, track % 2, 1, 1, b, 4096),
+                          shortReads.readSectors(track, track / 2, track % 2, 1, 1, a, 4096));
+                EXPECT_TRUE(testimage::sameBytes(Bytes(b, b + 4096), Bytes(a, a + 4096)));
+            }
+        }
+        EXPECT_EQ(0, shortReads.readError());
+    }
+}
+
 TEST(ReadFault, StreamFailingAtOnceIsNoImage) {
     const Bytes image = testimage::demoImage();
     FailingSource source{&image, 0};
     D88Image reader;
-    EXPECT_FALSE(reader.openStream(failingStream(source)));
+    EXPECT_FALSE(reader.openSource(failingSource(source)));
     EXPECT_EQ(0, reader.diskCount());
 }
 
-TEST(MemoryStream, SizeAndReadsAfterAPositionItCannotReach) {
-    // A stream with no file under it: its size comes from the stream, and a
-    // position it cannot seek to delivers nothing, after which a good one
-    // delivers the right bytes again.
+TEST(MemorySource, SizeAndReadsAfterAPositionItCannotReach) {
+    // Bytes in memory: their size is the source's, and a position past them
+    // delivers nothing, after which a good one delivers the right bytes again.
     Bytes bytes(1000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     ImageFile file;
-    ASSERT_TRUE(file.adopt(fmemopen(bytes.data(), bytes.size(), "rb")));
+    ASSERT_TRUE(file.adopt(memorySource(bytes.data(), bytes.size())));
     std::uint64_t size = 0;
     ASSERT_TRUE(file.size(size));
     EXPECT_EQ(1000u, size);
@@ -112,7 +138,7 @@ TEST(ReadCost, HeadersFetchedFromOutsideTheWindowAreReadOnce) {
     const Bytes image = testimage::buildImage({disk});
     FailingSource source{&image, image.size() + 1};
     D88Image reader;
-    ASSERT_TRUE(reader.openStream(failingStream(source)));
+    ASSERT_TRUE(reader.openSource(failingSource(source)));
     ASSERT_TRUE(reader.selectDisk(0));
     std::uint8_t sector[16];
     EXPECT_EQ(0, reader.readSector(0, 0, 0, 1, 1, sector, 16));

@@ -1,4 +1,4 @@
-#include "reader_fixture.h"
+#include "tests/d88/reader_fixture.h"
 
 testimage::Track trackOf(int index, std::initializer_list<int> records, std::uint16_t count) {
     testimage::Track track;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "d88_image.h"
-#include "image_builder.h"
-#include "scratch_dir.h"
+#include "d88/d88_image.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/scratch_dir.h"
 
 // Writes an image to a scratch file and opens a fresh reader on it.
 class ReaderTest : public ::testing::Test {

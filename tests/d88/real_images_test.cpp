@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "d88_image.h"
+#include "d88/d88_image.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The track guard, the search for one sector, and the listing of a track's IDs.
 #include <gtest/gtest.h>
 
-#include "byte_assert.h"
-#include "reader_fixture.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
 
 using testimage::Bytes;
 using testimage::Disk;

@@ -1,8 +1,8 @@
 // Span reads over consecutive sectors, across tracks, sides and cylinders.
 #include <gtest/gtest.h>
 
-#include "byte_assert.h"
-#include "reader_fixture.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
 
 using testimage::Bytes;
 using testimage::concat;

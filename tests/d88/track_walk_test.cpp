@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "byte_assert.h"
-#include "reader_fixture.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
 
 using testimage::Bytes;
 using testimage::Disk;

@@ -7,11 +7,11 @@
 #include <map>
 #include <random>
 
-#include "byte_assert.h"
-#include "chain_image.h"
-#include "d88_layout.h"
-#include "le.h"
-#include "reader_fixture.h"
+#include "d88/d88_layout.h"
+#include "d88/le.h"
+#include "tests/d88/reader_fixture.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/chain_image.h"
 
 using testimage::Bytes;
 

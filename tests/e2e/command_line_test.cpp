@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "demo_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/demo_image.h"
 
 using namespace e2e;
 

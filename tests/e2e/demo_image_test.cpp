@@ -1,10 +1,10 @@
 // The demo image generator's command line.
-#include "demo_image.h"
+#include "tests/support/demo_image.h"
 
 #include <gtest/gtest.h>
 
-#include "byte_assert.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
 
 using namespace e2e;
 

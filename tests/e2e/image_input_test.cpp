@@ -1,8 +1,8 @@
 // Images that come through a pipe, and images whose reads fail.
 #include <gtest/gtest.h>
 
-#include "demo_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/demo_image.h"
 
 using namespace e2e;
 

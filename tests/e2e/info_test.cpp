@@ -10,10 +10,10 @@
 #include <regex>
 #include <sstream>
 
-#include "byte_assert.h"
-#include "chain_image.h"
-#include "demo_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/chain_image.h"
+#include "tests/support/demo_image.h"
 
 using namespace e2e;
 

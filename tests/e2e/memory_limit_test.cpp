@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "byte_assert.h"
-#include "chain_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/chain_image.h"
 
 using namespace e2e;
 

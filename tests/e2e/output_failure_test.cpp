@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "byte_assert.h"
-#include "demo_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "byte_assert.h"
-#include "demo_image.h"
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;

@@ -1,11 +1,11 @@
-#include "tool_runner.h"
+#include "tests/e2e/tool_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <sstream>
 
-#include "byte_assert.h"
+#include "tests/support/byte_assert.h"
 
 namespace e2e {
 

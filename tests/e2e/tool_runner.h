@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "image_builder.h"
-#include "platform.h"
-#include "run_process.h"
-#include "scratch_dir.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/platform.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 

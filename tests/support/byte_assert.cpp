@@ -1,4 +1,4 @@
-#include "byte_assert.h"
+#include "tests/support/byte_assert.h"
 
 #include <algorithm>
 #include <cstdio>

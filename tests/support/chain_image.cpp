@@ -1,9 +1,9 @@
-#include "chain_image.h"
+#include "tests/support/chain_image.h"
 
 #include <stdexcept>
 #include <vector>
 
-#include "demo_image.h"
+#include "tests/support/demo_image.h"
 
 namespace testimage {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image_builder.h"
+#include "tests/support/image_builder.h"
 
 namespace testimage {
 

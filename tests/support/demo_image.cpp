@@ -1,4 +1,4 @@
-#include "demo_image.h"
+#include "tests/support/demo_image.h"
 
 namespace testimage {
 

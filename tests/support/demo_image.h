@@ -1,7 +1,7 @@
 #ifndef TESTS_SUPPORT_DEMO_IMAGE_H
 #define TESTS_SUPPORT_DEMO_IMAGE_H
 
-#include "image_builder.h"
+#include "tests/support/image_builder.h"
 
 namespace testimage {
 

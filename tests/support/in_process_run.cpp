@@ -1,4 +1,4 @@
-#include "in_process_run.h"
+#include "tests/support/in_process_run.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "catalogue.h"
-#include "platform.h"
-#include "run.h"
-#include "scratch_dir.h"
+#include "tests/support/platform.h"
+#include "tests/support/scratch_dir.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88cut/run.h"
 
 namespace sweep {
 

@@ -1,13 +1,13 @@
-#ifndef TESTS_TOOL_IN_PROCESS_RUN_H
-#define TESTS_TOOL_IN_PROCESS_RUN_H
+#ifndef TESTS_SUPPORT_IN_PROCESS_RUN_H
+#define TESTS_SUPPORT_IN_PROCESS_RUN_H
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
-#include "d88_image.h"
-#include "image_builder.h"
+#include "d88/d88_image.h"
+#include "tests/support/image_builder.h"
 
 namespace sweep {
 

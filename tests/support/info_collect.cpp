@@ -1,12 +1,12 @@
-#include "info_collect.h"
+#include "tests/support/info_collect.h"
 
 #include <cstdio>
 
-#include "console.h"
-#include "d88_image.h"
-#include "json_report.h"
-#include "scratch_dir.h"
-#include "text_report.h"
+#include "d88/d88_image.h"
+#include "tests/support/scratch_dir.h"
+#include "tool/common/console.h"
+#include "tool/d88info/json_report.h"
+#include "tool/d88info/text_report.h"
 
 namespace {
 

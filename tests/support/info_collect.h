@@ -1,5 +1,5 @@
-#ifndef TESTS_TOOL_INFO_COLLECT_H
-#define TESTS_TOOL_INFO_COLLECT_H
+#ifndef TESTS_SUPPORT_INFO_COLLECT_H
+#define TESTS_SUPPORT_INFO_COLLECT_H
 
 #include <array>
 #include <filesystem>
@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "image_builder.h"
-#include "image_check.h"
+#include "tests/support/image_builder.h"
+#include "tool/d88info/image_check.h"
 
 // Everything d88info's check of an image hands its writer, kept for a test.
 struct Collected {

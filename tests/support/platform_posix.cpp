@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
-#include "platform.h"
-#include "run_process.h"
-#include "scratch_dir.h"
+#include "tests/support/platform.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testimage {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform.h"
-#include "run_process.h"
-#include "scratch_dir.h"
+#include "tests/support/platform.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testimage {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "image_builder.h"
+#include "tests/support/image_builder.h"
 
 namespace testimage {
 

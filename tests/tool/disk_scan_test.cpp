@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "byte_assert.h"
-#include "demo_image.h"
-#include "info_collect.h"
-#include "scratch_dir.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/info_collect.h"
+#include "tests/support/scratch_dir.h"
 
 using testimage::Bytes;
 using testimage::Disk;

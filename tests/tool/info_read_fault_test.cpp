@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "d88_image.h"
-#include "demo_image.h"
-#include "failing_stream.h"
-#include "info_collect.h"
+#include "d88/d88_image.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/info_collect.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(InfoReadFault, TheDiskThatMetAReadErrorIsSaidAndTheCheckFails) {
     // Reads of Disk B's tracks fail; its header and the other disks read well.
     testimage::FailingSource source{&image, layout.diskOffsets[1] + 8192, layout.diskOffsets[2]};
     D88Image reader;
-    ASSERT_TRUE(reader.openStream(testimage::failingStream(source)));
+    ASSERT_TRUE(reader.openSource(testimage::failingSource(source)));
     ASSERT_EQ(3, reader.diskCount());
     Discard writer;
     const CheckResult result = checkImage("image.d88", reader, InfoOptions{}, writer);

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "demo_image.h"
-#include "info_collect.h"
-#include "info_run.h"
-#include "scratch_dir.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/info_collect.h"
+#include "tests/support/scratch_dir.h"
+#include "tool/d88info/info_run.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <random>
 #include <set>
 
-#include "byte_assert.h"
-#include "demo_image.h"
-#include "in_process_run.h"
-#include "info_collect.h"
-#include "scratch_dir.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/info_collect.h"
+#include "tests/support/scratch_dir.h"
 
 using testimage::Bytes;
 

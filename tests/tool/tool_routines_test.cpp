@@ -6,18 +6,18 @@
 #include <chrono>
 #include <filesystem>
 
-#include "byte_assert.h"
-#include "catalogue.h"
-#include "console.h"
-#include "cut_file.h"
-#include "demo_image.h"
-#include "image_guard.h"
-#include "in_process_run.h"
-#include "output_file.h"
-#include "output_platform.h"
-#include "platform.h"
-#include "platform_file.h"
-#include "scratch_dir.h"
+#include "platform/output_platform.h"
+#include "platform/platform_file.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/platform.h"
+#include "tests/support/scratch_dir.h"
+#include "tool/common/catalogue.h"
+#include "tool/common/console.h"
+#include "tool/d88cut/cut_file.h"
+#include "tool/d88cut/image_guard.h"
+#include "tool/d88cut/output_file.h"
 
 using testimage::Bytes;
 

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "tool/common/catalogue.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#ifndef TOOL_CATALOGUE_H
-#define TOOL_CATALOGUE_H
+#ifndef TOOL_COMMON_CATALOGUE_H
+#define TOOL_COMMON_CATALOGUE_H
 
 #include <cstdint>
 
-#include "d88_image.h"
+#include "d88/d88_image.h"
 
 // One file to cut: the span starts at record `sector` of track `track`
 // (cylinder track / 2, head track % 2), sectors of 256 bytes; `skip` bytes are

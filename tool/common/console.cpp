@@ -1,4 +1,4 @@
-#include "console.h"
+#include "tool/common/console.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "escaped_bytes.h"
+#include "tool/common/escaped_bytes.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#ifndef TOOL_MESSAGES_H
-#define TOOL_MESSAGES_H
+#ifndef TOOL_COMMON_MESSAGES_H
+#define TOOL_COMMON_MESSAGES_H
 
 // Console texts. They are Shift_JIS (code page 932) bytes and go out unchanged.
 // Every byte after the first escape of a text is written as an escape too, so

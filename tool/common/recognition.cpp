@@ -1,9 +1,9 @@
-#include "recognition.h"
+#include "tool/common/recognition.h"
 
 #include <cstring>
 
-#include "catalogue.h"
-#include "d88_image.h"
+#include "d88/d88_image.h"
+#include "tool/common/catalogue.h"
 
 int bootChecksum(const std::uint8_t* bytes) {
     unsigned sum = 0;

@@ -1,5 +1,5 @@
-#ifndef TOOL_RECOGNITION_H
-#define TOOL_RECOGNITION_H
+#ifndef TOOL_COMMON_RECOGNITION_H
+#define TOOL_COMMON_RECOGNITION_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "span_read.h"
+#include "tool/common/span_read.h"
 
 #include <algorithm>
 

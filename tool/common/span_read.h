@@ -1,10 +1,10 @@
-#ifndef TOOL_SPAN_READ_H
-#define TOOL_SPAN_READ_H
+#ifndef TOOL_COMMON_SPAN_READ_H
+#define TOOL_COMMON_SPAN_READ_H
 
 #include <cstdint>
 #include <vector>
 
-#include "d88_image.h"
+#include "d88/d88_image.h"
 
 // A sector of a span: where it is, and the record the search found for it.
 struct SpanPiece {

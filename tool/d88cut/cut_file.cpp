@@ -1,11 +1,11 @@
-#include "cut_file.h"
+#include "tool/d88cut/cut_file.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "messages.h"
-#include "output_file.h"
-#include "span_read.h"
+#include "tool/common/messages.h"
+#include "tool/common/span_read.h"
+#include "tool/d88cut/output_file.h"
 
 CutResult cutFile(CutRun& run, const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const SpanRead span = readSpan(run.image, track, c, h, r, n, skip, length, run.buffer);

@@ -1,7 +1,7 @@
 #ifndef TOOL_D88CUT_CUT_FILE_H
 #define TOOL_D88CUT_CUT_FILE_H
 
-#include "cut_run.h"
+#include "tool/d88cut/cut_run.h"
 
 enum class CutResult {
     NotRead,  // the first sector could not be read: not announced or written; warned

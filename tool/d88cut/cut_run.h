@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "console.h"
-#include "d88_image.h"
-#include "image_guard.h"
-#include "output_platform.h"
-#include "read_error_report.h"
+#include "d88/d88_image.h"
+#include "platform/output_platform.h"
+#include "tool/common/console.h"
+#include "tool/d88cut/image_guard.h"
+#include "tool/d88cut/read_error_report.h"
 
 // What one run of d88cut works on: the reader and the transfer buffer that
 // the program hands it, its console, the calls that write the outputs, what

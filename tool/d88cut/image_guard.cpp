@@ -1,8 +1,8 @@
-#include "image_guard.h"
+#include "tool/d88cut/image_guard.h"
 
 #include <cstring>
 
-#include "output_platform.h"
+#include "platform/output_platform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#ifndef TOOL_IMAGE_GUARD_H
-#define TOOL_IMAGE_GUARD_H
+#ifndef TOOL_D88CUT_IMAGE_GUARD_H
+#define TOOL_D88CUT_IMAGE_GUARD_H
 
 #include <string>
 
-#include "platform_file.h"
+#include "platform/platform_file.h"
 
 // Tells whether an output name leads to the image, so that the image is never
 // put out of its place. By identity: the name is the image, a hard link to it

@@ -1,9 +1,9 @@
-#include "output_file.h"
+#include "tool/d88cut/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "output_platform.h"
+#include "platform/output_platform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#ifndef TOOL_OUTPUT_FILE_H
-#define TOOL_OUTPUT_FILE_H
+#ifndef TOOL_D88CUT_OUTPUT_FILE_H
+#define TOOL_D88CUT_OUTPUT_FILE_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "image_guard.h"
-#include "output_platform.h"
+#include "platform/output_platform.h"
+#include "tool/d88cut/image_guard.h"
 
 enum class OutputResult {
     Written,

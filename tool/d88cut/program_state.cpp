@@ -1,4 +1,4 @@
-#include "program_state.h"
+#include "tool/d88cut/program_state.h"
 
 std::uint8_t transferBuffer[kTransferBufferSize];
 D88Image image;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
-#include "d88_image.h"
+#include "d88/d88_image.h"
+#include "tool/common/catalogue.h"
 
 // The two things the program owns for all its life, handed to each run.
 

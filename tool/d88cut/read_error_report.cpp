@@ -1,4 +1,4 @@
-#include "read_error_report.h"
+#include "tool/d88cut/read_error_report.h"
 
 #include <cstdio>
 #include <cstring>

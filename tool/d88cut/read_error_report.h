@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console.h"
-#include "d88_image.h"
+#include "d88/d88_image.h"
+#include "tool/common/console.h"
 
 // A read of the image that failed is said once, as soon as it is seen and
 // before what it caused: "d88cut: IMAGE: read error: REASON", the image's path

@@ -1,20 +1,20 @@
-#include "run.h"
+#include "tool/d88cut/run.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "catalogue.h"
-#include "closed_pipe.h"
-#include "console.h"
-#include "cut_file.h"
-#include "cut_run.h"
-#include "escaped_bytes.h"
-#include "messages.h"
-#include "output_platform.h"
-#include "platform_file.h"
-#include "recognition.h"
+#include "platform/closed_pipe.h"
+#include "platform/output_platform.h"
+#include "platform/platform_file.h"
+#include "tool/common/catalogue.h"
+#include "tool/common/console.h"
+#include "tool/common/escaped_bytes.h"
+#include "tool/common/messages.h"
+#include "tool/common/recognition.h"
+#include "tool/d88cut/cut_file.h"
+#include "tool/d88cut/cut_run.h"
 
 namespace {
 

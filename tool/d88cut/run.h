@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "d88_image.h"
-#include "output_platform.h"
+#include "d88/d88_image.h"
+#include "platform/output_platform.h"
 
 // The tool's entry routine: checks the command line, opens the image through
 // `image`, recognises and cuts every disk through `transferBuffer`

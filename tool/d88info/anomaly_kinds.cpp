@@ -1,3 +1,3 @@
-#include "anomaly_kinds.h"
+#include "tool/d88info/anomaly_kinds.h"
 
 const char* className(AnomalyClass anomalyClass) { return anomalyClass == AnomalyClass::Damage ? "damage" : "note"; }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "d88_meanings.h"
+#include "d88/d88_meanings.h"
 
 // What is odd about an image or one of its disks. Each anomaly is of a fixed
 // kind and class: damage loses or spoils data, a note is only unusual.

@@ -1,4 +1,4 @@
-#include "anomaly_tally.h"
+#include "tool/d88info/anomaly_tally.h"
 
 #include <cstdarg>
 #include <cstdio>

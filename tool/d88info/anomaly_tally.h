@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "anomaly_kinds.h"
-#include "d88_limits.h"
+#include "d88/d88_limits.h"
+#include "tool/d88info/anomaly_kinds.h"
 
 // One kind of anomaly of an image or a disk, however many times it was found.
 struct TalliedAnomaly {

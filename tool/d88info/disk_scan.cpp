@@ -1,4 +1,4 @@
-#include "disk_scan.h"
+#include "tool/d88info/disk_scan.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "anomaly_tally.h"
-#include "d88_image.h"
-#include "image_facts.h"
-#include "keyed_table.h"
+#include "d88/d88_image.h"
+#include "d88/keyed_table.h"
+#include "tool/d88info/anomaly_tally.h"
+#include "tool/d88info/image_facts.h"
 
 // What the scan of one track found, handed over whole once the track is done:
 // with --tracks, the IDs of every walked track and every place of an anomaly.

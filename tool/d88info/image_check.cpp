@@ -1,15 +1,15 @@
-#include "image_check.h"
+#include "tool/d88info/image_check.h"
 
 #include <algorithm>
 #include <cinttypes>
 
-#include "catalogue.h"
-#include "d88_image.h"
-#include "disk_scan.h"
-#include "name_text.h"
-#include "recognition.h"
-#include "span_read.h"
-#include "text_forms.h"
+#include "d88/d88_image.h"
+#include "platform/name_text.h"
+#include "tool/common/catalogue.h"
+#include "tool/common/recognition.h"
+#include "tool/common/span_read.h"
+#include "tool/d88info/disk_scan.h"
+#include "tool/d88info/text_forms.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #ifndef TOOL_D88INFO_IMAGE_CHECK_H
 #define TOOL_D88INFO_IMAGE_CHECK_H
 
-#include "info_options.h"
-#include "report_writer.h"
+#include "tool/d88info/info_options.h"
+#include "tool/d88info/report_writer.h"
 
 class D88Image;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "anomaly_tally.h"
-#include "recognition.h"
+#include "tool/common/recognition.h"
+#include "tool/d88info/anomaly_tally.h"
 
 // What d88info says about an image, gathered as it is read and handed to the
 // writer of the text or of the JSON, so that the two never disagree.

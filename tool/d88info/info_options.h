@@ -1,7 +1,7 @@
 #ifndef TOOL_D88INFO_INFO_OPTIONS_H
 #define TOOL_D88INFO_INFO_OPTIONS_H
 
-#include "recognition.h"
+#include "tool/common/recognition.h"
 
 struct InfoOptions {
     bool listTracks = false;

@@ -1,4 +1,4 @@
-#include "info_run.h"
+#include "tool/d88info/info_run.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,15 +6,15 @@
 #include <new>
 #include <vector>
 
-#include "closed_pipe.h"
-#include "console.h"
-#include "d88_image.h"
-#include "image_check.h"
-#include "info_options.h"
-#include "json_report.h"
-#include "recognition.h"
-#include "text_forms.h"
-#include "text_report.h"
+#include "d88/d88_image.h"
+#include "platform/closed_pipe.h"
+#include "tool/common/console.h"
+#include "tool/common/recognition.h"
+#include "tool/d88info/image_check.h"
+#include "tool/d88info/info_options.h"
+#include "tool/d88info/json_report.h"
+#include "tool/d88info/text_forms.h"
+#include "tool/d88info/text_report.h"
 
 namespace {
 

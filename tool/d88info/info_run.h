@@ -1,7 +1,7 @@
 #ifndef TOOL_D88INFO_INFO_RUN_H
 #define TOOL_D88INFO_INFO_RUN_H
 
-#include "d88_image.h"
+#include "d88/d88_image.h"
 
 // d88info's entry routine: reads the options, reports on each image through
 // `reader` (which it closes after each) and returns the exit status: 0

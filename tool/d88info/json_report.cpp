@@ -1,10 +1,10 @@
-#include "json_report.h"
+#include "tool/d88info/json_report.h"
 
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "catalogue.h"
-#include "text_forms.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88info/text_forms.h"
 
 namespace {
 

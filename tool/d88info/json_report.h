@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console.h"
-#include "report_writer.h"
+#include "tool/common/console.h"
+#include "tool/d88info/report_writer.h"
 
 // The report as one line of JSON an image (JSON Lines), every fact of the
 // text as a field, written as it is gathered: with --tracks the tracks of a

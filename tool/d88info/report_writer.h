@@ -1,8 +1,8 @@
 #ifndef TOOL_D88INFO_REPORT_WRITER_H
 #define TOOL_D88INFO_REPORT_WRITER_H
 
-#include "disk_scan.h"
-#include "image_facts.h"
+#include "tool/d88info/disk_scan.h"
+#include "tool/d88info/image_facts.h"
 
 // Writes the report on an image as it is gathered: the text, or one line of
 // JSON. With --tracks it also hears every track and every place of an

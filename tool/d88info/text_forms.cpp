@@ -1,4 +1,4 @@
-#include "text_forms.h"
+#include "tool/d88info/text_forms.h"
 
 #include <algorithm>
 #include <cstdio>

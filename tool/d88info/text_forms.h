@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "escaped_bytes.h"
+#include "tool/common/escaped_bytes.h"
 
 // How bytes from outside (disk names, the image's path) are shown, so that
 // none of them can reach the terminal as a control or forge a line.

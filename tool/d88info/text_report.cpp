@@ -1,10 +1,10 @@
-#include "text_report.h"
+#include "tool/d88info/text_report.h"
 
 #include <cinttypes>
 #include <map>
 
-#include "catalogue.h"
-#include "text_forms.h"
+#include "tool/common/catalogue.h"
+#include "tool/d88info/text_forms.h"
 
 namespace {
 

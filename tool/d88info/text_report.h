@@ -1,8 +1,8 @@
 #ifndef TOOL_D88INFO_TEXT_REPORT_H
 #define TOOL_D88INFO_TEXT_REPORT_H
 
-#include "console.h"
-#include "report_writer.h"
+#include "tool/common/console.h"
+#include "tool/d88info/report_writer.h"
 
 // The report as text for a person: plain ASCII, but for disk names decoded
 // from Shift_JIS and paths that are UTF-8, each shown beside its escaped bytes.

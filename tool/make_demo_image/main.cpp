@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "demo_image.h"
-#include "program_entry.h"
+#include "platform/program_entry.h"
+#include "tests/support/demo_image.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#ifndef D88_PLATFORM_FILE_H
-#define D88_PLATFORM_FILE_H
+#ifndef PLATFORM_PLATFORM_FILE_H
+#define PLATFORM_PLATFORM_FILE_H
 
 // The file access that differs between systems, for the reader and for the
 // programs that ask it of their own names, in one place (one source file per

@@ -1,9 +1,9 @@
 // The browser: its own decoder of Shift_JIS (the WHATWG one, which reads code
 // page 932 as Windows and glibc do), since the C library of the web build
 // knows Shift_JIS but not code page 932's extensions.
-#include <emscripten.h>
+#include "platform/name_text.h"
 
-#include "name_text.h"
+#include <emscripten.h>
 
 namespace {
 

@@ -7,28 +7,23 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 
-#include "output_platform.h"
+#include "platform/output_platform.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
-wchar_t wideName[32768];
-wchar_t wideTarget[32768];
-// The temporary file the console handler must remove, if any.
+// The temporary file the console handler must remove, if any: the handler
+// runs on a thread of its own, at any moment, so the name stands ready in a
+// buffer of the process, never in memory that comes and goes. The longest
+// path Windows takes, and its terminator.
 wchar_t temporaryName[32768];
 volatile LONG temporaryMarked = 0;
 // Held while a file is made and marked, and by the console handler, so that
 // the handler never finds this run's file unmarked nor removes a file of that
 // name that another process made.
 SRWLOCK markLock = SRWLOCK_INIT;
-
-const wchar_t* wide(const char* utf8, wchar_t* into) {
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, into, 32768) == 0) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return into;
-}
 
 // The C library's reason for what the system said.
 int errnoOf(DWORD error) {
@@ -73,16 +68,15 @@ bool systemClose(int descriptor) { return _close(descriptor) == 0; }
 }  // namespace
 
 bool canonicalPath(const char* name, std::string& path) {
-    const wchar_t* from = wide(name, wideName);
-    if (from == nullptr) return false;
-    const DWORD length = GetFullPathNameW(from, 32768, wideTarget, nullptr);
-    if (length == 0 || length >= 32768) return false;
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wideTarget, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return false;
-    path.assign(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wideTarget, -1, path.data(), bytes, nullptr, nullptr);
-    path.resize(static_cast<std::size_t>(bytes - 1));
-    return true;
+    std::wstring from;
+    if (!wideName(name, from)) return false;
+    const DWORD length = GetFullPathNameW(from.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return false;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(from.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return false;
+    full.resize(written);
+    return utf8Name(full.c_str(), path);
 }
 
 unsigned long processNumber() { return GetCurrentProcessId(); }
@@ -93,11 +87,15 @@ int createTemporary(const char* name) {
         installed = true;
         SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
     }
-    AcquireSRWLockExclusive(&markLock);
-    if (wide(name, temporaryName) == nullptr) {
-        ReleaseSRWLockExclusive(&markLock);
+    std::wstring wide;
+    if (!wideName(name, wide)) return -1;
+    if (wide.size() >= sizeof temporaryName / sizeof temporaryName[0]) {
+        errno = ENAMETOOLONG;
         return -1;
     }
+    AcquireSRWLockExclusive(&markLock);
+    wide.copy(temporaryName, wide.size());
+    temporaryName[wide.size()] = L'\0';
     // CREATE_NEW: nothing that stands at the name, a link least of all, is
     // opened.
     const HANDLE handle = CreateFileW(temporaryName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -122,16 +120,16 @@ int createTemporary(const char* name) {
 
 void removeTemporary(const char* name) {
     const int error = errno;
-    if (const wchar_t* path = wide(name, wideName)) DeleteFileW(path);
+    std::wstring path;
+    if (wideName(name, path)) DeleteFileW(path.c_str());
     InterlockedExchange(&temporaryMarked, 0);
     errno = error;
 }
 
 bool renameTemporary(const char* name, const char* target) {
-    const wchar_t* from = wide(name, wideName);
-    const wchar_t* to = from == nullptr ? nullptr : wide(target, wideTarget);
-    if (to == nullptr) return false;
-    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) == 0) {
+    std::wstring from, to;
+    if (!wideName(name, from) || !wideName(target, to)) return false;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
         errno = errnoOf(GetLastError());
         return false;
     }

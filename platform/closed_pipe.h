@@ -1,5 +1,5 @@
-#ifndef TOOL_CLOSED_PIPE_H
-#define TOOL_CLOSED_PIPE_H
+#ifndef PLATFORM_CLOSED_PIPE_H
+#define PLATFORM_CLOSED_PIPE_H
 
 // After a write to standard output failed: whether that is because it is a pipe
 // whose reading end was closed (`d88info IMAGE | head -1`). A POSIX process is

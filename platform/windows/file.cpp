@@ -5,22 +5,12 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
-#include "platform_file.h"
+#include "platform/platform_file.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
-
-// The longest path Windows takes, and its terminator.
-wchar_t wideName[32768];
-
-// nullptr (and errno) for a name that is not UTF-8 or too long.
-const wchar_t* wide(const char* utf8) {
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wideName, 32768) == 0) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return wideName;
-}
 
 HANDLE handleOf(std::FILE* stream) {
     const int descriptor = _fileno(stream);
@@ -30,8 +20,8 @@ HANDLE handleOf(std::FILE* stream) {
 }  // namespace
 
 std::FILE* openForReading(const char* path) {
-    const wchar_t* name = wide(path);
-    return name == nullptr ? nullptr : _wfopen(name, L"rb");
+    std::wstring name;
+    return wideName(path, name) ? _wfopen(name.c_str(), L"rb") : nullptr;
 }
 
 std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) {
@@ -76,11 +66,11 @@ FileStatus statusOfStream(std::FILE* stream) {
 }
 
 NameStatus statusOfName(const char* name, bool followLinks) {
-    const wchar_t* path = wide(name);
-    if (path == nullptr) return {};
+    std::wstring path;
+    if (!wideName(name, path)) return {};
     // No access at all: the name's facts, whatever may read or write it.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION info;

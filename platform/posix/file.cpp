@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "platform_file.h"
+#include "platform/platform_file.h"
 
 std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
 

@@ -1,5 +1,5 @@
-#ifndef TOOL_D88INFO_NAME_TEXT_H
-#define TOOL_D88INFO_NAME_TEXT_H
+#ifndef PLATFORM_NAME_TEXT_H
+#define PLATFORM_NAME_TEXT_H
 
 #include <string>
 

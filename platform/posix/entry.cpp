@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "program_entry.h"
+#include "platform/program_entry.h"
 
 namespace {
 

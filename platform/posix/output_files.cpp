@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output_platform.h"
+#include "platform/output_platform.h"
 
 namespace {
 

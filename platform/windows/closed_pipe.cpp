@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "platform/closed_pipe.h"
 
-#include "closed_pipe.h"
+#include <windows.h>
 
 // A write to a pipe fails when nobody reads it any more (ERROR_NO_DATA on
 // Windows, ERROR_PIPE_NOT_CONNECTED under Wine); the pipe cannot be asked

@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "platform/name_text.h"
 
-#include "name_text.h"
+#include <windows.h>
 
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     if (bytes.empty()) {

@@ -1,6 +1,6 @@
-#include <iconv.h>
+#include "platform/name_text.h"
 
-#include "name_text.h"
+#include <iconv.h>
 
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     iconv_t convert = iconv_open("UTF-8", "CP932");

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "program_entry.h"
+#include "platform/program_entry.h"
 
 namespace {
 

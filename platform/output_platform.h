@@ -1,5 +1,5 @@
-#ifndef TOOL_OUTPUT_PLATFORM_H
-#define TOOL_OUTPUT_PLATFORM_H
+#ifndef PLATFORM_OUTPUT_PLATFORM_H
+#define PLATFORM_OUTPUT_PLATFORM_H
 
 // The file-system calls of d88cut's write side that differ between systems,
 // one source file per system (chosen by the build). Names are UTF-8 bytes.
