@@ -40,6 +40,11 @@ std::FILE* openForReading(const char* path);
 std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed);
 // False for a pipe, a FIFO or a terminal.
 bool canSeek(std::FILE* stream);
+// Puts a stream's position at `position` (64 bits on every system); false
+// when it cannot.
+bool seekStream(std::FILE* stream, std::uint64_t position);
+// Whether standard error is a terminal (a console window on Windows).
+bool standardErrorIsTerminal();
 // What the system says of a stream's file; no identity for a stream with no
 // file under it.
 FileStatus statusOfStream(std::FILE* stream);

@@ -40,6 +40,12 @@ std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest
 
 bool canSeek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
 
+bool seekStream(std::FILE* stream, std::uint64_t position) {
+    return position <= kLargestFilePosition && fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+bool standardErrorIsTerminal() { return isatty(2) != 0; }
+
 namespace {
 
 FileStatus statusOf(const struct stat& facts) {

@@ -42,6 +42,12 @@ bool canSeek(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE ? GetFileType(handle) == FILE_TYPE_DISK : _fseeki64(stream, 0, SEEK_CUR) == 0;
 }
 
+bool seekStream(std::FILE* stream, std::uint64_t position) {
+    return position <= kLargestFilePosition && _fseeki64(stream, static_cast<__int64>(position), SEEK_SET) == 0;
+}
+
+bool standardErrorIsTerminal() { return _isatty(2) != 0; }
+
 namespace {
 
 FileStatus statusOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {

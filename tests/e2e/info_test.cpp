@@ -224,21 +224,6 @@ TEST(Info, ImageOfNoDisks) {
                "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n");
 }
 
-// What the system says when a directory is read as a file: its open fails
-// ("Permission denied" on Windows) or its first read does ("Is a directory").
-std::string directoryReadError() {
-    const testimage::ScratchDir dir;
-    errno = 0;
-    std::FILE* file = std::fopen(dir.path().string().c_str(), "rb");
-    if (file != nullptr) {
-        char byte;
-        errno = 0;
-        (void)std::fread(&byte, 1, 1, file);
-        std::fclose(file);
-    }
-    return std::strerror(errno);
-}
-
 TEST(Info, UsageErrorsAndCannotOpen) {
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     struct Case {
@@ -265,7 +250,6 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          {"missing.d88"},
          1,
          "d88info: missing.d88: cannot open the image: No such file or directory\n"},
-        {"directory as image", {"."}, 1, "d88info: .: cannot open the image: " + directoryReadError() + "\n"},
         // A lone - is an image's name (no standard input is read), not an option.
         {"a lone -", {"-"}, 1, "d88info: -: cannot open the image: No such file or directory\n"},
     };
@@ -275,7 +259,9 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     }
     const testimage::ProcessResult help = runInfo(image, {"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.out.find("Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--] IMAGE...\n"));
+    EXPECT_EQ(0u,
+              help.out.find(
+                  "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--] PATH...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
 }
 
@@ -421,8 +407,8 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
-    EXPECT_EQ(3, demo["format_version"]);
-    EXPECT_EQ(3, damaged["format_version"]);
+    EXPECT_EQ(4, demo["format_version"]);
+    EXPECT_EQ(4, damaged["format_version"]);
     EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text

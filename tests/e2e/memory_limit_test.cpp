@@ -24,17 +24,27 @@ TEST(MemoryLimit, NoProgramAbortsAndD88cutCutsAsWithout) {
     const std::string starts =
         imageDir.write("starts.d88", testimage::chainImageOf(8, 21440, 4, testimage::ChainIds::Distinct, true))
             .string();
+    // d88info maps the libraries of its archives before it runs: its limits
+    // stand on what it needs to start at all.
+    long infoBase = 0;
+    for (long limit = 4000; limit <= 400000 && infoBase == 0; limit += 4000) {
+        const testimage::ScratchDir dir;
+        const ToolRun started =
+            runScript("ulimit -v " + std::to_string(limit) + R"(; "$2" --version)", {D88INFO_BINARY}, dir);
+        if (started.process.status == 0) infoBase = limit;
+    }
+    ASSERT_NE(0, infoBase) << "d88info does not start under 400 MB";
     for (const std::string& image : {colliding, starts}) {
         SCOPED_TRACE(image);
-        for (const char* limit : {"8000", "16000"}) {
+        for (const long limit : {8000L, 16000L}) {
             SCOPED_TRACE(limit);
             const testimage::ScratchDir free, limited;
             const ToolRun expected = runScript(R"("$1" "$2" c)", {image}, free);
-            const ToolRun run = runScript(std::string("ulimit -v ") + limit + R"(; "$1" "$2" c)", {image}, limited);
+            const ToolRun run = runScript("ulimit -v " + std::to_string(limit) + R"(; "$1" "$2" c)", {image}, limited);
             expectRun(run, expected.process.status, expected.process.out, expected.process.err, expected.files);
 
-            const ToolRun info =
-                runScript(std::string("ulimit -v ") + limit + R"(; "$3" "$2")", {image, D88INFO_BINARY}, limited);
+            const ToolRun info = runScript("ulimit -v " + std::to_string(infoBase + limit) + R"(; "$3" "$2")",
+                                           {image, D88INFO_BINARY}, limited);
             const ToolRun infoFree = runScript(R"("$3" "$2")", {image, D88INFO_BINARY}, free);
             const std::string said = "d88info: out of memory; the run ends here\n";
             if (info.process.status == infoFree.process.status) {

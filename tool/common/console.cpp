@@ -6,6 +6,9 @@
 
 Console::Console(std::FILE* out, const char* program) : out_(out), program_(program) { std::clearerr(out_); }
 
+Console::Console(std::string& text, std::string& warnings, const char* program)
+    : text_(&text), warnings_(&warnings), program_(program) {}
+
 void Console::note(bool failed) {
     // A library that failed without saying why still failed.
     if (failed && error_ == 0) error_ = errno != 0 ? errno : EIO;
@@ -14,6 +17,10 @@ void Console::note(bool failed) {
 void Console::write(const char* text) { write(text, std::strlen(text)); }
 
 void Console::write(const char* bytes, std::size_t count) {
+    if (text_ != nullptr) {
+        text_->append(bytes, count);
+        return;
+    }
     if (error_ != 0) return;  // nothing more goes where a write failed
     errno = 0;
     note(std::fwrite(bytes, 1, count, out_) != count);
@@ -23,12 +30,30 @@ void Console::print(const char* pattern, ...) {
     if (error_ != 0) return;
     va_list args;
     va_start(args, pattern);
+    if (text_ != nullptr) {
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, pattern, args);
+        if (length > 0) {
+            const std::size_t at = text_->size();
+            text_->resize(at + static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(&(*text_)[at], static_cast<std::size_t>(length) + 1, pattern, again);
+            text_->resize(at + static_cast<std::size_t>(length));
+        }
+        va_end(again);
+        va_end(args);
+        return;
+    }
     errno = 0;
     note(std::vfprintf(out_, pattern, args) < 0);
     va_end(args);
 }
 
 void Console::warn(const char* subject, const char* reason) {
+    if (warnings_ != nullptr) {
+        *warnings_ += std::string(program_) + ": " + subject + ": " + reason + "\n";
+        return;
+    }
     if (error_ == 0) {
         errno = 0;
         note(std::fflush(out_) != 0);
@@ -37,7 +62,7 @@ void Console::warn(const char* subject, const char* reason) {
 }
 
 int Console::finish() {
-    if (error_ != 0) return error_;
+    if (out_ == nullptr || error_ != 0) return error_;
     errno = 0;
     note(std::fflush(out_) != 0);
     errno = EIO;

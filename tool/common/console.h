@@ -16,6 +16,9 @@ public:
     // `program` prefixes each warning. Forgets an error an earlier run in the
     // process left on the stream.
     Console(std::FILE* out, const char* program);
+    // A console whose output goes into `text` and whose warnings into
+    // `warnings`, one line each, to be written out later in their order.
+    Console(std::string& text, std::string& warnings, const char* program);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
@@ -34,7 +37,9 @@ public:
 private:
     void note(bool failed);
 
-    std::FILE* out_;
+    std::FILE* out_ = nullptr;
+    std::string* text_ = nullptr;
+    std::string* warnings_ = nullptr;
     const char* program_;
     int error_ = 0;
 };

@@ -181,13 +181,18 @@ bool DiskFacts::damaged() const {
 }
 
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer) {
+    return checkImage(SourceChain{sourcePart(path, false)}, reader, options, writer);
+}
+
+CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer) {
     CheckResult result;
     std::uint64_t size = 0;
     reader.imageSize(size);
     const std::uint64_t readable = std::min<std::uint64_t>(size, kReadLimit);
 
     ImageHead image;
-    image.path = path;
+    image.source = source;
+    for (std::size_t i = 0; i < source.size(); ++i) image.path += (i == 0 ? "" : " -> ") + source[i].bytes;
     image.diskCount = reader.diskCount();
     imageAnomalies(reader, reader.diskHeaderOf(0), readable, image.anomalies);
     result.damaged = image.anomalies.hasDamage();

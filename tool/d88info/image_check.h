@@ -16,6 +16,8 @@ struct CheckResult {
 // image's own anomalies, then each disk (where it stands, its name and media
 // type, its tracks and anomalies, its boot sum and what d88cut takes it for,
 // and for a disk that d88cut cuts, the state of each file of its catalogue).
+CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
+// The same for an image file at `path`.
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
 
 #endif

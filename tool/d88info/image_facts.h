@@ -7,6 +7,7 @@
 
 #include "tool/common/recognition.h"
 #include "tool/d88info/anomaly_tally.h"
+#include "tool/d88info/source_chain.h"
 
 // What d88info says about an image, gathered as it is read and handed to the
 // writer of the text or of the JSON, so that the two never disagree.
@@ -65,7 +66,8 @@ struct DiskFacts {
 };
 
 struct ImageHead {
-    std::string path;
+    SourceChain source;  // where the image was found
+    std::string path;    // the source's bytes, joined
     int diskCount = 0;
     AnomalyTally anomalies;
 };

@@ -8,6 +8,7 @@ struct InfoOptions {
     int forcedDisk = kNoForcedDisk;  // as d88cut's letter: else 0, 1, 2
     bool json = false;               // one JSON object a line, in place of the text
     bool check = false;              // the exit status says whether the images are sound
+    bool summary = false;            // one line an image and the totals, in place of the reports
 };
 
 #endif

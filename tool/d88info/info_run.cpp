@@ -1,15 +1,22 @@
 #include "tool/d88info/info_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#ifdef D88INFO_THREADS
+#include <thread>
+#endif
 
 #include "d88/d88_image.h"
 #include "platform/closed_pipe.h"
 #include "tool/common/console.h"
 #include "tool/common/recognition.h"
+#include "tool/d88info/collection_run.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/json_report.h"
@@ -19,13 +26,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--] IMAGE...\n"
+    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--] PATH...\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
-    "each of their files whole.\n"
+    "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
+    "cab, rar, tar, iso, cpio, or a file compressed whole), archives inside archives too.\n"
     "  --tracks          also list the record IDs (C H R N) of every present track, and every anomaly\n"
     "                    of the records in full\n"
     "  --json            one JSON object a line for each image (JSON Lines), in place of the text\n"
     "  --check           exit with 3 when a disk that d88cut cuts has a short or missing file or damage\n"
+    "  --summary         one line an image, and the totals at the end, in place of the reports\n"
+    "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -33,35 +43,21 @@ constexpr char kUsage[] =
     "  --version         show the version\n";
 
 constexpr char kLetterEquals[] = "--letter=";
+constexpr char kJobsEquals[] = "--jobs=";
+constexpr long kMaxJobs = 256;
+
+int defaultJobs() {
+#ifdef D88INFO_THREADS
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+#else
+    return 1;
+#endif
+}
 
 int usageError(const char* problem, const char* detail) {
     std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
     return 2;
-}
-
-enum class ImageResult { Sound, Damaged, CannotOpen, ReadError };
-
-// Reports one image, after a blank line when another text report came before
-// it.
-ImageResult reportImage(D88Image& reader, const char* imagePath, const InfoOptions& options, bool afterAnother,
-                        Console& out, ReportWriter& writer) {
-    errno = 0;
-    if (!reader.open(imagePath)) {
-        const int reason = errno;
-        const std::string why = std::string("cannot open the image") + (reason != 0 ? ": " : "") +
-                                (reason != 0 ? std::strerror(reason) : "");
-        out.warn(escapedBytes(imagePath).c_str(), why.c_str());
-        return ImageResult::CannotOpen;
-    }
-    if (afterAnother && !options.json) out.write("\n");
-    const CheckResult result = checkImage(imagePath, reader, options, writer);
-    reader.close();
-    if (result.readError != 0) {
-        const std::string why = std::string("read error: ") + std::strerror(result.readError);
-        out.warn(escapedBytes(imagePath).c_str(), why.c_str());
-        return ImageResult::ReadError;
-    }
-    return result.damaged ? ImageResult::Damaged : ImageResult::Sound;
 }
 
 // Nothing counts as shown until standard output took it all.
@@ -78,6 +74,7 @@ int run(int argc, char** argv, D88Image& reader) {
     // the order given.
     Console out(stdout, "d88info");
     InfoOptions options;
+    int jobs = defaultJobs();
     std::vector<const char*> images;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -98,6 +95,20 @@ int run(int argc, char** argv, D88Image& reader) {
             options.json = true;
         } else if (std::strcmp(arg, "--check") == 0) {
             options.check = true;
+        } else if (std::strcmp(arg, "--summary") == 0) {
+            options.summary = true;
+        } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
+                   std::strncmp(arg, kJobsEquals, sizeof kJobsEquals - 1) == 0) {
+            const bool joined = arg[1] == '-' && arg[sizeof kJobsEquals - 2] == '=';
+            if (!joined && i + 1 == argc) return usageError("--jobs needs a number", "");
+            const char* number = joined ? arg + sizeof kJobsEquals - 1 : argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(number, &end, 10);
+            if (end == number || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
+                return usageError("--jobs takes a number from 1 to 256, not ", number);
+            }
+            jobs = static_cast<int>(n);
         } else if (std::strcmp(arg, "--letter") == 0 ||
                    std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
             const bool joined = arg[sizeof kLetterEquals - 2] == '=';
@@ -111,23 +122,10 @@ int run(int argc, char** argv, D88Image& reader) {
     }
     if (images.empty()) return usageError("no image given", "");
 
-    TextReport text(out);
-    JsonReport json(out, options.listTracks);
-    ReportWriter& writer = options.json ? static_cast<ReportWriter&>(json) : text;
-    bool allRead = true;
-    bool anyDamaged = false;
-    bool reported = false;
-    for (const char* image : images) {
-        // Standard output failed: nothing more can be shown.
-        if (out.failed()) break;
-        const ImageResult result = reportImage(reader, image, options, reported, out, writer);
-        if (result != ImageResult::CannotOpen) reported = true;
-        if (result == ImageResult::CannotOpen || result == ImageResult::ReadError) allRead = false;
-        anyDamaged = anyDamaged || result == ImageResult::Damaged;
-    }
-    // An image that cannot be opened or read outweighs damage in the others:
-    // the check could not be made.
-    return finish(out, !allRead ? 1 : options.check && anyDamaged ? 3 : 0);
+    const CollectionResult result = checkCollection(images, options, jobs, reader, out);
+    // Anything that could not be opened or read outweighs damage in the
+    // others: the check could not be made.
+    return finish(out, result.anyUnreadable ? 1 : options.check && result.anyDamaged ? 3 : 0);
 }
 
 }  // namespace

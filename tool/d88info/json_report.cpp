@@ -79,10 +79,20 @@ std::string members(const json& object) {
 
 }  // namespace
 
+std::string sourceMembers(const SourceChain& source) {
+    json texts = json::array(), escaped = json::array();
+    for (const SourcePart& part : source) {
+        texts.push_back(part.isText ? part.text : part.bytes);
+        escaped.push_back(escapedBytes(part.bytes));
+    }
+    return members(json{{"source", texts}}) + "," + members(json{{"source_escaped", escaped}});
+}
+
 void JsonReport::beginImage(const ImageHead& head) {
     firstDisk_ = true;
     out_.print("{\"format_version\":%d,", kJsonFormatVersion);
-    out_.write(members(json{{"image", head.path}}) + "," + members(json{{"image_escaped", escapedBytes(head.path)}}) +
+    out_.write(members(json{{"image", chainIsText(head.source) ? textChain(head.source) : head.path}}) + "," +
+               members(json{{"image_escaped", escapedChain(head.source)}}) + "," + sourceMembers(head.source) +
                ",\"anomalies\":" + text(anomalies(head.anomalies)) + ",\"disks\":[");
 }
 

@@ -77,10 +77,8 @@ void writeAnomalies(Console& out, const char* indent, const AnomalyTally& anomal
 }  // namespace
 
 void TextReport::beginImage(const ImageHead& head) {
-    out_.print("image: %s", escapedBytes(head.path).c_str());
-    if (beyondAscii(head.path) && validUtf8(head.path) && printableText(head.path)) {
-        out_.print(" (UTF-8: %s)", head.path.c_str());
-    }
+    out_.print("image: %s", escapedChain(head.source).c_str());
+    if (beyondAscii(head.path) && chainIsText(head.source)) out_.print(" (UTF-8: %s)", textChain(head.source).c_str());
     out_.print("\ndisks: %d\n", head.diskCount);
     writeAnomalies(out_, "", head.anomalies);
 }

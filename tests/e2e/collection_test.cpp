@@ -1,0 +1,404 @@
+// d88info over collections: folders and archives (made here by libarchive's
+// writer, and by jlha and gcab where they are there), nested, named in CP932,
+// encrypted, damaged or hostile; --summary, -j and the JSON schema.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+
+using namespace e2e;
+using testarchive::archiveOf;
+using testarchive::Member;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+testimage::ProcessResult info(const testimage::ScratchDir& cwd, std::vector<std::string> args) {
+    args.insert(args.begin(), "d88info");
+    return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+}
+
+// The totals' time is the one figure that changes from run to run.
+std::string withoutTime(const std::string& out) {
+    return std::regex_replace(out, std::regex(R"(; [0-9.]+ s\n)"), "; T s\n");
+}
+
+Bytes imageOf(std::initializer_list<char> letters) {
+    std::vector<testimage::Disk> disks;
+    for (const char letter : letters) disks.push_back(testimage::demoDisk(letter));
+    return testimage::buildImage(disks);
+}
+
+std::string soundLine(const std::string& chain, const std::string& disks, int files) {
+    return "sound      " + chain + ": " + disks + "; " + std::to_string(files) + " of " + std::to_string(files) +
+           " files whole\n";
+}
+
+// A gzip stream of `first`, then `mebibytes` MiB of zeros: a member of 1 MiB,
+// repeated (a file of many gzip members is one stream to every reader).
+Bytes gzipOf(const Bytes& first, int mebibytes) {
+    Bytes all;
+    const auto add = [&all](const Bytes& bytes) {
+        Bytes member(compressBound(static_cast<uLong>(bytes.size())) + 64);
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+        z.next_in = const_cast<Bytef*>(bytes.data());
+        z.avail_in = static_cast<uInt>(bytes.size());
+        z.next_out = member.data();
+        z.avail_out = static_cast<uInt>(member.size());
+        deflate(&z, Z_FINISH);
+        member.resize(z.total_out);
+        deflateEnd(&z);
+        all.insert(all.end(), member.begin(), member.end());
+    };
+    add(first);
+    const Bytes zeros(1 << 20, 0);
+    Bytes block;
+    {
+        const std::size_t before = all.size();
+        add(zeros);
+        block.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    for (int i = 1; i < mebibytes; ++i) all.insert(all.end(), block.begin(), block.end());
+    return all;
+}
+
+// Output with the totals' time taken out, in text and in JSON.
+std::string steady(const std::string& out) {
+    return std::regex_replace(withoutTime(out), std::regex(R"("seconds":[0-9.e+-]+)"), "\"seconds\":0");
+}
+
+bool toolThere(const char* tool) {
+    return testimage::hasPosixShell() &&
+           std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(Collection, FolderIsWalkedInOrderAndOnlyItsImagesAreChecked) {
+    const testimage::ScratchDir cwd;
+    const fs::path shelf = cwd.path() / "shelf";
+    fs::create_directories(shelf / "a");
+    testimage::writeFile(shelf / "b.d88", imageOf({'A', 'B'}));
+    testimage::writeFile(shelf / "a" / "UPPER.D77", imageOf({'C'}));
+    testimage::writeFile(shelf / "a" / "noext", imageOf({'A'}));  // found by its first bytes
+    testimage::writeFile(shelf / "notes.txt", testimage::bytesOf("a list of the disks\nand what is on them\n"));
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    png.resize(4096, 0x5A);
+    testimage::writeFile(shelf / "pic.png", png);
+    std::mt19937 random(7);
+    Bytes noise(8192);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    testimage::writeFile(shelf / "random.bin", noise);
+    testimage::writeFile(shelf / "tool.exe", testimage::readFile(D88CUT_BINARY));
+    testimage::writeFile(shelf / "z.zip", archiveOf({{"in/a.d88", imageOf({'A'})}}, "zip"));
+    bool linked = false;
+    if (testimage::hasPosixFiles()) {
+        fs::create_directory_symlink("a", shelf / "link");  // a link to a folder is not followed
+        linked = true;
+    }
+    const testimage::ProcessResult run = info(cwd, {"--summary", "shelf"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(soundLine("shelf/a/UPPER.D77", "1 disk (C)", 10) + soundLine("shelf/a/noext", "1 disk (A)", 9) +
+                  soundLine("shelf/b.d88", "2 disks (A, B)", 17) +
+                  soundLine("shelf/z.zip -> in/a.d88", "1 disk (A)", 9) +
+                  "total: 4 images, 5 disks: 4 sound, 0 with notes, 0 damaged, 0 unreadable; " +
+                  (linked ? "5 entries" : "4 entries") + " skipped; " +
+                  std::to_string(3 * imageOf({'A'}).size() + imageOf({'B'}).size() + imageOf({'C'}).size()) +
+                  " bytes read; T s\n",
+              withoutTime(run.out));
+}
+
+TEST(Collection, EachArchiveFormatIsRead) {
+    const Bytes game = imageOf({'A'});
+    const std::vector<Member> members = {{"README.txt", testimage::bytesOf("read me\n")}, {"disk/GAME.d88", game}};
+    struct Case {
+        const char* file;
+        std::string format, filter, options;
+    } cases[] = {
+        {"set.zip", "zip", "", ""},
+        {"set-stored.zip", "zip", "", "zip:compression=store"},
+        {"set.7z", "7zip", "", ""},
+        {"set.tar.gz", "ustar", "gzip", ""},
+        {"set.tar.bz2", "ustar", "bzip2", ""},
+        {"set.tar.xz", "ustar", "xz", ""},
+        {"set.tar.lzma", "ustar", "lzma", ""},
+        {"set.tar.zst", "ustar", "zstd", ""},
+        {"set.tar.lz4", "pax", "lz4", ""},
+        {"set.cpio", "cpio", "", ""},
+        {"set.iso", "iso9660", "", ""},
+    };
+    const testimage::ScratchDir cwd;
+    const std::string alone = info(cwd, {(cwd.write("GAME.d88", game), "GAME.d88")}).out;
+    const std::string body = alone.substr(alone.find('\n'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes archive = archiveOf(members, c.format, c.filter, c.options);
+        ASSERT_FALSE(archive.empty());
+        cwd.write(c.file, archive);
+        const testimage::ProcessResult summary = info(cwd, {"--summary", c.file});
+        EXPECT_EQ(0, summary.status) << summary.err;
+        EXPECT_EQ(0u, summary.out.find(soundLine(std::string(c.file) + " -> disk/GAME.d88", "1 disk (A)", 9)))
+            << summary.out;
+        // The report of a member is the image's own, under its chain.
+        const testimage::ProcessResult full = info(cwd, {c.file});
+        EXPECT_EQ("image: " + std::string(c.file) + " -> disk/GAME.d88" + body, full.out);
+    }
+    // A file compressed whole holds the image of its name without the suffix.
+    cwd.write("GAME.d88.gz", archiveOf({{"data", game}}, "raw", "gzip"));
+    EXPECT_EQ(0u,
+              info(cwd, {"--summary", "GAME.d88.gz"}).out.find(soundLine("GAME.d88.gz -> GAME.d88", "1 disk (A)", 9)));
+}
+
+TEST(Collection, LhaAndCabinetArchivesOfDebiansToolsAreRead) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    cwd.write("GAME.d88", imageOf({'B'}));
+    struct Case {
+        const char* tool;
+        const char* script;
+        const char* archive;
+    } cases[] = {
+        {"jlha", "jlha a set.lzh GAME.d88 > /dev/null", "set.lzh"},
+        {"gcab", "gcab -c set.cab GAME.d88", "set.cab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        if (caseHasNoCounterpart(!toolThere(c.tool), std::string(c.tool) + " is not installed")) continue;
+        ASSERT_EQ(0, std::system(("cd '" + cwd.path().string() + "' && " + c.script).c_str()));
+        const testimage::ProcessResult run = info(cwd, {"--summary", c.archive});
+        EXPECT_EQ(0u, run.out.find(soundLine(std::string(c.archive) + " -> GAME.d88", "1 disk (B)", 8)))
+            << run.out << run.err;
+    }
+}
+
+TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
+    const Bytes game = imageOf({'C'});
+    const Bytes level4 = archiveOf({{"deep.d88", game}}, "7zip");
+    const Bytes level3 = archiveOf({{"l4.7z", level4}}, "zip");
+    const Bytes level2 = archiveOf({{"l3.zip", level3}}, "ustar", "gzip");
+    const Bytes level1 = archiveOf({{"l2.tar.gz", level2}, {"beside.d88", game}}, "zip");
+    const Bytes tooDeep = archiveOf({{"l1.zip", level1}}, "zip");
+    const testimage::ScratchDir cwd;
+    cwd.write("l1.zip", level1);
+    cwd.write("l0.zip", tooDeep);
+    const std::string deep = "l1.zip -> l2.tar.gz -> l3.zip -> l4.7z -> deep.d88";
+    EXPECT_EQ(soundLine(deep, "1 disk (C)", 10) + soundLine("l1.zip -> beside.d88", "1 disk (C)", 10) +
+                  "total: 2 images, 2 disks: 2 sound, 0 with notes, 0 damaged, 0 unreadable; 0 entries skipped; " +
+                  std::to_string(2 * game.size()) + " bytes read; T s\n",
+              withoutTime(info(cwd, {"--summary", "l1.zip"}).out));
+    // One level more: the archive at the fifth is not opened.
+    const std::string out = withoutTime(info(cwd, {"--summary", "l0.zip"}).out);
+    EXPECT_EQ(std::string::npos, out.find("deep.d88")) << out;
+    EXPECT_NE(std::string::npos, out.find("1 image, 1 disk: 1 sound")) << out;
+    EXPECT_NE(std::string::npos, out.find("1 entry skipped")) << out;
+}
+
+TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
+    const testimage::ScratchDir cwd;
+    // "ゲーム.d88" as Japanese Windows stores it in a zip (no UTF-8 flag), and
+    // as UTF-8.
+    const std::string cp932 = "\x83\x51\x81\x5b\x83\x80.d88";
+    cwd.write("j.zip", archiveOf({{cp932, imageOf({'A'})}}, "zip"));
+    const testimage::ProcessResult text = info(cwd, {"j.zip"});
+    EXPECT_EQ(0u, text.out.find("image: j.zip -> \\x83Q\\x81[\\x83\\x80.d88 (UTF-8: j.zip -> \xe3\x82\xb2\xe3\x83\xbc"
+                                "\xe3\x83\xa0.d88)\n"))
+        << text.out;
+    const testimage::ProcessResult json = info(cwd, {"--json", "j.zip"});
+    EXPECT_NE(std::string::npos,
+              json.out.find("\"source\":[\"j.zip\",\"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88\"],\"source_escaped\":["
+                            "\"j.zip\",\"\\\\x83Q\\\\x81[\\\\x83\\\\x80.d88\"]"))
+        << json.out;
+}
+
+TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
+    const Bytes game = imageOf({'A'});
+    const testimage::ScratchDir cwd;
+    const Bytes encrypted = archiveOf({{"secret.d88", game}}, "zip", "", "zip:encryption=zipcrypt", "password");
+    ASSERT_FALSE(encrypted.empty());
+    cwd.write("1-enc.zip", encrypted);
+    const Bytes whole = archiveOf({{"x.d88", game}, {"y.d88", game}}, "ustar", "gzip");
+    cwd.write("2-cut.tar.gz", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+    cwd.write("3-fine.d88", game);
+    const testimage::ProcessResult run = info(cwd, {"--summary", "."});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.err.find("d88info: ./1-enc.zip -> secret.d88: encrypted: not read\nd88info: ./2-cut.tar.gz"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("unreadable ./1-enc.zip -> secret.d88: encrypted: not read\n"))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(soundLine("./3-fine.d88", "1 disk (A)", 9))) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("2 unreadable")) << run.out;
+    // No password is asked for: standard input is never read.
+    EXPECT_EQ(1, info(cwd, {"--check", "1-enc.zip"}).status);
+}
+
+TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const Bytes game = imageOf({'A'});
+    const testimage::ScratchDir cwd;
+    // Names that would be paths elsewhere, controls, and one of 64 KiB.
+    const std::string longName = std::string(65536 - 4, 'n') + ".d88";
+    cwd.write(
+        "names.tar",
+        archiveOf(
+            {{"../../escape.d88", game}, {"/etc/absolute.d88", game}, {"\x1b[2Jcontrol\n.d88", game}, {longName, game}},
+            "pax"));
+    // 100,000 empty members.
+    std::vector<Member> empties;
+    for (int i = 0; i < 100000; ++i) empties.push_back({"e" + std::to_string(i), {}});
+    cwd.write("empty.tar", archiveOf(empties, "ustar"));
+    // A disk header, then 8 GiB of zeros, in 8 MB: kept to the read limit only.
+    cwd.write("zeros.d88.gz", gzipOf(Bytes(game.begin(), game.begin() + 688), 8192));
+    // An archive of archives of archives of members of zeros that are no
+    // images: each is looked at, none is read whole.
+    const Bytes leafZip = archiveOf({{"zeros.bin", Bytes(64 << 20, 0)}}, "zip");
+    std::vector<Member> level;
+    for (int i = 0; i < 16; ++i) level.push_back({"l" + std::to_string(i) + ".zip", leafZip});
+    const Bytes zip2 = archiveOf(level, "zip", "", "zip:compression=store");
+    level.clear();
+    for (int i = 0; i < 16; ++i) level.push_back({"m" + std::to_string(i) + ".zip", zip2});
+    cwd.write("bomb.zip", archiveOf(level, "zip", "", "zip:compression=store"));
+
+    const auto before = testimage::directoryContents(cwd.path());
+    // Memory: what d88info needs to start, and 64 MiB (not under the
+    // sanitizers, whose shadow memory fits no such limit).
+    long base = 0;
+    std::string limit = "";
+    for (long l = 4000; l <= 400000 && base == 0 && !D88CUT_SANITIZED; l += 4000) {
+        const ToolRun started =
+            runScript("ulimit -v " + std::to_string(l) + R"(; "$2" --version)", {D88INFO_BINARY}, cwd);
+        if (started.process.status == 0) base = l;
+    }
+    if (!D88CUT_SANITIZED) {
+        ASSERT_NE(0, base);
+        limit = "ulimit -v " + std::to_string(base + 65536) + "; ";
+    }
+    const ToolRun run =
+        runScript(limit + R"("$2" -j 1 --summary names.tar empty.tar zeros.d88.gz bomb.zip)", {D88INFO_BINARY}, cwd);
+    const std::string out = withoutTime(run.process.out);
+    EXPECT_EQ(0, run.process.status) << run.process.err;
+    EXPECT_NE(std::string::npos, out.find("names.tar -> ../../escape.d88: 1 disk (A)")) << out;
+    EXPECT_NE(std::string::npos, out.find("names.tar -> /etc/absolute.d88: 1 disk (A)")) << out;
+    EXPECT_NE(std::string::npos, out.find("names.tar -> \\x1B[2Jcontrol\\x0A.d88: 1 disk (A)")) << out;
+    EXPECT_NE(std::string::npos, out.find("names.tar -> " + longName + ": 1 disk (A)")) << out.size();
+    EXPECT_NE(std::string::npos, out.find("zeros.d88.gz -> zeros.d88: ")) << out;
+    EXPECT_NE(std::string::npos, out.find("total: 5 images, ")) << out;
+    EXPECT_NE(std::string::npos, out.find("; 100256 entries skipped; ")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(" " + std::to_string(4 * game.size() + 0x80000000ull + 65551) + " bytes read"))
+        << out;
+    // Nothing is written anywhere a name says.
+    EXPECT_EQ(before, testimage::directoryContents(cwd.path()));
+    EXPECT_FALSE(fs::exists(cwd.path().parent_path() / "escape.d88"));
+}
+
+TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
+    const testimage::ScratchDir cwd;
+    const fs::path shelf = cwd.path() / "shelf";
+    fs::create_directories(shelf);
+    for (int i = 0; i < 24; ++i) {
+        testimage::Disk disk = testimage::demoDisk("ABC"[i % 3]);
+        if (i % 4 == 1) disk.removeTrack(20 + i % 5);
+        if (i % 5 == 2) disk.record(30, 2)->status = 0xB0;
+        testimage::writeFile(shelf / ("img" + std::to_string(i) + ".d88"), testimage::buildImage({disk}));
+    }
+    testimage::writeFile(shelf / "set.zip",
+                         archiveOf({{"a.d88", imageOf({'A', 'B'})}, {"b.d77", imageOf({'C'})}}, "zip"));
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--json", "--tracks"}, {"--summary"}, {"--summary", "--json"}}) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"-j", "1", "shelf"});
+        const testimage::ProcessResult one = info(cwd, args);
+        for (const char* jobs : {"2", "8"}) {
+            SCOPED_TRACE(jobs);
+            args[args.size() - 2] = jobs;
+            const testimage::ProcessResult many = info(cwd, args);
+            EXPECT_EQ(one.status, many.status);
+            EXPECT_TRUE(testimage::sameBytes(steady(one.out), steady(many.out)));
+            EXPECT_EQ(one.err, many.err);
+        }
+    }
+}
+
+TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
+    const testimage::ScratchDir cwd;
+    const fs::path shelf = cwd.path() / "shelf";
+    fs::create_directories(shelf);
+    for (int i = 0; i < 9; ++i) {
+        testimage::Disk disk = testimage::demoDisk("ABC"[i % 3]);
+        if (i % 3 == 1) disk.removeTrack(39);  // DRIVER and MUS200 of Disk B missing: damaged
+        if (i == 5) disk.writeProtect = 0x10;  // a note
+        testimage::writeFile(shelf / ("img" + std::to_string(i) + ".d88"), testimage::buildImage({disk}));
+    }
+    const std::string full = info(cwd, {"--json", "shelf"}).out;
+    long images = 0, damaged = 0, disks = 0;
+    std::istringstream lines(full);
+    for (std::string line; std::getline(lines, line);) {
+        ++images;
+        if (line.find("\"damaged\":true") != std::string::npos) ++damaged;
+        for (std::size_t at = line.find("\"read_failed\""); at != std::string::npos;
+             at = line.find("\"read_failed\"", at + 1))
+            ++disks;
+    }
+    const std::string totals = withoutTime(info(cwd, {"--summary", "shelf"}).out);
+    EXPECT_NE(std::string::npos,
+              totals.find("total: " + std::to_string(images) + " images, " + std::to_string(disks) + " disks: "))
+        << totals;
+    EXPECT_NE(std::string::npos, totals.find(", " + std::to_string(damaged) + " damaged, ")) << totals;
+    EXPECT_EQ(3, damaged);
+}
+
+TEST(Collection, EveryJsonLineFollowsTheSchema) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (std::system("python3 -c 'import jsonschema' > /dev/null 2>&1") != 0) {
+        if (D88CUT_REQUIRE_SCHEMA_CHECK) FAIL() << "python3-jsonschema is required";
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    }
+    const testimage::ScratchDir cwd;
+    testimage::Disk damaged = testimage::demoDisk('A');
+    damaged.removeTrack(22);
+    damaged.record(24, 11)->data.resize(10);
+    damaged.trackOffsetFields[60] = 100;
+    damaged.writeProtect = 0x10;
+    cwd.write("damaged.d88", testimage::buildImage({damaged}));
+    cwd.write("demo.d88", testimage::demoImage());
+    cwd.write("set.zip", archiveOf({{"in.d88", imageOf({'B'})}, {"\x83\x51.d88", imageOf({'C'})}}, "zip"));
+    cwd.write("enc.zip", archiveOf({{"s.d88", imageOf({'A'})}}, "zip", "", "zip:encryption=zipcrypt", "pw"));
+    cwd.write("garbage.d88", testimage::bytesOf("not an image at all"));
+    std::string lines;
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--json"},
+                                                 {"--json", "--tracks"},
+                                                 {"--json", "--summary"},
+                                                 {"--json", "--letter", "b", "--tracks"}}) {
+        std::vector<std::string> args = mode;
+        args.push_back(".");
+        lines += info(cwd, args).out;
+    }
+    cwd.write("lines.json", testimage::bytesOf(lines));
+    const fs::path schema = fs::path(D88CUT_SOURCE_DIR) / "share" / "d88info-report.schema.json";
+    const std::string script = R"(import json, sys
+from jsonschema import Draft202012Validator
+validator = Draft202012Validator(json.load(open(sys.argv[1])))
+bad = 0
+for n, line in enumerate(open(sys.argv[2], encoding='utf-8'), 1):
+    for error in validator.iter_errors(json.loads(line)):
+        bad += 1
+        print(n, error.message[:200])
+sys.exit(1 if bad else 0)
+)";
+    cwd.write("validate.py", testimage::bytesOf(script));
+    const ToolRun run = runScript(R"(python3 validate.py "$2" lines.json)", {schema.string()}, cwd);
+    EXPECT_EQ(0, run.process.status) << run.process.out << run.process.err;
+    EXPECT_GT(std::count(lines.begin(), lines.end(), '\n'), 20);
+}

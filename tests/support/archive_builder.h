@@ -1,0 +1,29 @@
+#ifndef TESTS_SUPPORT_ARCHIVE_BUILDER_H
+#define TESTS_SUPPORT_ARCHIVE_BUILDER_H
+
+// Archives made in memory by libarchive's writer, for the tests of
+// collections: any format and filter it writes, with names as bytes.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+
+namespace testarchive {
+
+struct Member {
+    std::string name;  // bytes as stored
+    testimage::Bytes data;
+};
+
+// `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660"),
+// `filter` too ("" for none, "gzip", "bzip2", "xz", "lzma", "zstd", "lz4"),
+// with writer `options` and a `passphrase` where one is given. Empty where
+// libarchive refuses.
+testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string& format,
+                           const std::string& filter = "", const std::string& options = "",
+                           const char* passphrase = nullptr);
+
+}  // namespace testarchive
+
+#endif

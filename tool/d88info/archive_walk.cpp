@@ -1,0 +1,312 @@
+#include "tool/d88info/archive_walk.h"
+
+#ifdef D88INFO_ARCHIVES
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "d88/d88_layout.h"
+#include "tool/d88info/image_probe.h"
+
+namespace {
+
+// An archive inside an archive is read from its bytes, gathered first (in
+// memory up to kNestedMemory, past that in a temporary file): some formats
+// (7-Zip, and zip where its central directory is to be trusted) need to seek.
+constexpr std::size_t kNestedMemory = 4u << 20;
+
+struct Nested {
+    MemberBytes* bytes;
+    std::uint64_t position = 0;
+    std::vector<std::uint8_t> block = std::vector<std::uint8_t>(65536);
+};
+
+la_ssize_t readNested(archive* self, void* data, const void** buffer) {
+    auto* n = static_cast<Nested*>(data);
+    bool failed = false;
+    const std::size_t got = n->bytes->readAt(n->position, n->block.data(), n->block.size(), failed);
+    if (failed) {
+        archive_set_error(self, EIO, "%s", std::strerror(errno));
+        return -1;
+    }
+    n->position += got;
+    *buffer = n->block.data();
+    return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t seekNested(archive*, void* data, la_int64_t offset, int whence) {
+    auto* n = static_cast<Nested*>(data);
+    const auto size = static_cast<la_int64_t>(n->bytes->size());
+    const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(n->position) : size;
+    const la_int64_t to = base + offset;
+    if (to < 0) return ARCHIVE_FATAL;
+    n->position = static_cast<std::uint64_t>(std::min(to, size));
+    return static_cast<la_int64_t>(n->position);
+}
+
+// Every archive format and filter that a collection may hold; the raw format
+// takes a file compressed whole. Others (mtree, a text format) are left out:
+// they would take plain text for an archive.
+archive* newReader() {
+    archive* a = archive_read_new();
+    if (a == nullptr) return nullptr;
+    archive_read_support_filter_all(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_cab(a);
+    archive_read_support_format_cpio(a);
+    archive_read_support_format_iso9660(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_zip(a);
+    archive_read_support_format_raw(a);
+    return a;
+}
+
+// Whether the first bytes of a member begin an archive or a compressed file of
+// a format the walk reads (an ISO 9660 image says so only at 32 KiB: by its
+// name). Only such a member is gathered to be opened; any other is skipped
+// after its first bytes, never read whole.
+bool looksLikeArchive(const std::string& name, const std::uint8_t* b, std::size_t n) {
+    const auto starts = [b, n](std::size_t at, const char* magic, std::size_t length) {
+        return n >= at + length && std::memcmp(b + at, magic, length) == 0;
+    };
+    const std::size_t dot = name.find_last_of('.');
+    std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
+    for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return starts(0, "PK\x03\x04", 4) || starts(0, "PK\x05\x06", 4) || starts(0, "7z\xBC\xAF\x27\x1C", 6) ||
+           starts(0, "\x1F\x8B", 2) || starts(0, "BZh", 3) ||
+           starts(0,
+                  "\xFD"
+                  "7zXZ\x00",
+                  6) ||
+           starts(0, "\x5D\x00\x00", 3) || starts(0, "\x28\xB5\x2F\xFD", 4) || starts(0, "\x04\x22\x4D\x18", 4) ||
+           starts(0, "Rar!\x1A\x07", 6) || starts(0, "MSCF", 4) || starts(2, "-lh", 3) || starts(2, "-lz", 3) ||
+           starts(257, "ustar", 5) || starts(0, "070707", 6) || starts(0, "070701", 6) || starts(0, "070702", 6) ||
+           starts(0, "\xC7\x71", 2) || starts(0, "\x71\xC7", 2) || suffix == ".iso";
+}
+
+// A file compressed whole: the raw format behind at least one filter.
+bool isCompressedFile(archive* a) { return archive_format(a) == ARCHIVE_FORMAT_RAW; }
+
+// A member that holds a file's bytes (not a folder, a link or a device); the
+// one member of a file compressed whole says no type.
+bool isFile(archive* a, archive_entry* entry) {
+    return archive_entry_filetype(entry) == AE_IFREG || isCompressedFile(a);
+}
+
+bool isArchive(archive* a) {
+    return archive_format(a) != ARCHIVE_FORMAT_RAW || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+}
+
+// The name of what a file compressed whole holds: its own without the
+// compressor's suffix ("GAME.D88.gz" holds "GAME.D88").
+std::string uncompressedName(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + ".data";
+    return name.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+}
+
+// A member's name: UTF-8 where the archive says so, else its bytes, read as
+// CP932 where they are not UTF-8 (Japanese Windows stores zip names so, and
+// LHA names are).
+SourcePart memberName(archive_entry* entry) {
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8 != nullptr) return sourcePart(utf8, false);
+    const char* raw = archive_entry_pathname(entry);
+    return sourcePart(raw != nullptr ? raw : "", true);
+}
+
+class ArchiveWalk {
+public:
+    explicit ArchiveWalk(FoundSink& sink) : sink_(sink) {}
+
+    // The members of the open archive `a`, found inside `chain`, at `depth`
+    // (1 for an archive on disk); false where the sink ended the walk.
+    bool members(archive* a, const SourceChain& chain, int depth) {
+        archive_entry* entry = nullptr;
+        long entries = 0;
+        for (;;) {
+            const int status = archive_read_next_header(a, &entry);
+            if (status == ARCHIVE_EOF) return true;
+            if (status < ARCHIVE_WARN) return unreadable(chain, archive_error_string(a));
+            if (++entries > kMaxArchiveEntries) {
+                return unreadable(chain, "more than 1,000,000 entries: the rest is not read");
+            }
+            if (!isFile(a, entry)) continue;
+            SourceChain inner = chain;
+            inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true)
+                                                : memberName(entry));
+            if (archive_entry_is_encrypted(entry) != 0) {
+                if (!unreadable(inner, "encrypted: not read")) return false;
+                continue;
+            }
+            bool goOn = true;
+            if (!member(a, inner, depth, goOn)) return goOn;
+        }
+    }
+
+    // An archive whose first header is read already: its member, then the
+    // rest.
+    bool from(archive* a, archive_entry* first, const SourceChain& chain, int depth) {
+        if (isFile(a, first)) {
+            SourceChain inner = chain;
+            inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true)
+                                                : memberName(first));
+            if (archive_entry_is_encrypted(first) != 0) {
+                if (!unreadable(inner, "encrypted: not read")) return false;
+            } else {
+                bool goOn = true;
+                if (!member(a, inner, depth, goOn)) return goOn;
+            }
+        }
+        // A file compressed whole holds that one file.
+        return isCompressedFile(a) || members(a, chain, depth);
+    }
+
+private:
+    // One member; false where the archive can be read no further (`goOn`
+    // false where the sink ended the walk).
+    bool member(archive* a, const SourceChain& chain, int depth, bool& goOn) {
+        std::uint8_t head[kDiskHeaderSize];
+        std::size_t taken = 0;
+        while (taken < sizeof head) {
+            const la_ssize_t got = archive_read_data(a, head + taken, sizeof head - taken);
+            if (got < 0) {
+                goOn = unreadable(chain, archive_error_string(a));
+                return goOn && got != ARCHIVE_FATAL;
+            }
+            if (got == 0) break;
+            taken += static_cast<std::size_t>(got);
+        }
+        if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
+            return image(a, chain, head, taken, goOn);
+        }
+        if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {
+            MemberBytes bytes(kNestedMemory);
+            const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
+            if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
+            Nested nested{&bytes};
+            archive* innerArchive = newReader();
+            if (innerArchive == nullptr) {
+                goOn = unreadable(chain, "out of memory");
+                return goOn;
+            }
+            archive_read_set_read_callback(innerArchive, readNested);
+            archive_read_set_seek_callback(innerArchive, seekNested);
+            archive_read_set_callback_data(innerArchive, &nested);
+            bool walked = false;
+            if (archive_read_open1(innerArchive) == ARCHIVE_OK) {
+                archive_entry* first = nullptr;
+                const int status = archive_read_next_header(innerArchive, &first);
+                if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(innerArchive)) {
+                    walked = true;
+                    goOn = from(innerArchive, first, chain, depth + 1);
+                } else if (status == ARCHIVE_EOF && isArchive(innerArchive)) {
+                    walked = true;  // an archive with nothing in it
+                }
+            }
+            archive_read_free(innerArchive);
+            if (walked) return goOn;  // this archive goes on where the inner one's walk may
+        }
+        // Not an image, nor an archive (or one nested deeper than the walk
+        // goes).
+        goOn = skipped(chain);
+        return goOn;
+    }
+
+    enum class Gathered { Whole, MemberLost, ArchiveLost };
+    // The rest of the member after the `taken` bytes at `head`, into `bytes`.
+    // Where it cannot be, it is said (`goOn` false where the sink then ended
+    // the walk), and the archive goes on with its next member unless it can be
+    // read no further.
+    Gathered gather(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
+                    MemberBytes& bytes, bool& goOn) {
+        bool kept = bytes.append(head, taken);
+        std::vector<std::uint8_t> piece(65536);
+        la_ssize_t got = 0;
+        while (kept && !bytes.full() && (got = archive_read_data(a, piece.data(), piece.size())) > 0) {
+            kept = bytes.append(piece.data(), static_cast<std::size_t>(got));
+        }
+        if (!kept || !bytes.finish()) {
+            goOn = unreadable(chain, std::string("cannot be kept to be read: ") + std::strerror(errno));
+            return Gathered::MemberLost;
+        }
+        if (got < 0) {
+            goOn = unreadable(chain, archive_error_string(a));
+            return got == ARCHIVE_FATAL ? Gathered::ArchiveLost : Gathered::MemberLost;
+        }
+        return Gathered::Whole;
+    }
+
+    bool image(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken, bool& goOn) {
+        auto bytes = std::make_unique<MemberBytes>();
+        const Gathered gathered = gather(a, chain, head, taken, *bytes, goOn);
+        if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
+        Found found;
+        found.kind = Found::Kind::ImageBytes;
+        found.source = chain;
+        found.bytes = std::move(bytes);
+        goOn = sink_.found(std::move(found));
+        return goOn;
+    }
+
+    bool skipped(const SourceChain& chain) {
+        Found found;
+        found.source = chain;
+        return sink_.found(std::move(found));
+    }
+    bool unreadable(const SourceChain& chain, const char* reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.source = chain;
+        found.reason = reason != nullptr ? reason : "cannot be read";
+        return sink_.found(std::move(found));
+    }
+    bool unreadable(const SourceChain& chain, const std::string& reason) { return unreadable(chain, reason.c_str()); }
+
+    FoundSink& sink_;
+};
+
+}  // namespace
+
+bool archivesRead() { return true; }
+
+bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
+    archive* a = newReader();
+    if (a == nullptr) return false;
+    goOn = true;
+    bool walked = false;
+    if (archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK) {
+        archive_entry* first = nullptr;
+        const int status = archive_read_next_header(a, &first);
+        if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
+            walked = true;
+            ArchiveWalk walk(sink);
+            goOn = walk.from(a, first, chain, 1);
+        } else if (status == ARCHIVE_EOF && isArchive(a)) {
+            walked = true;
+        }
+    }
+    archive_read_free(a);
+    return walked;
+}
+
+#else
+
+bool archivesRead() { return false; }
+
+bool walkArchiveFile(const std::string&, const SourceChain&, FoundSink&, bool& goOn) {
+    goOn = true;
+    return false;
+}
+
+#endif

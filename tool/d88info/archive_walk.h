@@ -1,0 +1,14 @@
+#ifndef TOOL_D88INFO_ARCHIVE_WALK_H
+#define TOOL_D88INFO_ARCHIVE_WALK_H
+
+#include <string>
+
+#include "tool/d88info/collection.h"
+
+// Where the file at `path` is an archive (or a file compressed whole) that
+// libarchive reads: hands its members to `sink` as the walk of a collection
+// finds them and returns true, with `goOn` false where the sink ended the walk.
+// False for any other file, and where the build reads no archives.
+bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn);
+
+#endif

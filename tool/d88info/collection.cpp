@@ -1,0 +1,119 @@
+#include "tool/d88info/collection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "d88/d88_layout.h"
+#include "platform/platform_file.h"
+#include "tool/d88info/archive_walk.h"
+#include "tool/d88info/image_probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first bytes of a file, for the probe.
+bool firstBytes(const std::string& path, std::uint8_t* bytes, std::size_t& count) {
+    std::FILE* stream = openForReading(path.c_str());
+    if (stream == nullptr) return false;
+    bool failed = false;
+    count = readAt(stream, 0, bytes, count, failed);
+    std::fclose(stream);
+    return !failed;
+}
+
+class FolderWalk {
+public:
+    explicit FolderWalk(FoundSink& sink) : sink_(sink) {}
+
+    bool folder(const fs::path& dir, const SourceChain& chain) {
+        std::error_code error;
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+            if (++entries_ > kMaxFolderEntries) {
+                return unreadable(chain, "more than 10,000,000 entries in its folders: the rest is not read");
+            }
+            entries.push_back(*it);
+        }
+        if (error) return unreadable(chain, error.message());
+        std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+            return a.path().filename().u8string() < b.path().filename().u8string();
+        });
+        for (const fs::directory_entry& entry : entries) {
+            SourceChain inner = chain;
+            const std::string name = entry.path().filename().u8string();
+            inner.back() = sourcePart(chain.back().bytes + "/" + name, false);
+            const fs::file_status link = entry.symlink_status(error);
+            if (error) continue;
+            if (fs::is_symlink(link) && fs::is_directory(entry.status(error))) {
+                if (!skipped(inner)) return false;  // a link to a folder is not followed
+                continue;
+            }
+            if (fs::is_directory(link)) {
+                if (!folder(entry.path(), inner)) return false;
+                continue;
+            }
+            if (!fs::is_regular_file(entry.status(error))) {
+                if (!skipped(inner)) return false;
+                continue;
+            }
+            if (!file(entry.path().u8string(), inner, false)) return false;
+        }
+        return true;
+    }
+
+    // A file of a folder, or (`named`) one given by name.
+    bool file(const std::string& path, const SourceChain& chain, bool named) {
+        const std::string name = fs::u8path(path).filename().u8string();
+        if (hasImageName(name)) return image(path, chain);
+        bool goOn = true;
+        if (archivesRead() && walkArchiveFile(path, chain, sink_, goOn)) return goOn;
+        if (named) return image(path, chain);
+        std::uint8_t head[kDiskHeaderSize];
+        std::size_t count = sizeof head;
+        if (firstBytes(path, head, count) && looksLikeDiskHeader(head, count)) return image(path, chain);
+        return skipped(chain);
+    }
+
+private:
+    bool image(const std::string& path, const SourceChain& chain) {
+        Found found;
+        found.kind = Found::Kind::ImageFile;
+        found.source = chain;
+        found.path = path;
+        return sink_.found(std::move(found));
+    }
+    bool skipped(const SourceChain& chain) {
+        Found found;
+        found.source = chain;
+        return sink_.found(std::move(found));
+    }
+    bool unreadable(const SourceChain& chain, const std::string& reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.source = chain;
+        found.reason = reason;
+        return sink_.found(std::move(found));
+    }
+
+    FoundSink& sink_;
+    long entries_ = 0;
+};
+
+}  // namespace
+
+void walkPath(const std::string& path, FoundSink& sink) {
+    const SourceChain chain{sourcePart(path, false)};
+    FolderWalk walk(sink);
+    const NameStatus status = statusOfName(path.c_str(), true);
+    if (status.exists && status.file.directory) {
+        walk.folder(fs::u8path(path), chain);
+    } else {
+        walk.file(path, chain, true);
+    }
+}

@@ -1,0 +1,48 @@
+#ifndef TOOL_D88INFO_COLLECTION_H
+#define TOOL_D88INFO_COLLECTION_H
+
+#include <memory>
+#include <string>
+
+#include "tool/d88info/member_bytes.h"
+#include "tool/d88info/source_chain.h"
+
+// What the walk of a collection finds, one entry at a time, in the order of
+// the walk: folders in sorted order of their names' bytes, archives in the
+// order of their members.
+struct Found {
+    enum class Kind {
+        ImageFile,   // an image on disk, at `path`
+        ImageBytes,  // an image inside an archive, in `bytes`
+        Unreadable,  // something that could not be read, and `reason`
+        Skipped,     // an entry that is not an image
+    };
+    Kind kind = Kind::Skipped;
+    SourceChain source;
+    std::string path;
+    std::unique_ptr<MemberBytes> bytes;
+    std::string reason;
+};
+
+class FoundSink {
+public:
+    virtual ~FoundSink() = default;
+    // False ends the walk.
+    virtual bool found(Found&& entry) = 0;
+};
+
+// The bounds of a walk.
+constexpr int kMaxArchiveDepth = 4;           // archives inside archives
+constexpr long kMaxArchiveEntries = 1000000;  // entries of one archive
+constexpr long kMaxFolderEntries = 10000000;  // entries of all the folders of one path
+
+// Walks one path of the command line: a folder (recursively; links to folders
+// are not followed), an archive (its members, and archives inside it), or any
+// other file, which is an image as it stands. Inside a folder or an archive an
+// entry is an image by its name or its first bytes (image_probe.h); an archive
+// there is walked too; anything else is skipped. Whether archives are read at
+// all is the build's (archivesRead).
+void walkPath(const std::string& path, FoundSink& sink);
+bool archivesRead();
+
+#endif

@@ -1,0 +1,364 @@
+#include "tool/d88info/collection_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#ifdef D88INFO_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
+#include "platform/platform_file.h"
+#include "tool/d88info/collection.h"
+#include "tool/d88info/image_check.h"
+#include "tool/d88info/json_report.h"
+#include "tool/d88info/summary_report.h"
+#include "tool/d88info/text_report.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Task {
+    long index = 0;
+    Found found;
+};
+
+// What the check of one entry leaves to be written, in its turn.
+struct Outcome {
+    std::string out, warnings;
+    bool report = false;   // `out` is a text report, after which the next one is set apart by a blank line
+    bool counted = false;  // an image or something unreadable: it counts in the totals
+    bool skipped = false;
+    bool damaged = false, unreadable = false;
+    ImageSummary summary;
+};
+
+Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options) {
+    Outcome outcome;
+    Found& f = task.found;
+    if (f.kind == Found::Kind::Skipped) {
+        outcome.skipped = true;
+        return outcome;
+    }
+    outcome.counted = true;
+    Console console(outcome.out, outcome.warnings, "d88info");
+    const std::string shown = escapedChain(f.source);
+    ImageSummary& summary = outcome.summary;
+    summary.source = f.source;
+    const auto unreadable = [&](const std::string& reason) {
+        console.warn(shown.c_str(), reason.c_str());
+        outcome.unreadable = true;
+        summary.verdict = Verdict::Unreadable;
+        summary.reason = reason;
+        if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);
+    };
+    if (f.kind == Found::Kind::Unreadable) {
+        unreadable(f.reason);
+        return outcome;
+    }
+    errno = 0;
+    const bool opened =
+        f.kind == Found::Kind::ImageFile ? reader.open(f.path.c_str()) : reader.openSource(std::move(f.bytes));
+    if (!opened) {
+        const int reason = errno;
+        unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
+                   (reason != 0 ? std::strerror(reason) : ""));
+        return outcome;
+    }
+    reader.imageSize(summary.bytes);
+    TextReport text(console);
+    JsonReport json(console, options.listTracks);
+    ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
+    SummaryCollector collector(summary, full);
+    const CheckResult result = checkImage(f.source, reader, options, collector);
+    reader.close();
+    outcome.report = !options.summary && !options.json;
+    outcome.damaged = result.damaged;
+    if (result.readError != 0) {
+        console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
+        outcome.unreadable = true;
+    }
+    if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);
+    return outcome;
+}
+
+// Writes each outcome in its turn, with the progress line on a terminal.
+class Writer {
+public:
+    Writer(const InfoOptions& options, Console& out)
+        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {}
+
+    void write(Outcome& o) {
+        if (o.skipped) {
+            ++totals_.skipped;
+            return;
+        }
+        if (o.counted) totals_.add(o.summary);
+        result_.anyDamaged = result_.anyDamaged || o.damaged;
+        result_.anyUnreadable = result_.anyUnreadable || o.unreadable;
+        if (!o.out.empty()) {
+            clearProgress();
+            if (o.report && reported_) out_.write("\n");
+            reported_ = reported_ || o.report;
+            out_.write(o.out);
+        }
+        if (!o.warnings.empty()) {
+            clearProgress();
+            out_.finish();
+            std::fputs(o.warnings.c_str(), stderr);
+        }
+        showProgress();
+    }
+    void found(std::uint64_t bytes) {
+        ++found_;
+        foundBytes_ += bytes;
+    }
+    CollectionResult finish() {
+        clearProgress();
+        totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        if (options_.summary) out_.write(options_.json ? totalsJson(totals_) : totalsText(totals_));
+        return result_;
+    }
+    bool stopped() const { return out_.failed(); }
+
+private:
+    void showProgress() {
+        if (!progress_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(100)) return;
+        shown_ = now;
+        std::fprintf(stderr, "\rd88info: %ld of %ld images, %.1f MB ", totals_.images, found_,
+                     static_cast<double>(totals_.bytes) / 1e6);
+        std::fflush(stderr);
+        progressShown_ = true;
+    }
+    void clearProgress() {
+        if (!progressShown_) return;
+        std::fputs("\r\033[K", stderr);
+        progressShown_ = false;
+    }
+
+    const InfoOptions& options_;
+    Console& out_;
+    RunTotals totals_;
+    CollectionResult result_;
+    bool reported_ = false;
+    Clock::time_point start_, shown_{};
+    bool progress_, progressShown_ = false;
+    long found_ = 0;
+    std::uint64_t foundBytes_ = 0;
+};
+
+// Checks each entry as the walk finds it, in this thread.
+class SerialSink : public FoundSink {
+public:
+    SerialSink(D88Image& reader, const InfoOptions& options, Writer& writer)
+        : reader_(reader), options_(options), writer_(writer) {}
+    bool found(Found&& entry) override {
+        Task task{index_++, std::move(entry)};
+        writer_.found(0);
+        Outcome outcome = checkEntry(reader_, task, options_);
+        writer_.write(outcome);
+        return !writer_.stopped();
+    }
+
+private:
+    D88Image& reader_;
+    const InfoOptions& options_;
+    Writer& writer_;
+    long index_ = 0;
+};
+
+#ifdef D88INFO_THREADS
+
+// Hands entries to workers, never more than kAhead of the one to be written
+// next (so that memory does not grow with the collection), and writes their
+// outcomes in the order of the walk.
+class ParallelSink : public FoundSink {
+public:
+    ParallelSink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
+        : options_(options), writer_(writer), ahead_(static_cast<long>(jobs) * 2) {
+        // As many workers as the system gives, up to `jobs`: under a limit
+        // on memory or threads there may be fewer, or none.
+        try {
+            for (int i = 0; i < jobs; ++i) {
+                D88Image* own = &reader;
+                if (i > 0) {
+                    readers_.push_back(std::make_unique<D88Image>());
+                    own = readers_.back().get();
+                }
+                workers_.emplace_back([this, own] { work(*own); });
+            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    bool working() const { return !workers_.empty(); }
+    ~ParallelSink() override { finish(); }
+    ParallelSink(const ParallelSink&) = delete;
+    ParallelSink& operator=(const ParallelSink&) = delete;
+
+    bool found(Found&& entry) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        writer_.found(0);
+        for (;;) {
+            writeReady(lock);
+            if (next_ - written_ < ahead_ || stopped_) break;
+            changed_.wait(lock);
+        }
+        if (stopped_) return false;
+        tasks_.push_back(Task{next_++, std::move(entry)});
+        changed_.notify_all();
+        return true;
+    }
+
+    void finish() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (workers_.empty()) return;
+        while (written_ < next_ && !stopped_) {
+            writeReady(lock);
+            if (written_ < next_ && !stopped_) changed_.wait(lock);
+        }
+        ending_ = true;
+        tasks_.clear();
+        changed_.notify_all();
+        lock.unlock();
+        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();
+    }
+
+private:
+    void work(D88Image& reader) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            Outcome outcome;
+            try {
+                outcome = checkEntry(reader, task, options_);
+            } catch (const std::bad_alloc&) {
+                // The run ends here, as it does with one worker: what came
+                // before this entry is written, and the run says why it ends.
+                reader.close();
+                lock.lock();
+                outOfMemory_ = true;
+                stopped_ = true;
+                changed_.notify_all();
+                continue;
+            }
+            lock.lock();
+            done_.emplace(task.index, std::move(outcome));
+            changed_.notify_all();
+        }
+    }
+    // Writes the outcomes that are next in turn (the lock is held).
+    void writeReady(std::unique_lock<std::mutex>&) {
+        for (auto at = done_.find(written_); at != done_.end(); at = done_.find(written_)) {
+            writer_.write(at->second);
+            done_.erase(at);
+            ++written_;
+            if (writer_.stopped()) stopped_ = true;
+        }
+    }
+
+    const InfoOptions& options_;
+    Writer& writer_;
+    const long ahead_;
+    std::vector<std::unique_ptr<D88Image>> readers_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> tasks_;
+    std::map<long, Outcome> done_;
+    long next_ = 0, written_ = 0;
+    bool ending_ = false, stopped_ = false;
+
+public:
+    bool outOfMemory_ = false;
+};
+
+#endif
+
+// Checks in this thread until a second entry is found, and from then on in
+// workers: a run over one image starts none.
+class Sink : public FoundSink {
+public:
+    Sink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
+        : reader_(reader), options_(options), writer_(writer), jobs_(jobs), serial_(reader, options, writer) {}
+
+    bool found(Found&& entry) override {
+#ifdef D88INFO_THREADS
+        if (jobs_ > 1 && !started_) {
+            if (held_ == nullptr) {
+                held_ = std::make_unique<Found>(std::move(entry));
+                return true;
+            }
+            started_ = true;
+            parallel_ = std::make_unique<ParallelSink>(reader_, options_, writer_, jobs_);
+            if (!parallel_->working()) parallel_.reset();
+            const bool goOn = target().found(std::move(*held_));
+            held_.reset();
+            if (!goOn) return false;
+        }
+#endif
+        return target().found(std::move(entry));
+    }
+    void finish() {
+        if (held_ != nullptr) {
+            serial_.found(std::move(*held_));
+            held_.reset();
+        }
+#ifdef D88INFO_THREADS
+        if (parallel_ != nullptr) {
+            parallel_->finish();
+            if (parallel_->outOfMemory_) throw std::bad_alloc();
+        }
+#endif
+    }
+
+private:
+    FoundSink& target() {
+#ifdef D88INFO_THREADS
+        if (parallel_ != nullptr) return *parallel_;
+#endif
+        return serial_;
+    }
+
+    D88Image& reader_;
+    const InfoOptions& options_;
+    Writer& writer_;
+    int jobs_;
+    SerialSink serial_;
+    std::unique_ptr<Found> held_;
+    bool started_ = false;
+#ifdef D88INFO_THREADS
+    std::unique_ptr<ParallelSink> parallel_;
+#endif
+};
+
+}  // namespace
+
+CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
+                                 D88Image& reader, Console& out) {
+    Writer writer(options, out);
+    Sink sink(reader, options, writer, jobs);
+    for (const char* path : paths) {
+        if (writer.stopped()) break;
+        walkPath(path, sink);
+    }
+    sink.finish();
+    return writer.finish();
+}

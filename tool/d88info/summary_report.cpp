@@ -1,0 +1,144 @@
+#include "tool/d88info/summary_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "tool/common/catalogue.h"
+#include "tool/d88info/json_report.h"
+#include "tool/d88info/text_forms.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* verdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Sound:
+            return "sound";
+        case Verdict::Notes:
+            return "notes";
+        case Verdict::Damaged:
+            return "damaged";
+        case Verdict::Unreadable:
+            break;
+    }
+    return "unreadable";
+}
+
+json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
+
+std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+}  // namespace
+
+void SummaryCollector::beginImage(const ImageHead& head) {
+    into_.source = head.source;
+    notes_ = !head.anomalies.all().empty();
+    if (next_ != nullptr) next_->beginImage(head);
+}
+
+void SummaryCollector::beginDisk(const DiskHead& head) {
+    if (next_ != nullptr) next_->beginDisk(head);
+}
+
+void SummaryCollector::endDisk(const DiskFacts& disk) {
+    into_.disks.push_back({disk.recognisedAs, disk.handledAs});
+    notes_ = notes_ || !disk.anomalies.all().empty();
+    for (const FileFacts& file : disk.files) {
+        ++into_.files;
+        if (file.state == FileFacts::State::Whole) ++into_.filesWhole;
+    }
+    if (next_ != nullptr) next_->endDisk(disk);
+}
+
+void SummaryCollector::endImage(bool damaged, int readError) {
+    into_.verdict = readError != 0 ? Verdict::Unreadable
+                    : damaged      ? Verdict::Damaged
+                    : notes_       ? Verdict::Notes
+                                   : Verdict::Sound;
+    if (readError != 0) into_.reason = std::string("read error: ") + std::strerror(readError);
+    if (next_ != nullptr) next_->endImage(damaged, readError);
+}
+
+void SummaryCollector::track(const TrackReport& report) {
+    if (next_ != nullptr) next_->track(report);
+}
+
+void RunTotals::add(const ImageSummary& image) {
+    ++images;
+    disks += static_cast<long>(image.disks.size());
+    bytes += image.bytes;
+    switch (image.verdict) {
+        case Verdict::Sound:
+            ++sound;
+            break;
+        case Verdict::Notes:
+            ++notes;
+            break;
+        case Verdict::Damaged:
+            ++damaged;
+            break;
+        case Verdict::Unreadable:
+            ++unreadable;
+            break;
+    }
+}
+
+std::string summaryText(const ImageSummary& image) {
+    std::string text = format("%-10s ", verdictName(image.verdict)) + escapedChain(image.source);
+    if (image.verdict == Verdict::Unreadable && image.disks.empty()) return text + ": " + image.reason + "\n";
+    text +=
+        format(": %lu disk%s (", static_cast<unsigned long>(image.disks.size()), image.disks.size() == 1 ? "" : "s");
+    for (std::size_t i = 0; i < image.disks.size(); ++i) {
+        const int as = image.disks[i].handledAs;
+        text += (i == 0 ? "" : ", ") + (as < 0 ? std::string("-") : std::string(1, kKnownDisks[as].letter));
+    }
+    text += ")";
+    if (image.files > 0) {
+        text += format("; %d of %d files whole", image.filesWhole, image.files);
+    } else {
+        text += "; no file of Disk A, B or C";
+    }
+    if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
+    return text + "\n";
+}
+
+std::string summaryJson(const ImageSummary& image) {
+    json disks = json::array();
+    for (std::size_t i = 0; i < image.disks.size(); ++i) {
+        disks.push_back(json{{"index", i},
+                             {"recognised_as", letterOf(image.disks[i].recognisedAs)},
+                             {"handled_as", letterOf(image.disks[i].handledAs)}});
+    }
+    const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
+                                       {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
+                                       {"disks", disks},
+                                       {"files", image.files},
+                                       {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
+                                       {"bytes", image.bytes}});
+    return format("{\"format_version\":%d,", kJsonFormatVersion) + sourceMembers(image.source) + "," + rest.substr(1);
+}
+
+std::string totalsText(const RunTotals& t) {
+    return format(
+        "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged, %ld unreadable; %ld "
+        "entr%s skipped; %" PRIu64 " bytes read; %.2f s\n",
+        t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.unreadable,
+        t.skipped, t.skipped == 1 ? "y" : "ies", t.bytes, t.seconds);
+}
+
+std::string totalsJson(const RunTotals& t) {
+    const std::string rest = line(json{{"totals",
+                                        {{"images", t.images},
+                                         {"disks", t.disks},
+                                         {"sound", t.sound},
+                                         {"notes", t.notes},
+                                         {"damaged", t.damaged},
+                                         {"unreadable", t.unreadable},
+                                         {"skipped", t.skipped},
+                                         {"bytes_read", t.bytes},
+                                         {"seconds", t.seconds}}}});
+    return format("{\"format_version\":%d,", kJsonFormatVersion) + rest.substr(1);
+}

@@ -1,0 +1,58 @@
+#ifndef TOOL_D88INFO_SUMMARY_REPORT_H
+#define TOOL_D88INFO_SUMMARY_REPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool/d88info/report_writer.h"
+
+// One image in a line, for --summary, and the totals of a run.
+enum class Verdict { Sound, Notes, Damaged, Unreadable };
+
+struct ImageSummary {
+    SourceChain source;
+    Verdict verdict = Verdict::Sound;
+    std::string reason;  // for Unreadable: why
+    struct Disk {
+        int recognisedAs, handledAs;
+    };
+    std::vector<Disk> disks;
+    int files = 0, filesWhole = 0;  // of the disks d88cut cuts
+    std::uint64_t bytes = 0;        // the image's length
+};
+
+// Gathers an image's summary from what its check hands a writer, and hands
+// everything on to `next` (the full report), where there is one.
+class SummaryCollector : public ReportWriter {
+public:
+    SummaryCollector(ImageSummary& into, ReportWriter* next) : into_(into), next_(next) {}
+
+    void beginImage(const ImageHead& head) override;
+    void beginDisk(const DiskHead& head) override;
+    void endDisk(const DiskFacts& disk) override;
+    void endImage(bool damaged, int readError) override;
+    void track(const TrackReport& report) override;
+    bool stopped() const override { return next_ != nullptr && next_->stopped(); }
+
+private:
+    ImageSummary& into_;
+    ReportWriter* next_;
+    bool notes_ = false;
+};
+
+struct RunTotals {
+    long images = 0, disks = 0, sound = 0, notes = 0, damaged = 0, unreadable = 0, skipped = 0;
+    std::uint64_t bytes = 0;
+    double seconds = 0;
+    void add(const ImageSummary& image);
+};
+
+// "damaged    games/set1.zip -> disk/GAME.d88: 1 disk (A); 7 of 9 files whole\n"
+std::string summaryText(const ImageSummary& image);
+// The same as one line of JSON.
+std::string summaryJson(const ImageSummary& image);
+std::string totalsText(const RunTotals& totals);
+std::string totalsJson(const RunTotals& totals);
+
+#endif
