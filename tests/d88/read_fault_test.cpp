@@ -77,6 +77,7 @@ TEST(ReadFault, ShortReadsGiveWhatWholeReadsGive) {
         ASSERT_TRUE(shortReads.openSource(failingSource(source)));
         ASSERT_TRUE(whole.openSource(memorySource(image.data(), image.size())));
         ASSERT_EQ(3, shortReads.diskCount());
+        EXPECT_GE(source.reads, static_cast<long>(3 * 688 / most));  // the reads did come short
         for (int disk = 0; disk < 3; ++disk) {
             ASSERT_TRUE(shortReads.selectDisk(disk));
             ASSERT_TRUE(whole.selectDisk(disk));
@@ -89,6 +90,33 @@ TEST(ReadFault, ShortReadsGiveWhatWholeReadsGive) {
         }
         EXPECT_EQ(0, shortReads.readError());
     }
+}
+
+TEST(ReadCost, ReadAheadFetchesNoByteTwiceAndWindowsStay) {
+    // Bytes fetched once (here at 5000) stop a later read-ahead short of them;
+    // a read that goes back to a window still kept asks the file nothing.
+    Bytes bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+    FailingSource source{&bytes, bytes.size() + 1};
+    ImageFile file;
+    ASSERT_TRUE(file.adopt(failingSource(source)));
+    std::uint8_t got[16];
+    ASSERT_TRUE(file.seekTo(5000));
+    ASSERT_EQ(16u, file.read(got, 16));
+    ASSERT_TRUE(file.seekTo(100000));
+    ASSERT_EQ(16u, file.read(got, 16));
+    ASSERT_TRUE(file.seekTo(4000));
+    ASSERT_EQ(16u, file.read(got, 16));
+    EXPECT_EQ(bytes[4000], got[0]);
+    ASSERT_EQ(3u, source.asked.size());
+    EXPECT_EQ(4000u, source.asked[2].first);
+    EXPECT_EQ(1000u, source.asked[2].second) << "the fill from 4000 stops where the one at 5000 began";
+    for (const std::uint64_t back : {std::uint64_t{5000}, std::uint64_t{100000}}) {
+        ASSERT_TRUE(file.seekTo(back));
+        ASSERT_EQ(16u, file.read(got, 16));
+        EXPECT_EQ(bytes[back], got[0]);
+    }
+    EXPECT_EQ(3u, source.asked.size()) << "the windows of 5000 and 100000 are still held";
 }
 
 TEST(ReadFault, StreamFailingAtOnceIsNoImage) {

@@ -108,6 +108,10 @@ TEST(ReadOnce, NoByteOfAnImageIsReadTwiceByTheCheck) {
     tail.insert(tail.end(), 300, 0x41);
     expectEachByteReadOnce(tail, "a piece of a header after the last disk");
     expectEachByteReadOnce(Bytes(demo.begin(), demo.begin() + 500000), "a file cut in the middle of a disk");
+    // A disk whose size field is 0 lists its header again: it is read once.
+    testimage::Disk stuck = testimage::demoDisk('B');
+    stuck.sizeField = 0;
+    expectEachByteReadOnce(testimage::buildImage({testimage::demoDisk('A'), stuck}), "a disk whose size field is 0");
 }
 
 TEST(ReadOnce, NoByteOfARealImageIsReadTwiceByTheCheck) {

@@ -14,6 +14,7 @@ public:
 
     std::size_t readAt(std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) override {
         ++source_.reads;
+        source_.asked.emplace_back(position, count);
         failed = false;
         const std::size_t size = source_.bytes->size();
         if (position >= source_.failFrom && position < source_.failTo) {

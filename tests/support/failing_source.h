@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "d88/byte_source.h"
 #include "tests/support/image_builder.h"
@@ -13,11 +15,15 @@
 namespace testimage {
 
 struct FailingSource {
+    FailingSource(const Bytes* image, std::size_t from, std::size_t to = SIZE_MAX)
+        : bytes(image), failFrom(from), failTo(to) {}
+
     const Bytes* bytes;
-    std::size_t failFrom;               // reads from here on fail...
-    std::size_t failTo = SIZE_MAX;      // ...up to here
-    std::size_t mostAtOnce = SIZE_MAX;  // the most bytes one read gives
-    long reads = 0;                     // calls of the read
+    std::size_t failFrom;                                      // reads from here on fail...
+    std::size_t failTo = SIZE_MAX;                             // ...up to here
+    std::size_t mostAtOnce = SIZE_MAX;                         // the most bytes one read gives
+    long reads = 0;                                            // calls of the read
+    std::vector<std::pair<std::uint64_t, std::size_t>> asked;  // each read's position and count
 };
 
 // The reader's source; `source` must outlive it.

@@ -413,6 +413,21 @@ TEST(AnomalyKinds, TheReadmeAndTheManualPageListEachAsTheTableDoes) {
 // and how many records it shares, and lists them no more. Track 2 starts at
 // record 6 of track 0, so its walk passes the last 11 records of track 0 and
 // then 5 of track 1, as its count of 16 lets it.
+TEST(DiskScan, PlacesOfTracksThatAreNotWalkedStayWithTheirTracks) {
+    const Bytes image = imageOf([](Disk& disk) {
+        disk.trackOffsetFields[5] = 100;
+        disk.trackOffsetFields[7] = 0x7FFFFFF0;
+    });
+    InfoOptions options;
+    options.listTracks = true;
+    const Collected c = collect(image, options);
+    std::vector<int> tracks;
+    for (const Collected::Place& p : c.places) {
+        if (p.kind == AnomalyKind::TrackOffsetOutOfRange) tracks.push_back(p.track);
+    }
+    EXPECT_EQ((std::vector<int>{5, 7}), tracks);
+}
+
 TEST(DiskScan, TracksListEachRecordOnceAndSayWhereTheyJoin) {
     const Bytes image = imageOf([](Disk& disk) { disk.trackOffsetFields[2] = trackOffset(0) + 5 * 272; });
     InfoOptions options;
