@@ -297,7 +297,17 @@ public:
 class Sink : public FoundSink {
 public:
     Sink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
-        : reader_(reader), options_(options), writer_(writer), jobs_(jobs), serial_(reader, options, writer) {}
+        : serial_(reader, options, writer)
+#ifdef D88INFO_THREADS
+          ,
+          reader_(reader),
+          options_(options),
+          writer_(writer),
+          jobs_(jobs)
+#endif
+    {
+        (void)jobs;
+    }
 
     bool found(Found&& entry) override {
 #ifdef D88INFO_THREADS
@@ -317,11 +327,11 @@ public:
         return target().found(std::move(entry));
     }
     void finish() {
+#ifdef D88INFO_THREADS
         if (held_ != nullptr) {
             serial_.found(std::move(*held_));
             held_.reset();
         }
-#ifdef D88INFO_THREADS
         if (parallel_ != nullptr) {
             parallel_->finish();
             if (parallel_->outOfMemory_) throw std::bad_alloc();
@@ -337,14 +347,14 @@ private:
         return serial_;
     }
 
+    SerialSink serial_;
+#ifdef D88INFO_THREADS
     D88Image& reader_;
     const InfoOptions& options_;
     Writer& writer_;
     int jobs_;
-    SerialSink serial_;
     std::unique_ptr<Found> held_;
     bool started_ = false;
-#ifdef D88INFO_THREADS
     std::unique_ptr<ParallelSink> parallel_;
 #endif
 };
