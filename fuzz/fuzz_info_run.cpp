@@ -1,8 +1,9 @@
 // Fuzzes d88info's whole run: its entry routine on the input image as text, as
 // JSON and both with --tracks, with and without --check and a letter. Every run
 // must end with status 0, or 3 under --check, and 3 exactly when the JSON says
-// the image is damaged; the JSON must parse, one object a line; and the state
-// it gives each file must be what d88cut, run on the same image, writes.
+// the image is damaged; the JSON must parse, one object a line; the image in a
+// zip must get the same report; and the state it gives each file must be what
+// d88cut, run on the same image, writes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "d88/d88_image.h"
 #include "fuzz/run_scratch.h"
+#include "tests/support/archive_builder.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88cut/run.h"
 #include "tool/d88info/info_run.h"
@@ -27,19 +29,19 @@ namespace {
 
 using fuzz_run::require;
 
-fs::path imagePath;
+fs::path imagePath, archivePath;
 std::FILE* captured = nullptr;  // standard output while a run lasts
 D88Image runImage;              // what each run works on, as a program's main has
 std::uint8_t runBuffer[kTransferBufferSize];
 
 // Runs d88info with `options` before the image; returns its status and what
 // it wrote.
-int runInfo(std::vector<std::string> options, std::string& out) {
+int runInfo(std::vector<std::string> options, std::string& out, const fs::path& path) {
     std::fflush(stdout);
     require(ftruncate(fileno(captured), 0) == 0 && lseek(fileno(captured), 0, SEEK_SET) == 0, "the capture is reset");
     std::vector<std::string> args = {"d88info"};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back(imagePath.string());
+    args.push_back(path.string());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -76,6 +78,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/d88info-fuzz-XXXXXX";
     const fs::path scratch = fuzz_run::enterScratch(pattern);
     imagePath = scratch / "image.d88";
+    archivePath = scratch / "set.zip";
+    // The lines of this run only.
+    if (const char* lines = std::getenv("D88CUT_FUZZ_JSON_LINES")) {
+        if (std::FILE* log = std::fopen(lines, "wb")) std::fclose(log);
+    }
     captured = std::fopen((scratch / "stdout").c_str(), "w+b");
     if (captured == nullptr) std::abort();
     return 0;
@@ -89,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     std::vector<std::string> jsonOptions = {"--json", "--check"};
     if (withLetter) jsonOptions.insert(jsonOptions.end(), {"--letter", letter});
-    const int status = runInfo(jsonOptions, out);
+    const int status = runInfo(jsonOptions, out, imagePath);
     require(status == 0 || status == 3, "exit status of a check");
     require(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1, "one JSON line an image");
     const nlohmann::json report = nlohmann::json::parse(out);
@@ -98,13 +105,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // With --tracks the same facts, and every track besides.
     jsonOptions.push_back("--tracks");
     std::string tracked;
-    require(runInfo(jsonOptions, tracked) == status, "exit status with --tracks");
+    require(runInfo(jsonOptions, tracked, imagePath) == status, "exit status with --tracks");
     const nlohmann::json full = nlohmann::json::parse(tracked);
     require(full["damaged"] == report["damaged"] && full["disks"].size() == report["disks"].size(),
             "--tracks changes no fact");
+
+    // The same image in an archive: the same report, under its chain.
+    const testimage::Bytes image(data, data + size);
+    const testimage::Bytes archive = testarchive::archiveOf({{"disk/image.d88", image}}, "zip");
+    fuzz_run::writeImage(archivePath, archive.data(), archive.size());
+    std::string member;
+    require(runInfo(jsonOptions, member, archivePath) == status, "the status of the image in an archive");
+    require(!member.empty() && member.find('\n') == member.size() - 1, "one JSON line for the member");
+    nlohmann::json inArchive = nlohmann::json::parse(member), alone = full;
+    for (const char* key : {"image", "image_escaped", "source", "source_escaped"}) {
+        inArchive.erase(key);
+        alone.erase(key);
+    }
+    require(inArchive == alone, "the report of an image in an archive is the image's");
+    if (const char* lines = std::getenv("D88CUT_FUZZ_JSON_LINES")) {
+        std::FILE* log = std::fopen(lines, "ab");
+        require(log != nullptr, "the lines are kept");
+        for (const std::string* line : {&out, &tracked, &member}) std::fputs(line->c_str(), log);
+        std::fclose(log);
+    }
     for (std::vector<std::string> text : {std::vector<std::string>{}, std::vector<std::string>{"--tracks"}}) {
         if (withLetter) text.insert(text.end(), {"--letter", letter});
-        require(runInfo(text, out) == 0 && !out.empty(), "a text report");
+        require(runInfo(text, out, imagePath) == 0 && !out.empty(), "a text report");
     }
 
     // The file states are what d88cut writes.
