@@ -130,6 +130,9 @@ bool D88Image::selectDisk(int index) {
     if (!parts_->walks.holdsRunOver(kLongWalk)) parts_->walks.clear();
 
     diskOffset_ = offset;
+    // What a measured read of this disk counts on: the file's length now.
+    std::uint64_t fileLength = 0;
+    measuredLength_ = parts_->file.regularSize(fileLength) ? fileLength : kUnknownLength;
     for (int track = 0; track < kTrackCount; ++track) {
         trackOffsets_[track] = DiskHeader::trackOffset(header, track);
     }
@@ -185,9 +188,8 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     if (maxBytes < 0 || !findSector(track, c, h, r, n, record)) return 0;
     const int wanted = std::min<int>(record.header.dataSize, maxBytes);
     ImageFile& file = parts_->file;
-    std::uint64_t length = 0;
-    if (dest == nullptr && file.regularSize(length)) {
-        const std::uint64_t end = std::min(length, ImageFile::kReadLimit);
+    if (dest == nullptr && measuredLength_ != kUnknownLength) {
+        const std::uint64_t end = std::min(measuredLength_, ImageFile::kReadLimit);
         const std::uint64_t at = record.dataPosition();
         return at >= end ? 0 : static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), end - at));
     }

@@ -156,6 +156,10 @@ private:
     std::int64_t diskOffset_ = 0;
     std::uint32_t trackOffsets_[kTrackCount] = {};
     int mediaType_ = -1;
+    // The length of the file when the current disk was selected, for reads
+    // that measure; kUnknownLength where only reading tells.
+    static constexpr std::uint64_t kUnknownLength = UINT64_MAX;
+    std::uint64_t measuredLength_ = kUnknownLength;
     char diskName_[DiskHeader::kNameSize + 1] = {};
 };
 

@@ -91,7 +91,9 @@ public:
           diskOffset_(static_cast<std::uint64_t>(head.offset)),
           readable_(readable),
           listener_(listener),
-          out_(out) {}
+          out_(out) {
+        digests_.reserve(4096);
+    }
 
     void run() {
         headerFacts();
