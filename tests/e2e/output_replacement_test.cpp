@@ -156,6 +156,9 @@ TEST(OutputReplacement, FullFileSystemLeavesTheEarlierFilesAsTheyWere) {
 
 TEST(OutputReplacement, SignalMidRunLeavesEachFileOldOrNewWhole) {
     if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    // The count of writes below is the files' own: the sanitizers' runtime
+    // makes writes of its own (into a pipe, to probe memory).
+    if (D88CUT_SANITIZED) GTEST_SKIP() << "the sanitizers' runtime writes too, which the count would take for files";
     const testimage::ScratchDir imageDir;
     const std::string image = imageDir.write("image.d88", testimage::buildImage({testimage::demoDisk('A')})).string();
     const std::string other = imageDir.write("other.d88", otherDiskA()).string();
