@@ -91,9 +91,7 @@ public:
           diskOffset_(static_cast<std::uint64_t>(head.offset)),
           readable_(readable),
           listener_(listener),
-          out_(out) {
-        digests_.reserve(4096);
-    }
+          out_(out) {}
 
     void run() {
         headerFacts();
@@ -275,18 +273,18 @@ private:
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, readable_ - dataPosition));
     }
 
-    // The digest of a record's data while the walk's read still holds it, so
-    // that a later copy is compared without reading this one again.
-    void digestInView(const WalkedRecord& rec) {
-        if (digests_.size() >= kMaxDataDigests) return;
-        const std::uint32_t present = presentOf(rec.dataPosition(), rec.header.dataSize);
-        const std::uint8_t* data = reader_.bytesInView(rec.dataPosition(), present);
-        if (data != nullptr) digests_.emplace(rec.headerPosition, XXH3_64bits(data, present));
-    }
-
+    // A record's digest, taken where a copy of its ID is met: from the
+    // windows the reader still holds (a copy is most often on the same track,
+    // whose bytes are still there), or else read for it.
     std::uint64_t digestOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
         const auto kept = digests_.find(headerPosition);
         if (kept != digests_.end()) return kept->second;
+        const std::uint32_t present = presentOf(headerPosition + kSectorHeaderSize, dataSize);
+        if (const std::uint8_t* data = reader_.bytesInView(headerPosition + kSectorHeaderSize, present)) {
+            const std::uint64_t digest = XXH3_64bits(data, present);
+            if (digests_.size() < kMaxDataDigests) digests_.emplace(headerPosition, digest);
+            return digest;
+        }
         XXH3_state_t state;
         XXH3_64bits_reset(&state);
         std::uint64_t at = headerPosition + kSectorHeaderSize;
@@ -332,7 +330,6 @@ private:
         };
         VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
             const SectorHeader& h = rec.header;
-            digestInView(rec);
             if (listener_ != nullptr) {
                 if (listener_->stopped()) return false;
                 const long by = listed_ != nullptr ? listed_->listedBy(rec.headerPosition) : -1;
