@@ -73,18 +73,12 @@ bool D88Image::openSource(std::unique_ptr<ByteSource> source) {
 bool D88Image::buildDirectory() {
     ImageFile& file = parts_->file;
     // Each header is read exactly, and held for later reads: so is the piece
-    // of one that ends the file, what follows the last disk.
-    std::uint64_t lastRead = UINT64_MAX;
+    // of one that ends the file, what follows the last disk. (A size of 0 ends
+    // the directory, so no header is listed twice.)
     const auto headerAt = [&](std::uint64_t at, int slot) {
-        if (at == lastRead) {
-            // A size of 0 lists the same header again: it is not read again.
-            std::copy_n(diskHeaders_[slot - 1], kDiskHeaderSize, diskHeaders_[slot]);
-            return true;
-        }
         if (!file.seekTo(at)) return false;
         const std::size_t got = file.readExactly(diskHeaders_[slot], kDiskHeaderSize);
         file.hold(at, diskHeaders_[slot], got);
-        lastRead = at;
         return got == kDiskHeaderSize;
     };
     std::uint64_t position = 0;
