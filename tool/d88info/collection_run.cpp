@@ -181,13 +181,13 @@ private:
 
 #ifdef D88INFO_THREADS
 
-// Hands entries to workers, never more than kAhead of the one to be written
+// Hands entries to workers, never more than eight a worker ahead of the one to be written
 // next (so that memory does not grow with the collection), and writes their
 // outcomes in the order of the walk.
 class ParallelSink : public FoundSink {
 public:
     ParallelSink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
-        : options_(options), writer_(writer), ahead_(static_cast<long>(jobs) * 2) {
+        : options_(options), writer_(writer), ahead_(static_cast<long>(jobs) * 8) {
         // As many workers as the system gives, up to `jobs`: under a limit
         // on memory or threads there may be fewer, or none.
         try {
@@ -214,11 +214,11 @@ public:
         for (;;) {
             writeReady(lock);
             if (next_ - written_ < ahead_ || stopped_) break;
-            changed_.wait(lock);
+            resultDone_.wait(lock);
         }
         if (stopped_) return false;
         tasks_.push_back(Task{next_++, std::move(entry)});
-        changed_.notify_all();
+        taskReady_.notify_one();
         return true;
     }
 
@@ -227,11 +227,11 @@ public:
         if (workers_.empty()) return;
         while (written_ < next_ && !stopped_) {
             writeReady(lock);
-            if (written_ < next_ && !stopped_) changed_.wait(lock);
+            if (written_ < next_ && !stopped_) resultDone_.wait(lock);
         }
         ending_ = true;
         tasks_.clear();
-        changed_.notify_all();
+        taskReady_.notify_all();
         lock.unlock();
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
@@ -241,7 +241,7 @@ private:
     void work(D88Image& reader) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
+            taskReady_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
             if (tasks_.empty()) return;
             Task task = std::move(tasks_.front());
             tasks_.pop_front();
@@ -256,12 +256,12 @@ private:
                 lock.lock();
                 outOfMemory_ = true;
                 stopped_ = true;
-                changed_.notify_all();
+                resultDone_.notify_all();
                 continue;
             }
             lock.lock();
             done_.emplace(task.index, std::move(outcome));
-            changed_.notify_all();
+            resultDone_.notify_one();
         }
     }
     // Writes the outcomes that are next in turn (the lock is held).
@@ -280,7 +280,7 @@ private:
     std::vector<std::unique_ptr<D88Image>> readers_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable taskReady_, resultDone_;
     std::deque<Task> tasks_;
     std::map<long, Outcome> done_;
     long next_ = 0, written_ = 0;
