@@ -43,7 +43,18 @@ struct Outcome {
     ImageSummary summary;
 };
 
-Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options) {
+// Where a report goes as it is gathered, in its turn: the blank line before a
+// text report that follows another is the caller's to write.
+class Direct {
+public:
+    virtual ~Direct() = default;
+    virtual Console& reportConsole(bool textReport) = 0;
+};
+
+// Checks one entry. Its report and warnings go into the outcome, to be written
+// in their turn, or, with `direct`, straight to the console as they are
+// gathered (a run in one thread: a long listing goes out as it is made).
+Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Direct* direct = nullptr) {
     Outcome outcome;
     Found& f = task.found;
     if (f.kind == Found::Kind::Skipped) {
@@ -51,12 +62,14 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options) {
         return outcome;
     }
     outcome.counted = true;
-    Console console(outcome.out, outcome.warnings, "d88info");
+    Console buffered(outcome.out, outcome.warnings, "d88info");
+    Console* chosen = &buffered;
+    const bool textReport = !options.summary && !options.json;
     const std::string shown = escapedChain(f.source);
     ImageSummary& summary = outcome.summary;
     summary.source = f.source;
     const auto unreadable = [&](const std::string& reason) {
-        console.warn(shown.c_str(), reason.c_str());
+        chosen->warn(shown.c_str(), reason.c_str());
         outcome.unreadable = true;
         summary.verdict = Verdict::Unreadable;
         summary.reason = reason;
@@ -76,13 +89,15 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options) {
         return outcome;
     }
     reader.imageSize(summary.bytes);
+    if (direct != nullptr && !options.summary) chosen = &direct->reportConsole(textReport);
+    Console& console = *chosen;
     TextReport text(console);
     JsonReport json(console, options.listTracks);
     ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
     SummaryCollector collector(summary, full);
     const CheckResult result = checkImage(f.source, reader, options, collector);
     reader.close();
-    outcome.report = !options.summary && !options.json;
+    outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
     if (result.readError != 0) {
         console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
@@ -93,7 +108,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options) {
 }
 
 // Writes each outcome in its turn, with the progress line on a terminal.
-class Writer {
+class Writer : public Direct {
 public:
     Writer(const InfoOptions& options, Console& out)
         : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {}
@@ -130,6 +145,12 @@ public:
         return result_;
     }
     bool stopped() const { return out_.failed(); }
+    Console& reportConsole(bool textReport) override {
+        clearProgress();
+        if (textReport && reported_) out_.write("\n");
+        reported_ = reported_ || textReport;
+        return out_;
+    }
 
 private:
     void showProgress() {
@@ -167,7 +188,7 @@ public:
     bool found(Found&& entry) override {
         Task task{index_++, std::move(entry)};
         writer_.found(0);
-        Outcome outcome = checkEntry(reader_, task, options_);
+        Outcome outcome = checkEntry(reader_, task, options_, &writer_);
         writer_.write(outcome);
         return !writer_.stopped();
     }
