@@ -145,6 +145,8 @@ TEST(Collection, EachArchiveFormatIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Bytes archive = archiveOf(members, c.format, c.filter, c.options);
+        // The Windows build's libarchive has no zstd or lz4.
+        if (caseHasNoCounterpart(archive.empty() && !testimage::hasPosixFiles(), std::string("a ") + c.file)) continue;
         ASSERT_FALSE(archive.empty());
         cwd.write(c.file, archive);
         const testimage::ProcessResult summary = info(cwd, {"--summary", c.file});
@@ -206,6 +208,9 @@ TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
 }
 
 TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
+    // On Windows libarchive reads such names in the system's code page, as
+    // Japanese Windows writes them; Wine's is another.
+    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "names are read in the system's code page";
     const testimage::ScratchDir cwd;
     // "ゲーム.d88" as Japanese Windows stores it in a zip (no UTF-8 flag), and
     // as UTF-8.

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the libraries that d88info reads archives with, for 64-bit Windows
+# with MinGW-w64, from Debian's own source packages: libarchive, liblzma (of
+# xz-utils) and libbz2 (of bzip2), static, into PREFIX; zlib is Debian's MinGW
+# package (libz-mingw-w64-dev). The versions are pinned and each .dsc is
+# checked against the checksum below before dpkg-source checks the tarballs
+# against it. Needs a deb-src line for Debian's archive (.ci/run adds one).
+#
+#     cmake/windows_archive_libraries.sh PREFIX
+set -euo pipefail
+prefix=$(realpath -m "$1")
+[ -f "$prefix/lib/libarchive.a" ] && exit 0
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+packages=(
+  "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216"
+  "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
+  "bzip2 1.0.8-5 ed9c40f4de3f9e064535e15eac1c61a0f606763db98f4579dbc04067b94a8944"
+)
+for entry in "${packages[@]}"; do
+  read -r name version sum <<<"$entry"
+  apt-get source --download-only "$name=$version" >/dev/null
+  dsc=${name}_${version}.dsc
+  echo "$sum  $dsc" | sha256sum -c --quiet -
+  dpkg-source -x "$dsc" "$name" >/dev/null
+done
+
+cc=x86_64-w64-mingw32-gcc-posix
+toolchain=$here/mingw-w64-x86_64.cmake
+common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
+
+# liblzma alone, through xz's own CMake build.
+cmake -S xz-utils -B xz-build "${common[@]}" >/dev/null 2>&1
+cmake --build xz-build -j 8 --target liblzma >/dev/null 2>&1
+mkdir -p "$prefix/lib" "$prefix/include/lzma"
+cp xz-build/liblzma.a "$prefix/lib/"
+cp xz-utils/src/liblzma/api/lzma.h "$prefix/include/"
+cp xz-utils/src/liblzma/api/lzma/*.h "$prefix/include/lzma/"
+
+# libbz2: its library sources, as its Makefile builds them.
+(cd bzip2 && for f in blocksort huffman crctable randtable compress decompress bzlib; do
+   $cc -O2 -D_FILE_OFFSET_BITS=64 -c $f.c -o $f.o
+ done && x86_64-w64-mingw32-ar rcs "$prefix/lib/libbz2.a" ./*.o && cp bzlib.h "$prefix/include/")
+
+# libarchive: the library only, with zlib, liblzma and libbz2, and the
+# system's own crypto; no XML, no OpenSSL, no iconv (Windows converts names).
+cmake -S libarchive -B archive-build "${common[@]}" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_INSTALL=ON \
+  -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF \
+  -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_NETTLE=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ICONV=OFF \
+  -DENABLE_LZMA=ON -DENABLE_BZip2=ON -DENABLE_ZLIB=ON \
+  -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
+  -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
+  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+  -DCMAKE_C_FLAGS="-DLZMA_API_STATIC" >/dev/null 2>&1
+cmake --build archive-build -j 8 --target archive_static >/dev/null 2>&1
+cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
+cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
+echo "windows_archive_libraries: libarchive, liblzma and libbz2 for MinGW-w64 in $prefix"
