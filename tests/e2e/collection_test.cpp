@@ -308,6 +308,24 @@ TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     EXPECT_FALSE(fs::exists(cwd.path().parent_path() / "escape.d88"));
 }
 
+TEST(Collection, ProgressShowsOnATerminalAndNeverInAFile) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (!toolThere("script")) GTEST_SKIP() << "script (bsdutils) makes the terminal here";
+    if (D88CUT_SANITIZED) GTEST_SKIP() << "two runs of seconds each are too long under the sanitizers";
+    const testimage::ScratchDir cwd;
+    const Bytes game = imageOf({'A'});
+    // A run of some seconds: an image in gigabytes of zeros.
+    cwd.write("zeros.d88.gz", gzipOf(Bytes(game.begin(), game.begin() + 688), 4096));
+    const ToolRun tty =
+        runScript(R"(script -qec "'$2' -j 1 --summary zeros.d88.gz" typescript > /dev/null; cat typescript)",
+                  {D88INFO_BINARY}, cwd);
+    EXPECT_NE(std::string::npos, tty.process.out.find("\rd88info: 1 of 1 images, 2147.5 MB")) << tty.process.out;
+    EXPECT_NE(std::string::npos, tty.process.out.find("\r\033[K")) << "the line is cleared";
+    const ToolRun file =
+        runScript(R"("$2" -j 1 --summary zeros.d88.gz > /dev/null 2> err; cat err)", {D88INFO_BINARY}, cwd);
+    EXPECT_EQ("", file.process.out);
+}
+
 TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
     const testimage::ScratchDir cwd;
     const fs::path shelf = cwd.path() / "shelf";
