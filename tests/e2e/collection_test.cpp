@@ -157,6 +157,13 @@ TEST(Collection, EachArchiveFormatIsRead) {
         const testimage::ProcessResult full = info(cwd, {c.file});
         EXPECT_EQ("image: " + std::string(c.file) + " -> disk/GAME.d88" + body, full.out);
     }
+    // An archive whose own name is not ASCII is opened by that name on every
+    // system.
+    const std::string japanese = "\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf.zip";
+    cwd.write(japanese, archiveOf(members, "zip"));
+    const testimage::ProcessResult named = info(cwd, {"--summary", japanese});
+    EXPECT_EQ(0, named.status) << named.err;
+    EXPECT_NE(std::string::npos, named.out.find(".zip -> disk/GAME.d88: 1 disk (A); 9 of 9 files whole")) << named.out;
     // A file compressed whole holds the image of its name without the suffix.
     cwd.write("GAME.d88.gz", archiveOf({{"data", game}}, "raw", "gzip"));
     EXPECT_EQ(0u,

@@ -11,7 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "d88/byte_source.h"
 #include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
+#include "platform/platform_file.h"
 #include "tool/d88info/image_probe.h"
 
 namespace {
@@ -21,8 +24,12 @@ namespace {
 // (7-Zip, and zip where its central directory is to be trusted) need to seek.
 constexpr std::size_t kNestedMemory = 4u << 20;
 
+// What an archive is read from, through the reader's own sources: a file on
+// disk (opened by its UTF-8 name on every system), or the gathered bytes of
+// a member.
 struct Nested {
-    MemberBytes* bytes;
+    ByteSource* bytes;
+    std::uint64_t size = 0;
     std::uint64_t position = 0;
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(65536);
 };
@@ -42,7 +49,7 @@ la_ssize_t readNested(archive* self, void* data, const void** buffer) {
 
 la_int64_t seekNested(archive*, void* data, la_int64_t offset, int whence) {
     auto* n = static_cast<Nested*>(data);
-    const auto size = static_cast<la_int64_t>(n->bytes->size());
+    const auto size = static_cast<la_int64_t>(n->size);
     const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(n->position) : size;
     const la_int64_t to = base + offset;
     if (to < 0) return ARCHIVE_FATAL;
@@ -194,7 +201,7 @@ private:
             MemberBytes bytes(kNestedMemory);
             const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
             if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
-            Nested nested{&bytes};
+            Nested nested{&bytes, bytes.size()};
             archive* innerArchive = newReader();
             if (innerArchive == nullptr) {
                 goOn = unreadable(chain, "out of memory");
@@ -281,11 +288,19 @@ private:
 bool archivesRead() { return true; }
 
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
+    goOn = true;
+    // An archive in a pipe is copied as an image in one is, to the read limit.
+    std::unique_ptr<ByteSource> file = streamSource(openForReading(path.c_str()), kReadLimit);
+    std::uint64_t size = 0;
+    if (file == nullptr || !file->length(size)) return false;
     archive* a = newReader();
     if (a == nullptr) return false;
-    goOn = true;
+    Nested source{file.get(), size};
+    archive_read_set_read_callback(a, readNested);
+    archive_read_set_seek_callback(a, seekNested);
+    archive_read_set_callback_data(a, &source);
     bool walked = false;
-    if (archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK) {
+    if (archive_read_open1(a) == ARCHIVE_OK) {
         archive_entry* first = nullptr;
         const int status = archive_read_next_header(a, &first);
         if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
