@@ -27,15 +27,15 @@ constexpr std::size_t kNestedMemory = 4u << 20;
 // What an archive is read from, through the reader's own sources: a file on
 // disk (opened by its UTF-8 name on every system), or the gathered bytes of
 // a member.
-struct Nested {
+struct Input {
     ByteSource* bytes;
     std::uint64_t size = 0;
     std::uint64_t position = 0;
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(65536);
 };
 
-la_ssize_t readNested(archive* self, void* data, const void** buffer) {
-    auto* n = static_cast<Nested*>(data);
+la_ssize_t readInput(archive* self, void* data, const void** buffer) {
+    auto* n = static_cast<Input*>(data);
     bool failed = false;
     const std::size_t got = n->bytes->readAt(n->position, n->block.data(), n->block.size(), failed);
     if (failed) {
@@ -47,8 +47,8 @@ la_ssize_t readNested(archive* self, void* data, const void** buffer) {
     return static_cast<la_ssize_t>(got);
 }
 
-la_int64_t seekNested(archive*, void* data, la_int64_t offset, int whence) {
-    auto* n = static_cast<Nested*>(data);
+la_int64_t seekInput(archive*, void* data, la_int64_t offset, int whence) {
+    auto* n = static_cast<Input*>(data);
     const auto size = static_cast<la_int64_t>(n->size);
     const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(n->position) : size;
     const la_int64_t to = base + offset;
@@ -139,47 +139,61 @@ public:
     // The members of the open archive `a`, found inside `chain`, at `depth`
     // (1 for an archive on disk); false where the sink ended the walk.
     bool members(archive* a, const SourceChain& chain, int depth) {
-        archive_entry* entry = nullptr;
+        archive_entry* e = nullptr;
         long entries = 0;
         for (;;) {
-            const int status = archive_read_next_header(a, &entry);
+            const int status = archive_read_next_header(a, &e);
             if (status == ARCHIVE_EOF) return true;
             if (status < ARCHIVE_WARN) return unreadable(chain, archive_error_string(a));
             if (++entries > kMaxArchiveEntries) {
                 return unreadable(chain, "more than 1,000,000 entries: the rest is not read");
             }
-            if (!isFile(a, entry)) continue;
-            SourceChain inner = chain;
-            inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true)
-                                                : memberName(entry));
-            if (archive_entry_is_encrypted(entry) != 0) {
-                if (!unreadable(inner, "encrypted: not read")) return false;
-                continue;
-            }
             bool goOn = true;
-            if (!member(a, inner, depth, goOn)) return goOn;
+            if (!entry(a, e, chain, depth, goOn)) return goOn;
         }
     }
 
-    // An archive whose first header is read already: its member, then the
-    // rest.
-    bool from(archive* a, archive_entry* first, const SourceChain& chain, int depth) {
-        if (isFile(a, first)) {
-            SourceChain inner = chain;
-            inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true)
-                                                : memberName(first));
-            if (archive_entry_is_encrypted(first) != 0) {
-                if (!unreadable(inner, "encrypted: not read")) return false;
-            } else {
-                bool goOn = true;
-                if (!member(a, inner, depth, goOn)) return goOn;
+    // The archive `a` reads from `input` (`size` bytes), found inside
+    // `chain` at `depth`, and frees `a`; false where it is no archive.
+    // `goOn` false where the sink ended the walk.
+    bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn) {
+        Input source{&input, size};
+        archive_read_set_read_callback(a, readInput);
+        archive_read_set_seek_callback(a, seekInput);
+        archive_read_set_callback_data(a, &source);
+        bool walked = false;
+        if (archive_read_open1(a) == ARCHIVE_OK) {
+            archive_entry* first = nullptr;
+            const int status = archive_read_next_header(a, &first);
+            if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
+                walked = true;
+                // Its first member, then the rest; a file compressed whole
+                // holds that one.
+                goOn = true;
+                if (entry(a, first, chain, depth, goOn) && !isCompressedFile(a)) goOn = members(a, chain, depth);
+            } else if (status == ARCHIVE_EOF && isArchive(a)) {
+                walked = true;  // an archive with nothing in it
             }
         }
-        // A file compressed whole holds that one file.
-        return isCompressedFile(a) || members(a, chain, depth);
+        archive_read_free(a);
+        return walked;
     }
 
 private:
+    // One entry of the archive: a member that holds a file, or nothing to
+    // look at; false where the archive can be read no further (`goOn` false
+    // where the sink ended the walk).
+    bool entry(archive* a, archive_entry* e, const SourceChain& chain, int depth, bool& goOn) {
+        if (!isFile(a, e)) return true;
+        SourceChain inner = chain;
+        inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true) : memberName(e));
+        if (archive_entry_is_encrypted(e) != 0) {
+            goOn = unreadable(inner, "encrypted: not read");
+            return goOn;
+        }
+        return member(a, inner, depth, goOn);
+    }
+
     // One member; false where the archive can be read no further (`goOn`
     // false where the sink ended the walk).
     bool member(archive* a, const SourceChain& chain, int depth, bool& goOn) {
@@ -201,28 +215,13 @@ private:
             MemberBytes bytes(kNestedMemory);
             const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
             if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
-            Nested nested{&bytes, bytes.size()};
             archive* innerArchive = newReader();
             if (innerArchive == nullptr) {
                 goOn = unreadable(chain, "out of memory");
                 return goOn;
             }
-            archive_read_set_read_callback(innerArchive, readNested);
-            archive_read_set_seek_callback(innerArchive, seekNested);
-            archive_read_set_callback_data(innerArchive, &nested);
-            bool walked = false;
-            if (archive_read_open1(innerArchive) == ARCHIVE_OK) {
-                archive_entry* first = nullptr;
-                const int status = archive_read_next_header(innerArchive, &first);
-                if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(innerArchive)) {
-                    walked = true;
-                    goOn = from(innerArchive, first, chain, depth + 1);
-                } else if (status == ARCHIVE_EOF && isArchive(innerArchive)) {
-                    walked = true;  // an archive with nothing in it
-                }
-            }
-            archive_read_free(innerArchive);
-            if (walked) return goOn;  // this archive goes on where the inner one's walk may
+            // This archive goes on where the inner one's walk may.
+            if (walk(innerArchive, bytes, bytes.size(), chain, depth + 1, goOn)) return goOn;
         }
         // Not an image, nor an archive (or one nested deeper than the walk
         // goes).
@@ -295,24 +294,8 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     if (file == nullptr || !file->length(size)) return false;
     archive* a = newReader();
     if (a == nullptr) return false;
-    Nested source{file.get(), size};
-    archive_read_set_read_callback(a, readNested);
-    archive_read_set_seek_callback(a, seekNested);
-    archive_read_set_callback_data(a, &source);
-    bool walked = false;
-    if (archive_read_open1(a) == ARCHIVE_OK) {
-        archive_entry* first = nullptr;
-        const int status = archive_read_next_header(a, &first);
-        if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
-            walked = true;
-            ArchiveWalk walk(sink);
-            goOn = walk.from(a, first, chain, 1);
-        } else if (status == ARCHIVE_EOF && isArchive(a)) {
-            walked = true;
-        }
-    }
-    archive_read_free(a);
-    return walked;
+    ArchiveWalk walk(sink);
+    return walk.walk(a, *file, size, chain, 1, goOn);
 }
 
 #else
