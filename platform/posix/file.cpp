@@ -16,17 +16,6 @@ std::size_t readAt(std::FILE* stream, std::uint64_t position, std::uint8_t* dest
         return 0;
     }
     const int descriptor = fileno(stream);
-    if (descriptor < 0) {
-        // A stream with no file under it (a test's memory stream).
-        if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0) {
-            failed = true;
-            return 0;
-        }
-        const std::size_t got = std::fread(dest, 1, count, stream);
-        failed = got < count && std::ferror(stream) != 0;
-        std::clearerr(stream);
-        return got;
-    }
     std::size_t got = 0;
     while (got < count) {
         const ssize_t n = pread(descriptor, dest + got, count - got, static_cast<off_t>(position + got));

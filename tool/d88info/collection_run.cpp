@@ -134,10 +134,7 @@ public:
         }
         showProgress();
     }
-    void found(std::uint64_t bytes) {
-        ++found_;
-        foundBytes_ += bytes;
-    }
+    void found() { ++found_; }
     CollectionResult finish() {
         clearProgress();
         totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -177,7 +174,6 @@ private:
     Clock::time_point start_, shown_{};
     bool progress_, progressShown_ = false;
     long found_ = 0;
-    std::uint64_t foundBytes_ = 0;
 };
 
 // Checks each entry as the walk finds it, in this thread.
@@ -187,7 +183,7 @@ public:
         : reader_(reader), options_(options), writer_(writer) {}
     bool found(Found&& entry) override {
         Task task{index_++, std::move(entry)};
-        writer_.found(0);
+        writer_.found();
         Outcome outcome = checkEntry(reader_, task, options_, &writer_);
         writer_.write(outcome);
         return !writer_.stopped();
@@ -231,7 +227,7 @@ public:
 
     bool found(Found&& entry) override {
         std::unique_lock<std::mutex> lock(mutex_);
-        writer_.found(0);
+        writer_.found();
         for (;;) {
             writeReady(lock);
             if (next_ - written_ < ahead_ || stopped_) break;

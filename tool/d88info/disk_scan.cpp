@@ -85,9 +85,7 @@ public:
          DiskScan& out)
         : reader_(reader),
           head_(head),
-          index_(head.index),
           listed_(listed),
-          header_(head.header),
           diskOffset_(static_cast<std::uint64_t>(head.offset)),
           readable_(readable),
           listener_(listener),
@@ -175,13 +173,13 @@ private:
         std::uint32_t firstTrack = UINT32_MAX;
         int entries = kTrackCount;
         for (int track = 0; track < kTrackCount; ++track) {
-            const std::uint32_t at = DiskHeader::trackOffset(header_, track);
+            const std::uint32_t at = DiskHeader::trackOffset(head_.header, track);
             if (at == 0) continue;
             const std::uint32_t entriesBefore = at >= 0x20 ? (at - DiskHeader::kTrackTableOffset) / 4 : 0;
             bool first =
                 at < static_cast<std::uint32_t>(kDiskHeaderSize) && entriesBefore > static_cast<std::uint32_t>(track);
             for (std::uint32_t other = static_cast<std::uint32_t>(track) + 1; first && other < entriesBefore; ++other) {
-                const std::uint32_t o = DiskHeader::trackOffset(header_, static_cast<int>(other));
+                const std::uint32_t o = DiskHeader::trackOffset(head_.header, static_cast<int>(other));
                 if (o != 0 && o < at) first = false;
             }
             if (first) {
@@ -198,7 +196,7 @@ private:
         int previousTrack = -1;
         bool orderSaid = false;
         for (int track = 0; track < entries; ++track) {
-            const std::uint32_t at = DiskHeader::trackOffset(header_, track);
+            const std::uint32_t at = DiskHeader::trackOffset(head_.header, track);
             if (at == 0) continue;
             const char* why = outOfRange(track, at, firstTrack);
             if (why != nullptr) {
@@ -343,7 +341,7 @@ private:
                     ++shared;
                 } else {
                     endJoin();
-                    if (listed_ == nullptr || listed_->list(rec.headerPosition, index_, track)) {
+                    if (listed_ == nullptr || listed_->list(rec.headerPosition, head_.index, track)) {
                         report.ids.push_back({h.c, h.h, h.r, h.n});
                     } else {
                         quiet_ = true;
@@ -451,10 +449,8 @@ private:
 
     D88Image& reader_;
     const DiskHead& head_;
-    int index_;
     ListedRecords* listed_;
     bool quiet_ = false;  // the record at hand is not listed: nor are its places
-    const std::uint8_t* header_;
     std::uint64_t diskOffset_;
     std::uint64_t readable_;
     ScanListener* listener_;
