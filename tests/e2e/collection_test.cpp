@@ -285,14 +285,9 @@ TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     const auto before = testimage::directoryContents(cwd.path());
     // Memory: what d88info needs to start, and 64 MiB (not under the
     // sanitizers, whose shadow memory fits no such limit).
-    long base = 0;
     std::string limit = "";
-    for (long l = 4000; l <= 400000 && base == 0 && !D88CUT_SANITIZED; l += 4000) {
-        const ToolRun started =
-            runScript("ulimit -v " + std::to_string(l) + R"(; "$2" --version)", {D88INFO_BINARY}, cwd);
-        if (started.process.status == 0) base = l;
-    }
     if (!D88CUT_SANITIZED) {
+        const long base = startingMemoryKib(D88INFO_BINARY);
         ASSERT_NE(0, base);
         limit = "ulimit -v " + std::to_string(base + 65536) + "; ";
     }

@@ -26,13 +26,7 @@ TEST(MemoryLimit, NoProgramAbortsAndD88cutCutsAsWithout) {
             .string();
     // d88info maps the libraries of its archives before it runs: its limits
     // stand on what it needs to start at all.
-    long infoBase = 0;
-    for (long limit = 4000; limit <= 400000 && infoBase == 0; limit += 4000) {
-        const testimage::ScratchDir dir;
-        const ToolRun started =
-            runScript("ulimit -v " + std::to_string(limit) + R"(; "$2" --version)", {D88INFO_BINARY}, dir);
-        if (started.process.status == 0) infoBase = limit;
-    }
+    const long infoBase = startingMemoryKib(D88INFO_BINARY);
     ASSERT_NE(0, infoBase) << "d88info does not start under 400 MB";
     for (const std::string& image : {colliding, starts}) {
         SCOPED_TRACE(image);

@@ -119,8 +119,10 @@ public:
     ~FatMount() {
         const testimage::ScratchDir cwd;
         if (mounted_) {
-            testimage::runProcess("/bin/bash", {"bash", "-c", R"(fusermount -u "$1")", "bash", mountPoint_.string()},
-                                  cwd.path());
+            testimage::runProcess(
+                "/bin/bash",
+                {"bash", "-c", R"(fusermount -u "$1" || fusermount -u -z "$1")", "bash", mountPoint_.string()},
+                cwd.path());
         }
     }
     FatMount(const FatMount&) = delete;

@@ -44,7 +44,7 @@ public:
         mounted_ = testimage::hasPosixShell() && runBash(mountScript, {dir_.path().string(), options});
     }
     ~Mount() {
-        if (mounted_) runBash(R"(umount "$1" || fusermount -u "$1")", {dir_.path().string()});
+        if (mounted_) runBash(R"(umount "$1" || fusermount -u "$1" || umount -l "$1")", {dir_.path().string()});
     }
     Mount(const Mount&) = delete;
     Mount& operator=(const Mount&) = delete;

@@ -65,6 +65,17 @@ ToolRun runScript(const std::string& script, const std::vector<std::string>& arg
 
 const std::string kUntracedLeaks = R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; )";
 
+long startingMemoryKib(const std::string& program) {
+    const testimage::ScratchDir dir;
+    for (long limit = 4000; limit <= 400000; limit += 4000) {
+        if (runScript("ulimit -v " + std::to_string(limit) + R"(; "$2" --version)", {program}, dir).process.status ==
+            0) {
+            return limit;
+        }
+    }
+    return 0;
+}
+
 bool straceWorks() {
     if (!testimage::hasPosixShell()) return false;
     const testimage::ScratchDir cwd;

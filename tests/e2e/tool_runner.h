@@ -57,6 +57,11 @@ ToolRun runScript(const std::string& script, const std::vector<std::string>& arg
 extern const std::string kUntracedLeaks;
 bool straceWorks();
 
+// The least memory (ulimit -v, in KiB, in steps of 4,000) under which
+// `program --version` starts, up to 400,000; 0 where it does not start below.
+// d88info maps the libraries of its archives before it runs.
+long startingMemoryKib(const std::string& program);
+
 // A case of a table that has no counterpart on this system: says so on the
 // test's output and returns true, for the caller to leave it out.
 bool caseHasNoCounterpart(bool unavailable, const std::string& what);
