@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libraries that d88info reads archives with, for 64-bit Windows
-# with MinGW-w64, from Debian's own source packages: libarchive, liblzma (of
-# xz-utils) and libbz2 (of bzip2), static, into PREFIX; zlib is Debian's MinGW
-# package (libz-mingw-w64-dev). The versions are pinned and each .dsc is
+# Builds the libraries that d88info reads archives and takes fingerprints
+# with, for 64-bit Windows with MinGW-w64, from Debian's own source packages:
+# libarchive, liblzma (of xz-utils), libbz2 (of bzip2) and libnettle (of
+# nettle), static, into PREFIX; zlib is Debian's MinGW package
+# (libz-mingw-w64-dev). The versions are pinned and each .dsc is
 # checked against the checksum below before dpkg-source checks the tarballs
 # against it. Needs a deb-src line for Debian's archive (.ci/run adds one).
 #
 #     cmake/windows_archive_libraries.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
-[ -f "$prefix/lib/libarchive.a" ] && exit 0
+[ -f "$prefix/lib/libarchive.a" ] && [ -f "$prefix/lib/libnettle.a" ] && exit 0
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,6 +20,7 @@ packages=(
   "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216"
   "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
   "bzip2 1.0.8-5 ed9c40f4de3f9e064535e15eac1c61a0f606763db98f4579dbc04067b94a8944"
+  "nettle 3.8.1-2 a437e204da67612efb656cab354835f358b44c077c5c0a46d6e8c30b5c0bddff"
 )
 for entry in "${packages[@]}"; do
   read -r name version sum <<<"$entry"
@@ -60,4 +62,11 @@ cmake -S libarchive -B archive-build "${common[@]}" -DCMAKE_PREFIX_PATH="$prefix
 cmake --build archive-build -j 8 --target archive_static >/dev/null 2>&1
 cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
 cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
-echo "windows_archive_libraries: libarchive, liblzma and libbz2 for MinGW-w64 in $prefix"
+# libnettle alone (MD5 and SHA-1): no public-key part, so no GMP; portable C.
+(cd nettle && ./configure --host=x86_64-w64-mingw32 CC=$cc --disable-assembler --disable-shared \
+   --disable-documentation --disable-openssl --disable-public-key >/dev/null 2>&1 \
+ && make -j 8 libnettle.a >/dev/null 2>&1)
+mkdir -p "$prefix/include/nettle"
+cp nettle/libnettle.a "$prefix/lib/"
+cp nettle/*.h "$prefix/include/nettle/"
+echo "windows_archive_libraries: libarchive, liblzma, libbz2 and libnettle for MinGW-w64 in $prefix"

@@ -100,6 +100,13 @@ std::unique_ptr<ByteSource> memorySource(const std::uint8_t* data, std::size_t s
     return std::unique_ptr<ByteSource>(new (std::nothrow) MemorySource(data, size));
 }
 
+std::unique_ptr<ByteSource> fileSource(const char* path, std::uint64_t copyLimit) {
+    std::FILE* stream = openForReading(path);
+    // The C library's own buffer would only copy every byte once more.
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return streamSource(stream, copyLimit);
+}
+
 std::unique_ptr<ByteSource> streamSource(std::FILE* stream, std::uint64_t copyLimit) {
     if (stream == nullptr) return nullptr;
     const FileStatus status = statusOfStream(stream);

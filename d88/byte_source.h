@@ -38,5 +38,10 @@ std::unique_ptr<ByteSource> memorySource(const std::uint8_t* data, std::size_t s
 // stream is left unread. nullptr (and errno) for a null stream, or one that
 // cannot be copied whole either.
 std::unique_ptr<ByteSource> streamSource(std::FILE* stream, std::uint64_t copyLimit);
+// The file at `path` (UTF-8 on every system), as the reader opens an image:
+// unbuffered, since the reader keeps its own windows; a stream that cannot be
+// sought is copied as streamSource copies it. nullptr (and errno) where it
+// cannot be opened.
+std::unique_ptr<ByteSource> fileSource(const char* path, std::uint64_t copyLimit);
 
 #endif

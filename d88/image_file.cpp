@@ -4,13 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-bool ImageFile::open(const char* path) {
-    std::FILE* stream = openForReading(path);
-    // The window does the buffering; the C library's own buffer would only
-    // copy every byte once more.
-    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
-    return adopt(stream);
-}
+bool ImageFile::open(const char* path) { return adopt(fileSource(path, kReadLimit)); }
 
 bool ImageFile::adopt(std::FILE* stream) { return adopt(streamSource(stream, kReadLimit)); }
 

@@ -14,6 +14,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/byte_assert.h"
 #include "tests/support/demo_image.h"
+#include "tests/support/fingerprint_lines.h"
 
 using namespace e2e;
 using testarchive::archiveOf;
@@ -39,9 +40,16 @@ Bytes imageOf(std::initializer_list<char> letters) {
     return testimage::buildImage(disks);
 }
 
+// The summary line of a sound image of demo disks: "1 disk (A)" names them.
 std::string soundLine(const std::string& chain, const std::string& disks, int files) {
+    std::string contents;
+    for (std::size_t i = disks.find('('); i < disks.size(); ++i) {
+        if (disks[i] < 'A' || disks[i] > 'C') continue;
+        const std::string line = testimage::contentLine(testimage::demoDisk(disks[i]));
+        contents += " " + line.substr(line.find("SHA-1 ") + 6, 8);
+    }
     return "sound      " + chain + ": " + disks + "; " + std::to_string(files) + " of " + std::to_string(files) +
-           " files whole\n";
+           " files whole; content" + contents + "\n";
 }
 
 // A gzip stream of `first`, then `mebibytes` MiB of zeros: a member of 1 MiB,

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/tool_runner.h"
 #include "tests/support/byte_assert.h"
+#include "tests/support/fingerprint_lines.h"
 #include "tests/support/chain_image.h"
 #include "tests/support/demo_image.h"
 
@@ -104,14 +105,29 @@ TEST(Info, DemoImageIsWhole) {
         "    MUS308  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n"
         "    MUS309  track 70 (C 35, H 0, R 1): whole, 1280 bytes\n",
     };
-    for (const char* block : blocks) expected += block;
-    expectInfo(runInfo(testimage::demoImage(), {"image.d88"}), 0, expected);
+    testimage::Layout layout;
+    const Bytes image = testimage::demoImage(&layout);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t at = layout.diskOffsets[i];
+        expected += testimage::withLinesAfterTracks(blocks[i], testimage::fingerprintLine("  ", image, at, at + 348848) +
+                                                                   testimage::contentLine(testimage::demoDisk("ABC"[i])));
+    }
+    expected += testimage::fingerprintLine("", image, 0, image.size());
+    expectInfo(runInfo(image, {"image.d88"}), 0, expected);
+}
+
+// The fingerprint lines of an image of one disk.
+std::string withFingerprints(const std::string& block, const Bytes& image, const testimage::Disk& disk) {
+    return testimage::withLinesAfterTracks(
+               block, testimage::fingerprintLine("  ", image, 0, image.size()) + testimage::contentLine(disk)) +
+           testimage::fingerprintLine("", image, 0, image.size());
 }
 
 TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
+    const Bytes image = testimage::buildImage({damagedDiskA()});
     expectInfo(
-        runInfo(testimage::buildImage({damagedDiskA()}), {"image.d88"}), 0,
-        "image: image.d88\n"
+        runInfo(image, {"image.d88"}), 0,
+        withFingerprints("image: image.d88\n"
         "disks: 1\n"
         "disk 0 at offset 0 (0x00000000)\n"
         "  size field: 344340 (0x00054114)\n"
@@ -130,7 +146,8 @@ TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
         "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not write it\n"
         "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
         "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
-        "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n");
+        "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n",
+                         image, damagedDiskA()));
 }
 
 // The line that follows the boot sum of a disk its sum does not make a known one.
@@ -142,24 +159,32 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
     testimage::Disk noBoot = testimage::formattedDisk('N');
     noBoot.name = "NO BOOT";
     noBoot.removeTrack(0);
-    const Bytes image = testimage::buildImage({noBoot, unknownDisk()});
+    testimage::Layout layout;
+    const Bytes image = testimage::buildImage({noBoot, unknownDisk()}, &layout);
+    const std::string noBootLines =
+        testimage::fingerprintLine("  ", image, 0, layout.diskOffsets[1]) + testimage::contentLine(noBoot);
+    const std::string unknownLines =
+        testimage::fingerprintLine("  ", image, layout.diskOffsets[1], image.size()) +
+        testimage::contentLine(unknownDisk());
+    const std::string imageLine = testimage::fingerprintLine("", image, 0, image.size());
     const std::string noBootBlock =
         "disk 0 at offset 0 (0x00000000)\n"
         "  size field: 344496 (0x000541B0)\n"
         "  name: \"NO BOOT\"\n"
         "  media type: 0x00 (2D)\n"
-        "  tracks: 79 present, 1264 records\n"
-        "  boot sum: 0 (0x0000), not recognised";
+        "  tracks: 79 present, 1264 records\n" +
+        noBootLines + "  boot sum: 0 (0x0000), not recognised";
     const std::string unknownBlock =
         "disk 1 at offset 344496 (0x000541B0)\n"
         "  size field: 348848 (0x000552B0)\n"
         "  name: \"UNKNOWN\\x01\\xFF\"\n"
         "  media type: 0x20 (2HD)\n"
-        "  tracks: 80 present, 1280 records\n"
-        "  boot sum: 12345 (0x3039), not recognised";
+        "  tracks: 80 present, 1280 records\n" +
+        unknownLines + "  boot sum: 12345 (0x3039), not recognised";
     expectInfo(
         runInfo(image, {"image.d88"}), 0,
-        "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" + kRecognisedSums);
+        "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" + kRecognisedSums +
+            imageLine);
 
     std::string files = "  files of Disk B:\n";
     for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
@@ -175,7 +200,7 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
     const std::string forced = "; handled as Disk B by the letter\n";
     expectInfo(runInfo(image, {"--letter", "B", "image.d88"}), 0,
                "image: image.d88\ndisks: 2\n" + noBootBlock + forced + kRecognisedSums + files + unknownBlock + forced +
-                   kRecognisedSums + files);
+                   kRecognisedSums + files + imageLine);
 }
 
 TEST(Info, TracksListsTheIdsInStoredOrder) {
@@ -194,8 +219,9 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
         track.records.push_back(rec);
     }
     disk.tracks.push_back(track);
-    expectInfo(runInfo(testimage::buildImage({disk}), {"--tracks", "image.d88"}), 0,
-               "image: image.d88\n"
+    const Bytes image = testimage::buildImage({disk});
+    expectInfo(runInfo(image, {"--tracks", "image.d88"}), 0,
+               withFingerprints("image: image.d88\n"
                "disks: 1\n"
                "disk 0 at offset 0 (0x00000000)\n"
                "  size field: 752 (0x000002F0)\n"
@@ -208,20 +234,23 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
                "  anomaly: size-code-mismatch (note): 2 times; track 3 (C 1, H 1, R 2, N 2): data size 16, not 512; "
                "track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
                "  boot sum: 0 (0x0000), not recognised\n" +
-                   kRecognisedSums);
+                                    kRecognisedSums,
+                                image, disk));
 }
 
 TEST(Info, ImageOfNoDisks) {
+    const std::string empty = testimage::fingerprintLine("", Bytes(), 0, 0);
     expectInfo(runInfo(Bytes(687, 0), {"image.d88"}), 0,
                "image: image.d88\ndisks: 0\n"
-               "anomaly: not-d88 (damage): the 687-byte file is shorter than one disk header (688 bytes)\n");
+               "anomaly: not-d88 (damage): the 687-byte file is shorter than one disk header (688 bytes)\n" +
+                   testimage::fingerprintLine("", Bytes(687, 0), 0, 687));
     // An empty file is no sound dump either.
     expectInfo(runInfo(Bytes(), {"image.d88"}), 0,
                "image: image.d88\ndisks: 0\n"
-               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n");
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" + empty);
     expectInfo(runInfo(Bytes(), {"--check", "image.d88"}), 3,
                "image: image.d88\ndisks: 0\n"
-               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n");
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" + empty);
 }
 
 TEST(Info, UsageErrorsAndCannotOpen) {
@@ -407,8 +436,8 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
-    EXPECT_EQ(4, demo["format_version"]);
-    EXPECT_EQ(4, damaged["format_version"]);
+    EXPECT_EQ(5, demo["format_version"]);
+    EXPECT_EQ(5, damaged["format_version"]);
     EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text

@@ -5,6 +5,7 @@
 #include "d88/d88_image.h"
 #include "tests/support/scratch_dir.h"
 #include "tool/common/console.h"
+#include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/json_report.h"
 #include "tool/d88info/text_report.h"
 
@@ -16,7 +17,7 @@ public:
     void beginImage(const ImageHead& head) override { into_.image = head; }
     void beginDisk(const DiskHead&) override {}
     void endDisk(const DiskFacts& disk) override { into_.disks.push_back(disk); }
-    void endImage(bool, int) override {}
+    void endImage(const ImageEnd& end) override { into_.end = end; }
     void track(const TrackReport& t) override {
         if (t.walk == TrackReport::Walk::Shared) into_.shared.push_back({t.track, t.sameAs});
         if (t.walk == TrackReport::Walk::Walked) {
@@ -65,9 +66,11 @@ const TalliedAnomaly* Collected::find(AnomalyKind kind) const {
 Collected collectFile(const std::filesystem::path& image, const InfoOptions& options) {
     Collected collected;
     D88Image reader;
-    if (!reader.open(image.u8string().c_str())) return collected;
+    auto tap = std::make_unique<FingerprintTap>(fileSource(image.u8string().c_str(), kReadLimit));
+    FingerprintTap* fingerprints = tap.get();
+    if (!reader.openSource(std::move(tap))) return collected;
     Collector collector(collected);
-    collected.result = checkImage("image.d88", reader, options, collector);
+    collected.result = checkImage(SourceChain{sourcePart("image.d88", false)}, reader, options, collector, fingerprints);
     return collected;
 }
 
@@ -91,14 +94,17 @@ std::string reportOf(const testimage::Bytes& image, const InfoOptions& options,
     const testimage::ScratchDir dir;
     D88Image reader;
     const std::filesystem::path path = dir.write("image.d88", image);
-    if (!reader.open(path.u8string().c_str())) return "<cannot open>";
+    auto tap = std::make_unique<FingerprintTap>(fileSource(path.u8string().c_str(), kReadLimit));
+    FingerprintTap* fingerprints = tap.get();
+    if (!reader.openSource(std::move(tap))) return "<cannot open>";
     if (damage != nullptr) damage(path);
     std::FILE* stream = std::tmpfile();
     {
         Console out(stream, "d88info");
         TextReport text(out);
         JsonReport json(out, options.listTracks);
-        checkImage("image.d88", reader, options, options.json ? static_cast<ReportWriter&>(json) : text);
+        checkImage(SourceChain{sourcePart("image.d88", false)}, reader, options,
+                   options.json ? static_cast<ReportWriter&>(json) : text, fingerprints);
         out.finish();
     }
     std::string all(static_cast<std::size_t>(std::ftell(stream)), '\0');

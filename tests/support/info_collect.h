@@ -15,6 +15,7 @@
 struct Collected {
     CheckResult result;
     ImageHead image;
+    ImageEnd end;
     std::vector<DiskFacts> disks;
     struct Place {
         int track;

@@ -19,7 +19,7 @@ public:
         readErrors.push_back(disk.readFailed);
         for (const TalliedAnomaly& a : disk.anomalies.all()) cutShort += a.kind == AnomalyKind::TrackCutShort;
     }
-    void endImage(bool, int) override {}
+    void endImage(const ImageEnd&) override {}
     void track(const TrackReport&) override {}
     std::vector<bool> readErrors;
     int cutShort = 0;

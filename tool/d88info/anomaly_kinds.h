@@ -25,6 +25,7 @@ enum class AnomalyKind {
     SizeCodeMismatch,
     IdSlotMismatch,
     DuplicateId,
+    SameDataOtherId,
     SectorStatus,
     DeletedData,
     MixedDensity,
@@ -83,6 +84,9 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
      "a record's C or H differs from its track's cylinder or head"},
     {AnomalyKind::DuplicateId, "duplicate-id", AnomalyClass::Note, true,
      "the same C, H, R, N twice in a track (and whether the copies' data differ; the first is read)"},
+    {AnomalyKind::SameDataOtherId, "same-data-other-id", AnomalyClass::Note, true,
+     "a record holds the same data as a record of another ID on the disk, data that is not one byte repeated: a "
+     "copy a dumper may have made by mistake (a file system that keeps two copies of a table does so by design)"},
     {AnomalyKind::SectorStatus, "sector-status", AnomalyClass::Damage, false,
      "records whose status byte says the dump met an error, counted per value (0xA0 ID CRC error, 0xB0 data CRC "
      "error, 0xE0 no address mark, 0xF0 no data mark, any other but 0x00 and 0x10)"},

@@ -289,7 +289,7 @@ bool archivesRead() { return true; }
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
     goOn = true;
     // An archive in a pipe is copied as an image in one is, to the read limit.
-    std::unique_ptr<ByteSource> file = streamSource(openForReading(path.c_str()), kReadLimit);
+    std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
     std::uint64_t size = 0;
     if (file == nullptr || !file->length(size)) return false;
     archive* a = newReader();

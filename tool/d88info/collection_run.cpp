@@ -19,6 +19,7 @@
 
 #include "platform/platform_file.h"
 #include "tool/d88info/collection.h"
+#include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/json_report.h"
 #include "tool/d88info/summary_report.h"
@@ -80,9 +81,15 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         return outcome;
     }
     errno = 0;
-    const bool opened =
-        f.kind == Found::Kind::ImageFile ? reader.open(f.path.c_str()) : reader.openSource(std::move(f.bytes));
-    if (!opened) {
+    std::unique_ptr<ByteSource> source = f.kind == Found::Kind::ImageFile ? fileSource(f.path.c_str(), kReadLimit) : std::move(f.bytes);
+    // The fingerprints are taken from what the reader reads, as it reads.
+    std::unique_ptr<FingerprintTap> tap;
+    if (source != nullptr) {
+        tap.reset(new (std::nothrow) FingerprintTap(std::move(source)));
+        if (tap == nullptr) errno = ENOMEM;
+    }
+    FingerprintTap* fingerprints = tap.get();
+    if (tap == nullptr || !reader.openSource(std::move(tap))) {
         const int reason = errno;
         unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
                    (reason != 0 ? std::strerror(reason) : ""));
@@ -95,7 +102,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     JsonReport json(console, options.listTracks);
     ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
     SummaryCollector collector(summary, full);
-    const CheckResult result = checkImage(f.source, reader, options, collector);
+    const CheckResult result = checkImage(f.source, reader, options, collector, fingerprints);
     reader.close();
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;

@@ -1,10 +1,10 @@
 #include "tool/d88info/disk_scan.h"
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "tool/d88info/fingerprint.h"
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -257,6 +257,8 @@ private:
                 if (first.records > 0) {
                     ++out_.tracksPresent;
                     out_.records += first.records;
+                    trackDigests_[track] = trackDigests_[first.track];
+                    contentOrder_.push_back(track);
                 }
                 continue;
             }
@@ -271,41 +273,83 @@ private:
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, readable_ - dataPosition));
     }
 
-    // A record's digest, taken where a copy of its ID is met: from the
-    // windows the reader still holds (a copy is most often on the same track,
-    // whose bytes are still there), or else read for it.
-    std::uint64_t digestOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
-        const auto kept = digests_.find(headerPosition);
-        if (kept != digests_.end()) return kept->second;
-        const std::uint32_t present = presentOf(headerPosition + kSectorHeaderSize, dataSize);
-        if (const std::uint8_t* data = reader_.bytesInView(headerPosition + kSectorHeaderSize, present)) {
-            const std::uint64_t digest = XXH3_64bits(data, present);
-            if (digests_.size() < kMaxDataDigests) digests_.emplace(headerPosition, digest);
-            return digest;
+    // What is taken of a record's data, once a record: the content and the
+    // notes on data use it, and a later walk over the same record (a track
+    // that runs on, a copy of an ID) finds it kept.
+    struct RecordData {
+        std::array<std::uint8_t, 20> sha1;
+        std::uint32_t present;  // the bytes of data the file holds
+        bool uniform;           // one byte repeated
+    };
+
+    // From the windows the walk just read, or else read for it.
+    RecordData dataOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
+        const auto kept = records_.find(headerPosition);
+        if (kept != records_.end()) return kept->second;
+        RecordData taken{};
+        const std::uint64_t at = headerPosition + kSectorHeaderSize;
+        taken.present = presentOf(at, dataSize);
+        const std::uint8_t* data = reader_.bytesInView(at, taken.present);
+        if (data == nullptr && taken.present > 0) {
+            if (data_.empty()) data_.resize(65536);
+            taken.present = static_cast<std::uint32_t>(reader_.readImageBytes(at, data_.data(), taken.present));
+            data = data_.data();
         }
-        XXH3_state_t state;
-        XXH3_64bits_reset(&state);
-        std::uint64_t at = headerPosition + kSectorHeaderSize;
-        std::uint32_t left = presentOf(at, dataSize);
-        std::uint8_t piece[4096];
-        while (left > 0) {
-            const std::size_t wanted = std::min<std::size_t>(sizeof piece, left);
-            const std::size_t got = reader_.readImageBytes(at, piece, wanted);
-            XXH3_64bits_update(&state, piece, got);
-            if (got < wanted) break;
-            at += got;
-            left -= static_cast<std::uint32_t>(got);
+        Sha1 sha1;
+        if (taken.present > 0) sha1.add(data, taken.present);
+        taken.sha1 = sha1.digest();
+        taken.uniform = taken.present > 0 && std::memcmp(data, data + 1, taken.present - 1) == 0;
+        if (records_.size() < kMaxDataDigests) records_.emplace(headerPosition, taken);
+        return taken;
+    }
+
+    // What the content and the notes on data take of each record walked.
+    void takeData(int track, const WalkedRecord& rec, Sha1& trackContent) {
+        const SectorHeader& h = rec.header;
+        const RecordData data = dataOf(rec.headerPosition, h.dataSize);
+        const std::uint8_t id[] = {h.c,
+                                   h.h,
+                                   h.r,
+                                   h.n,
+                                   h.deleted,
+                                   h.status,
+                                   static_cast<std::uint8_t>(data.present),
+                                   static_cast<std::uint8_t>(data.present >> 8),
+                                   static_cast<std::uint8_t>(data.present >> 16),
+                                   static_cast<std::uint8_t>(data.present >> 24)};
+        trackContent.add(id, sizeof id);
+        trackContent.add(data.sha1.data(), data.sha1.size());
+        if (data.present == 0) return;
+        if (data.uniform) {
+            ++out_.uniformRecords;
+            return;
         }
-        const std::uint64_t digest = XXH3_64bits_digest(&state);
-        if (digests_.size() < kMaxDataDigests) digests_.emplace(headerPosition, digest);
-        return digest;
+        // Data met before under another ID: the same bytes, not the same record.
+        std::uint64_t key = data.present;
+        for (int i = 0; i < 8; ++i) key = key << 8 ^ data.sha1[static_cast<std::size_t>(i)];
+        const auto seen = seenData_.find(key);
+        if (seen == seenData_.end()) {
+            if (seenData_.size() < kMaxDataDigests) {
+                seenData_.emplace(key, SeenData{rec.headerPosition, track, h, data.sha1});
+            }
+            return;
+        }
+        const SeenData& first = seen->second;
+        const SectorHeader& f = first.header;
+        if (first.sha1 != data.sha1 || first.headerPosition == rec.headerPosition ||
+            (f.c == h.c && f.h == h.h && f.r == h.r && f.n == h.n)) {
+            return;
+        }
+        found(track, AnomalyKind::SameDataOtherId, [&] {
+            return format("%s holds the same %" PRIu32 " bytes as %s", placeOf(track, h).c_str(), data.present,
+                          placeOf(first.track, f).c_str());
+        });
     }
 
     bool sameData(const WalkedRecord& first, const WalkedRecord& copy) {
-        return presentOf(first.dataPosition(), first.header.dataSize) ==
-                   presentOf(copy.dataPosition(), copy.header.dataSize) &&
-               digestOf(first.headerPosition, first.header.dataSize) ==
-                   digestOf(copy.headerPosition, copy.header.dataSize);
+        const RecordData a = dataOf(first.headerPosition, first.header.dataSize);
+        const RecordData b = dataOf(copy.headerPosition, copy.header.dataSize);
+        return a.present == b.present && a.sha1 == b.sha1;
     }
 
     // One walk of `track`, until `boundary`, where another track starts; how
@@ -316,6 +360,7 @@ private:
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         TrackReport& report = begin(track, TrackReport::Walk::Walked);
+        Sha1 trackContent;
         // With a listing: where the walk goes over records listed already.
         long joinedBy = -1, shared = 0;
         std::uint64_t joinedAt = 0;
@@ -350,6 +395,7 @@ private:
                 }
             }
             ++passed;
+            takeData(track, rec, trackContent);
             counts.add(h.sectorCount);
             ++densities_[h.density];
             lastCount = h.sectorCount;
@@ -400,6 +446,8 @@ private:
         if (passed > 0) {
             ++out_.tracksPresent;
             out_.records += passed;
+            trackDigests_[track] = trackContent.digest();
+            contentOrder_.push_back(track);
         }
         if ((end == WalkEnd::EndOfFile || end == WalkEnd::CountZero) && passed > 0 && passed < lastCount) {
             found(track, AnomalyKind::TrackCutShort, [&] {
@@ -424,6 +472,15 @@ private:
     }
 
     void diskTotals() {
+        Sha1 content;
+        const auto media = static_cast<std::uint8_t>(head_.mediaType);
+        content.add(&media, 1);
+        for (const int track : contentOrder_) {
+            const auto number = static_cast<std::uint8_t>(track);
+            content.add(&number, 1);
+            content.add(trackDigests_[track].data(), trackDigests_[track].size());
+        }
+        out_.content = content.digest();
         for (const auto& [value, status] : statuses_) {
             const char* meaning = statusMeaning(static_cast<std::uint8_t>(value));
             out_.anomalies.add(
@@ -458,7 +515,17 @@ private:
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
     std::vector<TrackReport> reports_;   // of the track at hand, or of tracks not walked
-    std::unordered_map<std::uint64_t, std::uint64_t> digests_;
+    std::unordered_map<std::uint64_t, RecordData> records_;  // by header position
+    struct SeenData {
+        std::uint64_t headerPosition;
+        int track;
+        SectorHeader header;
+        std::array<std::uint8_t, 20> sha1;
+    };
+    std::unordered_map<std::uint64_t, SeenData> seenData_;  // by digest and length
+    std::vector<std::uint8_t> data_;                        // record data read for the walk
+    std::array<std::uint8_t, 20> trackDigests_[kTrackCount] = {};
+    std::vector<int> contentOrder_;  // tracks with records, in the order of the table
     std::map<int, StatusTally> statuses_;
     long densities_[256] = {};
 };

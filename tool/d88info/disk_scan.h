@@ -82,6 +82,13 @@ struct DiskScan {
     // For each track, the position from which its walk runs on over the
     // records of another track (UINT64_MAX where it does not).
     std::uint64_t runOnFrom[kTrackCount];
+    // What the reader reads of the disk, whatever the file around it: SHA-1
+    // of the media type and, for each track walked, in the order of the
+    // track table, its number and the SHA-1 of its records in stored order
+    // (each one's C, H, R, N, deleted-data byte, status, the length of its
+    // data in the file as 4 bytes, low first, and the data).
+    std::array<std::uint8_t, 20> content{};
+    long uniformRecords = 0;  // whose data is one byte repeated
 };
 
 // The current disk of `reader`, whose header says `head`, in a file of

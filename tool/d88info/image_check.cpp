@@ -9,6 +9,7 @@
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
 #include "tool/d88info/disk_scan.h"
+#include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/text_forms.h"
 
 namespace {
@@ -154,6 +155,8 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
         }
     }
     disk.anomalies = std::move(scan.anomalies);
+    disk.content = scan.content;
+    disk.uniformRecords = scan.uniformRecords;
 }
 
 }  // namespace
@@ -184,11 +187,20 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
     return checkImage(SourceChain{sourcePart(path, false)}, reader, options, writer);
 }
 
-CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer) {
+CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
+                       FingerprintTap* tap) {
     CheckResult result;
     std::uint64_t size = 0;
     reader.imageSize(size);
     const std::uint64_t readable = std::min<std::uint64_t>(size, kReadLimit);
+    if (tap != nullptr) {
+        std::vector<FingerprintTap::Stretch> disks;
+        for (int index = 0; index < reader.diskCount(); ++index) {
+            const auto offset = static_cast<std::uint64_t>(reader.diskOffsetOf(index));
+            disks.push_back({offset, offset + reader.diskSizeOf(index)});
+        }
+        tap->begin(disks);
+    }
 
     ImageHead image;
     image.source = source;
@@ -206,11 +218,22 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
         checkDisk(reader, disk, readable, options, writer, listed);
+        if (tap != nullptr) {
+            disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
+            // Bytes past the read limit are never read.
+            disk.fingerprint.whole = disk.fingerprint.whole &&
+                                     static_cast<std::uint64_t>(disk.head.offset) + disk.head.sizeField <= kReadLimit;
+        }
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);
     }
+    ImageEnd end;
+    if (tap != nullptr && !writer.stopped()) end.fingerprint = tap->file();
     result.readError = reader.readError();
-    writer.endImage(result.damaged, result.readError);
+    if (result.readError == 0 && tap != nullptr) result.readError = tap->readError();
+    end.damaged = result.damaged;
+    end.readError = result.readError;
+    writer.endImage(end);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "tool/d88info/report_writer.h"
 
 class D88Image;
+class FingerprintTap;
 
 struct CheckResult {
     bool damaged = false;  // damage that a check of the dump counts
@@ -16,7 +17,10 @@ struct CheckResult {
 // image's own anomalies, then each disk (where it stands, its name and media
 // type, its tracks and anomalies, its boot sum and what d88cut takes it for,
 // and for a disk that d88cut cuts, the state of each file of its catalogue).
-CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
+// With `tap` (the source the reader was opened on), the fingerprints of the
+// image and of each disk go with them.
+CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
+                       FingerprintTap* tap = nullptr);
 // The same for an image file at `path`.
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
 

@@ -1,12 +1,14 @@
 #ifndef TOOL_D88INFO_IMAGE_FACTS_H
 #define TOOL_D88INFO_IMAGE_FACTS_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tool/common/recognition.h"
 #include "tool/d88info/anomaly_tally.h"
+#include "tool/d88info/fingerprint.h"
 #include "tool/d88info/source_chain.h"
 
 // What d88info says about an image, gathered as it is read and handed to the
@@ -59,6 +61,9 @@ struct DiskFacts {
     bool forced = false;
     std::vector<FileFacts> files;
     bool readFailed = false;  // a read of the image failed while this disk was checked
+    Fingerprint fingerprint;  // of the disk's bytes, from its header to its size field, cut at the end of the file
+    std::array<std::uint8_t, 20> content{};  // what the reader reads of it (DiskScan::content)
+    long uniformRecords = 0;                 // records whose data is one byte repeated
 
     // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
     // file of it that is short or missing.
@@ -70,6 +75,13 @@ struct ImageHead {
     std::string path;    // the source's bytes, joined
     int diskCount = 0;
     AnomalyTally anomalies;
+};
+
+// What is known once the whole image is read.
+struct ImageEnd {
+    bool damaged = false;
+    int readError = 0;  // the system's reason for the first read that failed, or 0
+    Fingerprint fingerprint;
 };
 
 #endif

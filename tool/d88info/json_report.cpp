@@ -71,6 +71,15 @@ json file(const FileFacts& f) {
         {"flagged_sectors", flagged}};
 }
 
+json fingerprint(const Fingerprint& f) {
+    if (!f.taken) return nullptr;
+    return json{{"bytes", f.size},
+                {"crc32", crcText(f.crc32)},
+                {"md5", hexOf(f.md5)},
+                {"sha1", hexOf(f.sha1)},
+                {"whole", f.whole}};
+}
+
 // The members of an object, without its braces, to go on with more.
 std::string members(const json& object) {
     const std::string all = text(object);
@@ -156,12 +165,17 @@ void JsonReport::endDisk(const DiskFacts& d) {
               {"recognised_as", letterOf(d.recognisedAs)},
               {"handled_as", letterOf(d.handledAs)},
               {"handled_by_letter", d.forced},
-              {"files", files}};
+              {"files", files},
+              {"fingerprint", fingerprint(d.fingerprint)},
+              {"content_sha1", hexOf(d.content)},
+              {"uniform_records", d.uniformRecords}};
     out_.write("," + members(rest));
     out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
 }
 
-void JsonReport::endImage(bool damaged, int readError) {
-    json tail{{"damaged", damaged}, {"read_error", readError != 0 ? json(std::strerror(readError)) : json(nullptr)}};
+void JsonReport::endImage(const ImageEnd& end) {
+    json tail{{"damaged", end.damaged},
+              {"read_error", end.readError != 0 ? json(std::strerror(end.readError)) : json(nullptr)},
+              {"fingerprint", fingerprint(end.fingerprint)}};
     out_.write("]," + members(tail) + "}\n");
 }

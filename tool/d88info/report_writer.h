@@ -12,8 +12,7 @@ public:
     virtual void beginImage(const ImageHead& head) = 0;
     virtual void beginDisk(const DiskHead& head) = 0;
     virtual void endDisk(const DiskFacts& disk) = 0;
-    // `readError`: the system's reason for the first read that failed, or 0.
-    virtual void endImage(bool damaged, int readError) = 0;
+    virtual void endImage(const ImageEnd& end) = 0;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tool/common/catalogue.h"
+#include "tool/d88info/fingerprint.h"
 #include "tool/d88info/json_report.h"
 #include "tool/d88info/text_forms.h"
 
@@ -44,7 +45,7 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 }
 
 void SummaryCollector::endDisk(const DiskFacts& disk) {
-    into_.disks.push_back({disk.recognisedAs, disk.handledAs});
+    into_.disks.push_back({disk.recognisedAs, disk.handledAs, disk.content});
     notes_ = notes_ || !disk.anomalies.all().empty();
     for (const FileFacts& file : disk.files) {
         ++into_.files;
@@ -53,13 +54,13 @@ void SummaryCollector::endDisk(const DiskFacts& disk) {
     if (next_ != nullptr) next_->endDisk(disk);
 }
 
-void SummaryCollector::endImage(bool damaged, int readError) {
-    into_.verdict = readError != 0 ? Verdict::Unreadable
-                    : damaged      ? Verdict::Damaged
-                    : notes_       ? Verdict::Notes
-                                   : Verdict::Sound;
-    if (readError != 0) into_.reason = std::string("read error: ") + std::strerror(readError);
-    if (next_ != nullptr) next_->endImage(damaged, readError);
+void SummaryCollector::endImage(const ImageEnd& end) {
+    into_.verdict = end.readError != 0 ? Verdict::Unreadable
+                    : end.damaged      ? Verdict::Damaged
+                    : notes_           ? Verdict::Notes
+                                       : Verdict::Sound;
+    if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
+    if (next_ != nullptr) next_->endImage(end);
 }
 
 void SummaryCollector::track(const TrackReport& report) {
@@ -101,6 +102,11 @@ std::string summaryText(const ImageSummary& image) {
     } else {
         text += "; no file of Disk A, B or C";
     }
+    if (!image.disks.empty()) {
+        // Enough of each disk's content fingerprint to tell dumps apart by eye.
+        text += "; content";
+        for (const ImageSummary::Disk& disk : image.disks) text += " " + hexOf(disk.content.data(), 4);
+    }
     if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
     return text + "\n";
 }
@@ -110,7 +116,8 @@ std::string summaryJson(const ImageSummary& image) {
     for (std::size_t i = 0; i < image.disks.size(); ++i) {
         disks.push_back(json{{"index", i},
                              {"recognised_as", letterOf(image.disks[i].recognisedAs)},
-                             {"handled_as", letterOf(image.disks[i].handledAs)}});
+                             {"handled_as", letterOf(image.disks[i].handledAs)},
+                             {"content_sha1", hexOf(image.disks[i].content)}});
     }
     const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
                                        {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},

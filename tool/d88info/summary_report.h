@@ -1,6 +1,7 @@
 #ifndef TOOL_D88INFO_SUMMARY_REPORT_H
 #define TOOL_D88INFO_SUMMARY_REPORT_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ImageSummary {
     std::string reason;  // for Unreadable: why
     struct Disk {
         int recognisedAs, handledAs;
+        std::array<std::uint8_t, 20> content;
     };
     std::vector<Disk> disks;
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts
@@ -31,7 +33,7 @@ public:
     void beginImage(const ImageHead& head) override;
     void beginDisk(const DiskHead& head) override;
     void endDisk(const DiskFacts& disk) override;
-    void endImage(bool damaged, int readError) override;
+    void endImage(const ImageEnd& end) override;
     void track(const TrackReport& report) override;
     bool stopped() const override { return next_ != nullptr && next_->stopped(); }
 

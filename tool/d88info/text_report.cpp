@@ -74,6 +74,15 @@ void writeAnomalies(Console& out, const char* indent, const AnomalyTally& anomal
     }
 }
 
+void writeFingerprint(Console& out, const char* indent, const Fingerprint& f) {
+    if (!f.taken) {
+        out.print("%sfingerprint: not taken, a read failed\n", indent);
+        return;
+    }
+    out.print("%sfingerprint: %" PRIu64 " bytes, CRC32 %s, MD5 %s, SHA-1 %s%s\n", indent, f.size, crcText(f.crc32).c_str(),
+              hexOf(f.md5).c_str(), hexOf(f.sha1).c_str(), f.whole ? "" : " (only these: the reader reads no further)");
+}
+
 }  // namespace
 
 void TextReport::beginImage(const ImageHead& head) {
@@ -120,6 +129,9 @@ void TextReport::track(const TrackReport& t) {
 
 void TextReport::endDisk(const DiskFacts& disk) {
     out_.print("  tracks: %d present, %ld records\n", disk.tracksPresent, disk.records);
+    writeFingerprint(out_, "  ", disk.fingerprint);
+    out_.print("  content: SHA-1 %s; %ld record%s of one repeated byte\n", hexOf(disk.content).c_str(),
+               disk.uniformRecords, disk.uniformRecords == 1 ? "" : "s");
     writeAnomalies(out_, "  ", disk.anomalies);
     out_.print("  boot sum: %d (0x%04X), ", disk.bootSum, static_cast<unsigned>(disk.bootSum));
     if (disk.recognisedAs >= 0) {
@@ -146,4 +158,4 @@ void TextReport::endDisk(const DiskFacts& disk) {
     if (disk.readFailed) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
 }
 
-void TextReport::endImage(bool, int) {}
+void TextReport::endImage(const ImageEnd& end) { writeFingerprint(out_, "", end.fingerprint); }

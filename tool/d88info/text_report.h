@@ -13,7 +13,7 @@ public:
     void beginImage(const ImageHead& head) override;
     void beginDisk(const DiskHead& head) override;
     void endDisk(const DiskFacts& disk) override;
-    void endImage(bool damaged, int readError) override;
+    void endImage(const ImageEnd& end) override;
 
     void track(const TrackReport& report) override;
     bool stopped() const override { return out_.failed(); }

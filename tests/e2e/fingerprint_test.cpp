@@ -1,0 +1,133 @@
+// d88info's fingerprints against another implementation (Python's zlib and
+// hashlib), of files and of each disk's own bytes, on layouts whose bytes the
+// check reads out of order or not at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+
+using e2e::ToolRun;
+using testimage::Bytes;
+
+namespace {
+
+// Prints, for each image named, a line of the whole file's size, CRC32, MD5
+// and SHA-1, and one for each [offset, offset + size) given after it.
+const char* const kReference = R"(
+import hashlib, sys, zlib
+args = sys.argv[1:]
+while args:
+    name, count = args[0], int(args[1])
+    data = open(name, 'rb').read()
+    spans = [(0, len(data))] + [(int(args[2 + 2 * i]), int(args[3 + 2 * i])) for i in range(count)]
+    for start, size in spans:
+        piece = data[start:start + size]
+        print(len(piece), '%08x' % zlib.crc32(piece), hashlib.md5(piece).hexdigest(), hashlib.sha1(piece).hexdigest())
+    args = args[2 + 2 * count:]
+)";
+
+std::string line(const nlohmann::json& f) {
+    if (f.is_null()) return "null\n";
+    return std::to_string(f["bytes"].get<long>()) + " " + f["crc32"].get<std::string>() + " " +
+           f["md5"].get<std::string>() + " " + f["sha1"].get<std::string>() + "\n";
+}
+
+// A disk of 4 tracks of two 16 KiB records: data that no read window holds.
+testimage::Disk largeRecordDisk() {
+    testimage::Disk disk;
+    disk.name = "LARGE";
+    for (int t = 0; t < 4; ++t) {
+        testimage::Track track;
+        track.index = t;
+        for (int r = 1; r <= 2; ++r) {
+            testimage::Record rec;
+            rec.c = static_cast<std::uint8_t>(t / 2);
+            rec.h = static_cast<std::uint8_t>(t % 2);
+            rec.r = static_cast<std::uint8_t>(r);
+            rec.n = 7;
+            rec.sectorCount = 2;
+            rec.data = testimage::sectorPattern('L', t, r, 16384);
+            track.records.push_back(rec);
+        }
+        disk.tracks.push_back(track);
+    }
+    return disk;
+}
+
+}  // namespace
+
+TEST(Fingerprint, FilesAndDisksAgreeWithPythonsZlibAndHashlib) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (std::system("python3 -c 'import hashlib, zlib' > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is missing";
+    struct Case {
+        const char* name;
+        Bytes image;
+    };
+    testimage::Layout demo;
+    std::vector<Case> cases;
+    cases.push_back({"demo.d88", testimage::demoImage(&demo)});
+    // Stored last to first: the walk reads the tracks against the file's order.
+    testimage::Disk reversed = testimage::demoDisk('B');
+    std::reverse(reversed.tracks.begin(), reversed.tracks.end());
+    Bytes cut = testimage::buildImage({testimage::demoDisk('A'), reversed, testimage::demoDisk('C')});
+    cut.resize(cut.size() - 5000);  // the last disk cut short
+    cases.push_back({"cut.d88", cut});
+    Bytes padded = testimage::buildImage({largeRecordDisk(), largeRecordDisk()});
+    padded.insert(padded.end(), 600, 0x1A);
+    cases.push_back({"large.d88", padded});
+
+    const testimage::ScratchDir cwd;
+    cwd.write("reference.py", testimage::bytesOf(kReference));
+    std::vector<std::string> argv = {"d88info", "--json"};
+    std::string script = "python3 reference.py";
+    std::string expected;
+    for (const Case& c : cases) {
+        cwd.write(c.name, c.image);
+        argv.push_back(c.name);
+    }
+    const testimage::ProcessResult run = testimage::runProcess(D88INFO_BINARY, argv, cwd.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    std::istringstream lines(run.out);
+    std::string text, got;
+    while (std::getline(lines, text)) {
+        const nlohmann::json report = nlohmann::json::parse(text);
+        const std::string name = report["image"];
+        script += " " + name + " " + std::to_string(report["disks"].size());
+        got += line(report["fingerprint"]);
+        for (const auto& disk : report["disks"]) {
+            script += " " + std::to_string(disk["offset"].get<long>()) + " " +
+                      std::to_string(disk["size_field"].get<long>());
+            got += line(disk["fingerprint"]);
+            EXPECT_TRUE(disk["fingerprint"]["whole"]);
+        }
+        EXPECT_TRUE(report["fingerprint"]["whole"]);
+    }
+    const ToolRun reference = e2e::runScript(script, {}, cwd);
+    ASSERT_EQ(0, reference.process.status) << reference.process.err;
+    EXPECT_EQ(reference.process.out, got);
+    EXPECT_EQ(3 + 8, std::count(got.begin(), got.end(), '\n')) << "a line for each file and each disk";
+}
+
+TEST(Fingerprint, AnImageInAnArchiveHasTheFingerprintsOfTheFile) {
+    const Bytes image = testimage::demoImage();
+    const testimage::ScratchDir cwd;
+    cwd.write("demo.d88", image);
+    cwd.write("set.zip", testarchive::archiveOf({{"GAME.d88", image}}, "zip"));
+    const auto fingerprintsOf = [&](const char* name) {
+        const testimage::ProcessResult run =
+            testimage::runProcess(D88INFO_BINARY, {"d88info", "--json", name}, cwd.path());
+        EXPECT_EQ(0, run.status) << run.err;
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        std::string all = line(report["fingerprint"]);
+        for (const auto& disk : report["disks"]) all += line(disk["fingerprint"]) + disk["content_sha1"].dump();
+        return all;
+    };
+    EXPECT_EQ(fingerprintsOf("demo.d88"), fingerprintsOf("set.zip"));
+}

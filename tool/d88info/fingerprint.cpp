@@ -1,0 +1,55 @@
+#include "tool/d88info/fingerprint.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+RunningFingerprint::RunningFingerprint() : crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
+    md5_init(&md5_);
+    sha1_init(&sha1_);
+}
+
+void RunningFingerprint::add(const std::uint8_t* bytes, std::size_t count) {
+    size_ += count;
+    md5_update(&md5_, count, bytes);
+    sha1_update(&sha1_, count, bytes);
+    // zlib takes a uInt a call.
+    while (count > 0) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(count, UINT_MAX));
+        crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes, piece));
+        bytes += piece;
+        count -= piece;
+    }
+}
+
+Fingerprint RunningFingerprint::now() const {
+    Fingerprint f;
+    f.taken = true;
+    f.whole = true;
+    f.size = size_;
+    f.crc32 = crc_;
+    // A digest ends its context: end copies, so that the running ones go on.
+    md5_ctx md5 = md5_;
+    sha1_ctx sha1 = sha1_;
+    md5_digest(&md5, f.md5.size(), f.md5.data());
+    sha1_digest(&sha1, f.sha1.size(), f.sha1.data());
+    return f;
+}
+
+std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string crcText(std::uint32_t crc) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                  static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    return hexOf(bytes, sizeof bytes);
+}
