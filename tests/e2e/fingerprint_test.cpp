@@ -102,8 +102,8 @@ TEST(Fingerprint, FilesAndDisksAgreeWithPythonsZlibAndHashlib) {
         script += " " + name + " " + std::to_string(report["disks"].size());
         got += line(report["fingerprint"]);
         for (const auto& disk : report["disks"]) {
-            script += " " + std::to_string(disk["offset"].get<long>()) + " " +
-                      std::to_string(disk["size_field"].get<long>());
+            script +=
+                " " + std::to_string(disk["offset"].get<long>()) + " " + std::to_string(disk["size_field"].get<long>());
             got += line(disk["fingerprint"]);
             EXPECT_TRUE(disk["fingerprint"]["whole"]);
         }

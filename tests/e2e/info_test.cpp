@@ -12,9 +12,9 @@
 
 #include "tests/e2e/tool_runner.h"
 #include "tests/support/byte_assert.h"
-#include "tests/support/fingerprint_lines.h"
 #include "tests/support/chain_image.h"
 #include "tests/support/demo_image.h"
+#include "tests/support/fingerprint_lines.h"
 
 using namespace e2e;
 
@@ -109,8 +109,9 @@ TEST(Info, DemoImageIsWhole) {
     const Bytes image = testimage::demoImage(&layout);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t at = layout.diskOffsets[i];
-        expected += testimage::withLinesAfterTracks(blocks[i], testimage::fingerprintLine("  ", image, at, at + 348848) +
-                                                                   testimage::contentLine(testimage::demoDisk("ABC"[i])));
+        expected +=
+            testimage::withLinesAfterTracks(blocks[i], testimage::fingerprintLine("  ", image, at, at + 348848) +
+                                                           testimage::contentLine(testimage::demoDisk("ABC"[i])));
     }
     expected += testimage::fingerprintLine("", image, 0, image.size());
     expectInfo(runInfo(image, {"image.d88"}), 0, expected);
@@ -125,29 +126,32 @@ std::string withFingerprints(const std::string& block, const Bytes& image, const
 
 TEST(Info, DamagedDiskShowsShortAndMissingFiles) {
     const Bytes image = testimage::buildImage({damagedDiskA()});
-    expectInfo(
-        runInfo(image, {"image.d88"}), 0,
-        withFingerprints("image: image.d88\n"
-        "disks: 1\n"
-        "disk 0 at offset 0 (0x00000000)\n"
-        "  size field: 344340 (0x00054114)\n"
-        "  name: \"DEMO DISK A\"\n"
-        "  media type: 0x00 (2D)\n"
-        "  tracks: 79 present, 1264 records\n"
-        "  anomaly: size-code-mismatch (note): track 20 (C 10, H 0, R 7, N 1): data size 100, not 256\n"
-        "  boot sum: 41011 (0xA033), Disk A\n"
-        "  files of Disk A:\n"
-        "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
-        "track 20 (C 10, H 0, R 7)\n"
-        "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
-        "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
-        "    MUS103  track 22 (C 11, H 0, R 4): missing, its first sector cannot be read; d88cut does not write it\n"
-        "    MUS104  track 22 (C 11, H 0, R 9): missing, its first sector cannot be read; d88cut does not write it\n"
-        "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not write it\n"
-        "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
-        "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
-        "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n",
-                         image, damagedDiskA()));
+    expectInfo(runInfo(image, {"image.d88"}), 0,
+               withFingerprints(
+                   "image: image.d88\n"
+                   "disks: 1\n"
+                   "disk 0 at offset 0 (0x00000000)\n"
+                   "  size field: 344340 (0x00054114)\n"
+                   "  name: \"DEMO DISK A\"\n"
+                   "  media type: 0x00 (2D)\n"
+                   "  tracks: 79 present, 1264 records\n"
+                   "  anomaly: size-code-mismatch (note): track 20 (C 10, H 0, R 7, N 1): data size 100, not 256\n"
+                   "  boot sum: 41011 (0xA033), Disk A\n"
+                   "  files of Disk A:\n"
+                   "    MUS100  track 20 (C 10, H 0, R 5): short, 512 of 1280 bytes; first missing or short sector "
+                   "track 20 (C 10, H 0, R 7)\n"
+                   "    MUS101  track 20 (C 10, H 0, R 10): whole, 1280 bytes\n"
+                   "    MUS102  track 20 (C 10, H 0, R 15): whole, 1280 bytes\n"
+                   "    MUS103  track 22 (C 11, H 0, R 4): missing, its first sector cannot be read; d88cut does not "
+                   "write it\n"
+                   "    MUS104  track 22 (C 11, H 0, R 9): missing, its first sector cannot be read; d88cut does not "
+                   "write it\n"
+                   "    MUS105  track 22 (C 11, H 0, R 14): missing, its first sector cannot be read; d88cut does not "
+                   "write it\n"
+                   "    MUS106  track 24 (C 12, H 0, R 3): whole, 1280 bytes\n"
+                   "    MUS107  track 24 (C 12, H 0, R 8): whole, 1280 bytes\n"
+                   "    MUS108  track 24 (C 12, H 0, R 13): whole, 1280 bytes\n",
+                   image, damagedDiskA()));
 }
 
 // The line that follows the boot sum of a disk its sum does not make a known one.
@@ -163,9 +167,8 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
     const Bytes image = testimage::buildImage({noBoot, unknownDisk()}, &layout);
     const std::string noBootLines =
         testimage::fingerprintLine("  ", image, 0, layout.diskOffsets[1]) + testimage::contentLine(noBoot);
-    const std::string unknownLines =
-        testimage::fingerprintLine("  ", image, layout.diskOffsets[1], image.size()) +
-        testimage::contentLine(unknownDisk());
+    const std::string unknownLines = testimage::fingerprintLine("  ", image, layout.diskOffsets[1], image.size()) +
+                                     testimage::contentLine(unknownDisk());
     const std::string imageLine = testimage::fingerprintLine("", image, 0, image.size());
     const std::string noBootBlock =
         "disk 0 at offset 0 (0x00000000)\n"
@@ -181,10 +184,9 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
         "  media type: 0x20 (2HD)\n"
         "  tracks: 80 present, 1280 records\n" +
         unknownLines + "  boot sum: 12345 (0x3039), not recognised";
-    expectInfo(
-        runInfo(image, {"image.d88"}), 0,
-        "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" + kRecognisedSums +
-            imageLine);
+    expectInfo(runInfo(image, {"image.d88"}), 0,
+               "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" +
+                   kRecognisedSums + imageLine);
 
     std::string files = "  files of Disk B:\n";
     for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
@@ -220,22 +222,24 @@ TEST(Info, TracksListsTheIdsInStoredOrder) {
     }
     disk.tracks.push_back(track);
     const Bytes image = testimage::buildImage({disk});
-    expectInfo(runInfo(image, {"--tracks", "image.d88"}), 0,
-               withFingerprints("image: image.d88\n"
-               "disks: 1\n"
-               "disk 0 at offset 0 (0x00000000)\n"
-               "  size field: 752 (0x000002F0)\n"
-               "  name: \"TINY\"\n"
-               "  media type: 0x00 (2D)\n"
-               "    track 3: [1 1 2 2] [1 1 1 1]\n"
-               "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 2, N 2): data size 16, not 512\n"
-               "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
-               "  tracks: 1 present, 2 records\n"
-               "  anomaly: size-code-mismatch (note): 2 times; track 3 (C 1, H 1, R 2, N 2): data size 16, not 512; "
-               "track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
-               "  boot sum: 0 (0x0000), not recognised\n" +
-                                    kRecognisedSums,
-                                image, disk));
+    expectInfo(
+        runInfo(image, {"--tracks", "image.d88"}), 0,
+        withFingerprints(
+            "image: image.d88\n"
+            "disks: 1\n"
+            "disk 0 at offset 0 (0x00000000)\n"
+            "  size field: 752 (0x000002F0)\n"
+            "  name: \"TINY\"\n"
+            "  media type: 0x00 (2D)\n"
+            "    track 3: [1 1 2 2] [1 1 1 1]\n"
+            "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 2, N 2): data size 16, not 512\n"
+            "    anomaly: size-code-mismatch (note): track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
+            "  tracks: 1 present, 2 records\n"
+            "  anomaly: size-code-mismatch (note): 2 times; track 3 (C 1, H 1, R 2, N 2): data size 16, not 512; "
+            "track 3 (C 1, H 1, R 1, N 1): data size 16, not 256\n"
+            "  boot sum: 0 (0x0000), not recognised\n" +
+                kRecognisedSums,
+            image, disk));
 }
 
 TEST(Info, ImageOfNoDisks) {
@@ -247,10 +251,12 @@ TEST(Info, ImageOfNoDisks) {
     // An empty file is no sound dump either.
     expectInfo(runInfo(Bytes(), {"image.d88"}), 0,
                "image: image.d88\ndisks: 0\n"
-               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" + empty);
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" +
+                   empty);
     expectInfo(runInfo(Bytes(), {"--check", "image.d88"}), 3,
                "image: image.d88\ndisks: 0\n"
-               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" + empty);
+               "anomaly: not-d88 (damage): the 0-byte file is shorter than one disk header (688 bytes)\n" +
+                   empty);
 }
 
 TEST(Info, UsageErrorsAndCannotOpen) {

@@ -47,7 +47,8 @@ std::string contentLine(const Disk& disk) {
             data.add(r.data.data(), r.data.size());
             const auto dataDigest = data.digest();
             records.add(dataDigest.data(), dataDigest.size());
-            if (!r.data.empty() && std::all_of(r.data.begin(), r.data.end(), [&](std::uint8_t b) { return b == r.data[0]; })) {
+            if (!r.data.empty() &&
+                std::all_of(r.data.begin(), r.data.end(), [&](std::uint8_t b) { return b == r.data[0]; })) {
                 ++uniform;
             }
         }

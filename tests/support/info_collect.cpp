@@ -70,7 +70,8 @@ Collected collectFile(const std::filesystem::path& image, const InfoOptions& opt
     FingerprintTap* fingerprints = tap.get();
     if (!reader.openSource(std::move(tap))) return collected;
     Collector collector(collected);
-    collected.result = checkImage(SourceChain{sourcePart("image.d88", false)}, reader, options, collector, fingerprints);
+    collected.result =
+        checkImage(SourceChain{sourcePart("image.d88", false)}, reader, options, collector, fingerprints);
     return collected;
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/support/info_collect.h"
 #include "tests/support/image_builder.h"
+#include "tests/support/info_collect.h"
 
 using testimage::Bytes;
 using testimage::Disk;
@@ -85,8 +85,8 @@ TEST(Content, TheSameSectorsInAnotherFileGiveTheSameContent) {
 
 TEST(Content, DataUnderAnotherIdIsNotedAndSectorsOfOneByteAreCounted) {
     Disk disk = smallDisk();
-    disk.record(4, 9)->data = disk.record(1, 2)->data;    // a copy a dumper made
-    disk.record(5, 1)->data = Bytes(256, 0xE5);             // formatted, never written
+    disk.record(4, 9)->data = disk.record(1, 2)->data;  // a copy a dumper made
+    disk.record(5, 1)->data = Bytes(256, 0xE5);         // formatted, never written
     disk.record(5, 2)->data = Bytes(256, 0xE5);
     // A copy under the same ID is a duplicate, not a second place of data.
     disk.track(2)->records.back() = *disk.record(2, 3);

@@ -81,15 +81,18 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         return outcome;
     }
     errno = 0;
-    std::unique_ptr<ByteSource> source = f.kind == Found::Kind::ImageFile ? fileSource(f.path.c_str(), kReadLimit) : std::move(f.bytes);
-    // The fingerprints are taken from what the reader reads, as it reads.
-    std::unique_ptr<FingerprintTap> tap;
-    if (source != nullptr) {
-        tap.reset(new (std::nothrow) FingerprintTap(std::move(source)));
-        if (tap == nullptr) errno = ENOMEM;
+    std::unique_ptr<ByteSource> source =
+        f.kind == Found::Kind::ImageFile ? fileSource(f.path.c_str(), kReadLimit) : std::move(f.bytes);
+    // The fingerprints are taken from what the reader reads, as it reads; a
+    // summary shows only the content's, which the scan takes.
+    FingerprintTap* fingerprints = nullptr;
+    if (source != nullptr && options.fileFingerprints()) {
+        std::unique_ptr<FingerprintTap> tap(new (std::nothrow) FingerprintTap(std::move(source)));
+        fingerprints = tap.get();
+        source = std::move(tap);
+        if (source == nullptr) errno = ENOMEM;
     }
-    FingerprintTap* fingerprints = tap.get();
-    if (tap == nullptr || !reader.openSource(std::move(tap))) {
+    if (source == nullptr || !reader.openSource(std::move(source))) {
         const int reason = errno;
         unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
                    (reason != 0 ? std::strerror(reason) : ""));

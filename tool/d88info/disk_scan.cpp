@@ -1,13 +1,14 @@
 #include "tool/d88info/disk_scan.h"
 
-#include "tool/d88info/fingerprint.h"
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include "tool/d88info/fingerprint.h"
 
 namespace {
 
@@ -273,24 +274,26 @@ private:
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, readable_ - dataPosition));
     }
 
-    // What is taken of a record's data, once a record: the content and the
-    // notes on data use it, and a later walk over the same record (a track
-    // that runs on, a copy of an ID) finds it kept.
+    // What is taken of a record's data: the content and the notes on data use
+    // it.
     struct RecordData {
         std::array<std::uint8_t, 20> sha1;
         std::uint32_t present;  // the bytes of data the file holds
         bool uniform;           // one byte repeated
     };
 
-    // From the windows the walk just read, or else read for it.
-    RecordData dataOf(std::uint64_t headerPosition, std::uint16_t dataSize) {
-        const auto kept = records_.find(headerPosition);
-        if (kept != records_.end()) return kept->second;
+    // From the windows the walk just read; else as kept, or read for it.
+    // `keep`: a record that another walk passes again (one that a track runs
+    // on over): its own track's walk, later, finds it kept where the windows
+    // no longer hold it.
+    RecordData dataOf(std::uint64_t headerPosition, std::uint16_t dataSize, bool keep) {
         RecordData taken{};
         const std::uint64_t at = headerPosition + kSectorHeaderSize;
         taken.present = presentOf(at, dataSize);
         const std::uint8_t* data = reader_.bytesInView(at, taken.present);
         if (data == nullptr && taken.present > 0) {
+            const std::uint64_t kept = recordIndex_.find(headerPosition);
+            if (kept != KeyedTable::kNoValue) return recordData_[kept];
             if (data_.empty()) data_.resize(65536);
             taken.present = static_cast<std::uint32_t>(reader_.readImageBytes(at, data_.data(), taken.present));
             data = data_.data();
@@ -299,14 +302,21 @@ private:
         if (taken.present > 0) sha1.add(data, taken.present);
         taken.sha1 = sha1.digest();
         taken.uniform = taken.present > 0 && std::memcmp(data, data + 1, taken.present - 1) == 0;
-        if (records_.size() < kMaxDataDigests) records_.emplace(headerPosition, taken);
+        if (keep && recordData_.size() < kMaxDataDigests) {
+            // Where memory runs short the record is read again when it is met again.
+            try {
+                recordData_.push_back(taken);
+                if (!recordIndex_.put(headerPosition, recordData_.size() - 1)) recordData_.pop_back();
+            } catch (const std::bad_alloc&) {
+            }
+        }
         return taken;
     }
 
     // What the content and the notes on data take of each record walked.
-    void takeData(int track, const WalkedRecord& rec, Sha1& trackContent) {
+    void takeData(int track, const WalkedRecord& rec, bool runOn, Sha1& trackContent) {
         const SectorHeader& h = rec.header;
-        const RecordData data = dataOf(rec.headerPosition, h.dataSize);
+        const RecordData data = dataOf(rec.headerPosition, h.dataSize, runOn);
         const std::uint8_t id[] = {h.c,
                                    h.h,
                                    h.r,
@@ -327,14 +337,18 @@ private:
         // Data met before under another ID: the same bytes, not the same record.
         std::uint64_t key = data.present;
         for (int i = 0; i < 8; ++i) key = key << 8 ^ data.sha1[static_cast<std::size_t>(i)];
-        const auto seen = seenData_.find(key);
-        if (seen == seenData_.end()) {
+        const std::uint64_t seen = seenIndex_.find(key);
+        if (seen == KeyedTable::kNoValue) {
             if (seenData_.size() < kMaxDataDigests) {
-                seenData_.emplace(key, SeenData{rec.headerPosition, track, h, data.sha1});
+                try {
+                    seenData_.push_back(SeenData{rec.headerPosition, track, h, data.sha1});
+                    if (!seenIndex_.put(key, seenData_.size() - 1)) seenData_.pop_back();
+                } catch (const std::bad_alloc&) {
+                }
             }
             return;
         }
-        const SeenData& first = seen->second;
+        const SeenData& first = seenData_[seen];
         const SectorHeader& f = first.header;
         if (first.sha1 != data.sha1 || first.headerPosition == rec.headerPosition ||
             (f.c == h.c && f.h == h.h && f.r == h.r && f.n == h.n)) {
@@ -347,8 +361,8 @@ private:
     }
 
     bool sameData(const WalkedRecord& first, const WalkedRecord& copy) {
-        const RecordData a = dataOf(first.headerPosition, first.header.dataSize);
-        const RecordData b = dataOf(copy.headerPosition, copy.header.dataSize);
+        const RecordData a = dataOf(first.headerPosition, first.header.dataSize, false);
+        const RecordData b = dataOf(copy.headerPosition, copy.header.dataSize, false);
         return a.present == b.present && a.sha1 == b.sha1;
     }
 
@@ -395,7 +409,7 @@ private:
                 }
             }
             ++passed;
-            takeData(track, rec, trackContent);
+            takeData(track, rec, rec.headerPosition >= boundary, trackContent);
             counts.add(h.sectorCount);
             ++densities_[h.density];
             lastCount = h.sectorCount;
@@ -515,15 +529,17 @@ private:
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
     std::vector<TrackReport> reports_;   // of the track at hand, or of tracks not walked
-    std::unordered_map<std::uint64_t, RecordData> records_;  // by header position
+    KeyedTable recordIndex_;             // by header position, into recordData_
+    std::vector<RecordData> recordData_;
     struct SeenData {
         std::uint64_t headerPosition;
         int track;
         SectorHeader header;
         std::array<std::uint8_t, 20> sha1;
     };
-    std::unordered_map<std::uint64_t, SeenData> seenData_;  // by digest and length
-    std::vector<std::uint8_t> data_;                        // record data read for the walk
+    KeyedTable seenIndex_;  // by digest and length, into seenData_
+    std::vector<SeenData> seenData_;
+    std::vector<std::uint8_t> data_;  // record data read for the walk
     std::array<std::uint8_t, 20> trackDigests_[kTrackCount] = {};
     std::vector<int> contentOrder_;  // tracks with records, in the order of the table
     std::map<int, StatusTally> statuses_;

@@ -4,10 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
+#include <string>
 
 // What DATs and software lists name a file by: its size, CRC32, MD5 and
 // SHA-1, from zlib and nettle.

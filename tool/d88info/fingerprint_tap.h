@@ -70,8 +70,8 @@ private:
     int readError_ = 0;
     RunningFingerprint file_;
     std::vector<Disk> disks_;
-    std::size_t current_ = 0;     // the first disk not yet closed
-    std::vector<Piece> ahead_;    // in rising order of position
+    std::size_t current_ = 0;   // the first disk not yet closed
+    std::vector<Piece> ahead_;  // in rising order of position
     std::size_t aheadBytes_ = 0;
 };
 

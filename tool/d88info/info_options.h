@@ -9,6 +9,10 @@ struct InfoOptions {
     bool json = false;               // one JSON object a line, in place of the text
     bool check = false;              // the exit status says whether the images are sound
     bool summary = false;            // one line an image and the totals, in place of the reports
+
+    // Whether the fingerprints of files and disks are wanted: the content's
+    // alone serves a summary.
+    bool fileFingerprints() const { return !summary; }
 };
 
 #endif

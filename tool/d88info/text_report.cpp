@@ -79,8 +79,9 @@ void writeFingerprint(Console& out, const char* indent, const Fingerprint& f) {
         out.print("%sfingerprint: not taken, a read failed\n", indent);
         return;
     }
-    out.print("%sfingerprint: %" PRIu64 " bytes, CRC32 %s, MD5 %s, SHA-1 %s%s\n", indent, f.size, crcText(f.crc32).c_str(),
-              hexOf(f.md5).c_str(), hexOf(f.sha1).c_str(), f.whole ? "" : " (only these: the reader reads no further)");
+    out.print("%sfingerprint: %" PRIu64 " bytes, CRC32 %s, MD5 %s, SHA-1 %s%s\n", indent, f.size,
+              crcText(f.crc32).c_str(), hexOf(f.md5).c_str(), hexOf(f.sha1).c_str(),
+              f.whole ? "" : " (only these: the reader reads no further)");
 }
 
 }  // namespace
