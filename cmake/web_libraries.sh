@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds zlib and libnettle for the browser edition with Emscripten, from
-# Debian's own source packages, static, into PREFIX: d88info's fingerprints
-# (CRC32, MD5 and SHA-1). The versions are pinned and each .dsc is checked
+# Builds zlib, libnettle and libexpat for the browser edition with
+# Emscripten, from Debian's own source packages, static, into PREFIX:
+# d88info's fingerprints (CRC32, MD5 and SHA-1) and DATs. The versions are pinned and each .dsc is checked
 # against the checksum below before dpkg-source checks the tarballs against
 # it. Needs a deb-src line for Debian's archive (.ci/run adds one).
 #
 #     cmake/web_libraries.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
-[ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libnettle.a" ] && exit 0
+[ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libnettle.a" ] && [ -f "$prefix/lib/libexpat.a" ] && exit 0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -16,6 +16,7 @@ cd "$work"
 packages=(
   "zlib 1:1.2.13.dfsg-1 3fa1e6b2fc525062aa88207dda52fed8e045373c809d362fe8a2bfbf7cf515a8"
   "nettle 3.8.1-2 a437e204da67612efb656cab354835f358b44c077c5c0a46d6e8c30b5c0bddff"
+  "expat 2.5.0-1+deb12u2 6fc87dbd01f49999ed368cfb37c08d35e41348dda2281d60642f3aa14cb77e32"
 )
 for entry in "${packages[@]}"; do
   read -r name version sum <<<"$entry"
@@ -36,4 +37,11 @@ cp zlib/zlib.h zlib/zconf.h "$prefix/include/"
    --disable-public-key --disable-fat >/dev/null 2>&1 && emmake make -j 8 libnettle.a >/dev/null 2>&1)
 cp nettle/libnettle.a "$prefix/lib/"
 cp nettle/*.h "$prefix/include/nettle/"
-echo "web_libraries: zlib and libnettle for Emscripten in $prefix"
+# libexpat alone, through expat's own CMake build.
+emcmake cmake -S expat/expat -B expat-build -DCMAKE_BUILD_TYPE=Release -DEXPAT_BUILD_TOOLS=OFF \
+  -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF \
+  -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null 2>&1
+cmake --build expat-build -j 8 >/dev/null 2>&1
+cp "$(find expat-build -name 'libexpat*.a' | head -1)" "$prefix/lib/libexpat.a"
+cp expat/expat/lib/expat.h expat/expat/lib/expat_external.h "$prefix/include/"
+echo "web_libraries: zlib, libnettle and libexpat for Emscripten in $prefix"

@@ -1,12 +1,13 @@
-# libarchive for the Windows build, with liblzma and libbz2, and libnettle for
-# the fingerprints, built once from
+# libarchive for the Windows build, with liblzma and libbz2, libnettle and
+# libexpat for the fingerprints and DATs, built once from
 # Debian's source packages (cmake/windows_archive_libraries.sh) into the build
 # folder; zlib is Debian's MinGW package. All static, so each .exe still needs
 # only the system's DLLs.
 set(D88CUT_WINDOWS_LIBRARIES ${CMAKE_BINARY_DIR}/archive-libraries
     CACHE PATH "Where the Windows build's archive libraries are built")
-if(NOT EXISTS ${D88CUT_WINDOWS_LIBRARIES}/lib/libarchive.a OR NOT EXISTS ${D88CUT_WINDOWS_LIBRARIES}/lib/libnettle.a)
-  message(STATUS "Building libarchive, liblzma, libbz2 and libnettle for Windows from Debian's source packages")
+if(NOT EXISTS ${D88CUT_WINDOWS_LIBRARIES}/lib/libarchive.a OR NOT EXISTS ${D88CUT_WINDOWS_LIBRARIES}/lib/libnettle.a
+   OR NOT EXISTS ${D88CUT_WINDOWS_LIBRARIES}/lib/libexpat.a)
+  message(STATUS "Building libarchive, liblzma, libbz2, libnettle and libexpat for Windows from Debian's source packages")
   execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/windows_archive_libraries.sh ${D88CUT_WINDOWS_LIBRARIES}
                   RESULT_VARIABLE D88CUT_WINDOWS_LIBRARIES_BUILT)
   if(NOT D88CUT_WINDOWS_LIBRARIES_BUILT EQUAL 0)
@@ -28,3 +29,8 @@ add_library(Nettle::Nettle STATIC IMPORTED GLOBAL)
 set_target_properties(Nettle::Nettle PROPERTIES
   IMPORTED_LOCATION ${D88CUT_WINDOWS_LIBRARIES}/lib/libnettle.a
   INTERFACE_INCLUDE_DIRECTORIES ${D88CUT_WINDOWS_LIBRARIES}/include)
+add_library(EXPAT::EXPAT STATIC IMPORTED GLOBAL)
+set_target_properties(EXPAT::EXPAT PROPERTIES
+  IMPORTED_LOCATION ${D88CUT_WINDOWS_LIBRARIES}/lib/libexpat.a
+  INTERFACE_INCLUDE_DIRECTORIES ${D88CUT_WINDOWS_LIBRARIES}/include
+  INTERFACE_COMPILE_DEFINITIONS XML_STATIC)

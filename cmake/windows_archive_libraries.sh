@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries that d88info reads archives and takes fingerprints
 # with, for 64-bit Windows with MinGW-w64, from Debian's own source packages:
-# libarchive, liblzma (of xz-utils), libbz2 (of bzip2) and libnettle (of
-# nettle), static, into PREFIX; zlib is Debian's MinGW package
+# libarchive, liblzma (of xz-utils), libbz2 (of bzip2), libnettle (of
+# nettle) and libexpat (of expat), static, into PREFIX; zlib is Debian's MinGW package
 # (libz-mingw-w64-dev). The versions are pinned and each .dsc is
 # checked against the checksum below before dpkg-source checks the tarballs
 # against it. Needs a deb-src line for Debian's archive (.ci/run adds one).
@@ -10,7 +10,7 @@
 #     cmake/windows_archive_libraries.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
-[ -f "$prefix/lib/libarchive.a" ] && [ -f "$prefix/lib/libnettle.a" ] && exit 0
+[ -f "$prefix/lib/libarchive.a" ] && [ -f "$prefix/lib/libnettle.a" ] && [ -f "$prefix/lib/libexpat.a" ] && exit 0
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,6 +21,7 @@ packages=(
   "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
   "bzip2 1.0.8-5 ed9c40f4de3f9e064535e15eac1c61a0f606763db98f4579dbc04067b94a8944"
   "nettle 3.8.1-2 a437e204da67612efb656cab354835f358b44c077c5c0a46d6e8c30b5c0bddff"
+  "expat 2.5.0-1+deb12u2 6fc87dbd01f49999ed368cfb37c08d35e41348dda2281d60642f3aa14cb77e32"
 )
 for entry in "${packages[@]}"; do
   read -r name version sum <<<"$entry"
@@ -69,4 +70,10 @@ cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefi
 mkdir -p "$prefix/include/nettle"
 cp nettle/libnettle.a "$prefix/lib/"
 cp nettle/*.h "$prefix/include/nettle/"
-echo "windows_archive_libraries: libarchive, liblzma, libbz2 and libnettle for MinGW-w64 in $prefix"
+# libexpat alone, through expat's own CMake build.
+cmake -S expat/expat -B expat-build "${common[@]}" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null 2>&1
+cmake --build expat-build -j 8 >/dev/null 2>&1
+cp "$(find expat-build -name 'libexpat*.a' | head -1)" "$prefix/lib/libexpat.a"
+cp expat/expat/lib/expat.h expat/expat/lib/expat_external.h "$prefix/include/"
+echo "windows_archive_libraries: libarchive, liblzma, libbz2, libnettle and libexpat for MinGW-w64 in $prefix"

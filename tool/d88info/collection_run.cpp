@@ -121,7 +121,9 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
 class Writer : public Direct {
 public:
     Writer(const InfoOptions& options, Console& out)
-        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {}
+        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
+        totals_.datsGiven = options.dats != nullptr;
+    }
 
     void write(Outcome& o) {
         if (o.skipped) {

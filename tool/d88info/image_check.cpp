@@ -8,6 +8,7 @@
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
+#include "tool/d88info/dat_catalog.h"
 #include "tool/d88info/disk_scan.h"
 #include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/text_forms.h"
@@ -223,6 +224,10 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
             // Bytes past the read limit are never read.
             disk.fingerprint.whole = disk.fingerprint.whole &&
                                      static_cast<std::uint64_t>(disk.head.offset) + disk.head.sizeField <= kReadLimit;
+            if (options.dats != nullptr && reader.diskCount() > 1) {
+                disk.datsMatched = true;
+                options.dats->match(disk.fingerprint, "", disk.datMatches, disk.datSameSize);
+            }
         }
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
@@ -230,6 +235,15 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     }
     ImageEnd end;
     if (tap != nullptr && !writer.stopped()) end.fingerprint = tap->file();
+    if (options.dats != nullptr) {
+        end.datsGiven = true;
+        if (!source.empty()) {
+            const std::string& last = source.back().isText ? source.back().text : source.back().bytes;
+            const std::size_t slash = last.find_last_of("/\\");
+            end.nameHere = slash == std::string::npos ? last : last.substr(slash + 1);
+        }
+        options.dats->match(end.fingerprint, end.nameHere, end.datMatches, end.datSameSize);
+    }
     result.readError = reader.readError();
     if (result.readError == 0 && tap != nullptr) result.readError = tap->readError();
     end.damaged = result.damaged;

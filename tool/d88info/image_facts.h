@@ -8,6 +8,7 @@
 
 #include "tool/common/recognition.h"
 #include "tool/d88info/anomaly_tally.h"
+#include "tool/d88info/dat_catalog.h"
 #include "tool/d88info/fingerprint.h"
 #include "tool/d88info/source_chain.h"
 
@@ -64,6 +65,10 @@ struct DiskFacts {
     Fingerprint fingerprint;  // of the disk's bytes, from its header to its size field, cut at the end of the file
     std::array<std::uint8_t, 20> content{};  // what the reader reads of it (DiskScan::content)
     long uniformRecords = 0;                 // records whose data is one byte repeated
+    // With DATs, for a disk of a file of several: the entries its own bytes
+    // match, and those of its size whose hash differs.
+    bool datsMatched = false;
+    std::vector<DatCatalog::Match> datMatches, datSameSize;
 
     // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
     // file of it that is short or missing.
@@ -82,6 +87,9 @@ struct ImageEnd {
     bool damaged = false;
     int readError = 0;  // the system's reason for the first read that failed, or 0
     Fingerprint fingerprint;
+    bool datsGiven = false;
+    std::string nameHere;  // the image's own name: its source's last part, as stored
+    std::vector<DatCatalog::Match> datMatches, datSameSize;
 };
 
 #endif

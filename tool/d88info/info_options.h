@@ -3,16 +3,19 @@
 
 #include "tool/common/recognition.h"
 
+class DatCatalog;
+
 struct InfoOptions {
     bool listTracks = false;
-    int forcedDisk = kNoForcedDisk;  // as d88cut's letter: else 0, 1, 2
-    bool json = false;               // one JSON object a line, in place of the text
-    bool check = false;              // the exit status says whether the images are sound
-    bool summary = false;            // one line an image and the totals, in place of the reports
+    int forcedDisk = kNoForcedDisk;    // as d88cut's letter: else 0, 1, 2
+    bool json = false;                 // one JSON object a line, in place of the text
+    bool check = false;                // the exit status says whether the images are sound
+    bool summary = false;              // one line an image and the totals, in place of the reports
+    const DatCatalog* dats = nullptr;  // the files of the DATs given, to match against
 
     // Whether the fingerprints of files and disks are wanted: the content's
     // alone serves a summary.
-    bool fileFingerprints() const { return !summary; }
+    bool fileFingerprints() const { return !summary || dats != nullptr; }
 };
 
 #endif

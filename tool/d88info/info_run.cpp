@@ -17,6 +17,7 @@
 #include "tool/common/console.h"
 #include "tool/common/recognition.h"
 #include "tool/d88info/collection_run.h"
+#include "tool/d88info/dat_catalog.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/json_report.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--] PATH...\n"
+    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]... [--] PATH...\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
     "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
     "cab, rar, tar, iso, cpio, or a file compressed whole), archives inside archives too.\n"
@@ -36,6 +37,8 @@ constexpr char kUsage[] =
     "  --check           exit with 3 when a disk that d88cut cuts has a short or missing file or damage\n"
     "  --summary         one line an image, and the totals at the end, in place of the reports\n"
     "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
+    "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
+    "                    disk of it match (may be given several times; also --dat=FILE)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -44,6 +47,8 @@ constexpr char kUsage[] =
 
 constexpr char kLetterEquals[] = "--letter=";
 constexpr char kJobsEquals[] = "--jobs=";
+constexpr char kDatEquals[] = "--dat=";
+constexpr int kMaxDats = 64;
 constexpr long kMaxJobs = 256;
 
 int defaultJobs() {
@@ -75,7 +80,7 @@ int run(int argc, char** argv, D88Image& reader) {
     Console out(stdout, "d88info");
     InfoOptions options;
     int jobs = defaultJobs();
-    std::vector<const char*> images;
+    std::vector<const char*> images, dats;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -109,6 +114,11 @@ int run(int argc, char** argv, D88Image& reader) {
                 return usageError("--jobs takes a number from 1 to 256, not ", number);
             }
             jobs = static_cast<int>(n);
+        } else if (std::strcmp(arg, "--dat") == 0 || std::strncmp(arg, kDatEquals, sizeof kDatEquals - 1) == 0) {
+            const bool joined = arg[sizeof kDatEquals - 2] == '=';
+            if (!joined && i + 1 == argc) return usageError("--dat needs a file", "");
+            if (dats.size() == kMaxDats) return usageError("--dat may be given at most 64 times", "");
+            dats.push_back(joined ? arg + sizeof kDatEquals - 1 : argv[++i]);
         } else if (std::strcmp(arg, "--letter") == 0 ||
                    std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
             const bool joined = arg[sizeof kLetterEquals - 2] == '=';
@@ -121,6 +131,18 @@ int run(int argc, char** argv, D88Image& reader) {
         }
     }
     if (images.empty()) return usageError("no image given", "");
+
+    // Every DAT is loaded before any image is checked: one that cannot be
+    // is said, and nothing is checked.
+    DatCatalog catalog;
+    for (const char* dat : dats) {
+        std::string error;
+        if (!catalog.load(dat, error)) {
+            out.warn(escapedBytes(dat).c_str(), error.c_str());
+            return finish(out, 1);
+        }
+    }
+    if (!dats.empty()) options.dats = &catalog;
 
     const CollectionResult result = checkCollection(images, options, jobs, reader, out);
     // Anything that could not be opened or read outweighs damage in the

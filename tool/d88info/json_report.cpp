@@ -80,6 +80,17 @@ json fingerprint(const Fingerprint& f) {
                 {"whole", f.whole}};
 }
 
+json datMatches(const std::vector<DatCatalog::Match>& matches, const std::vector<DatCatalog::Match>& sameSize) {
+    json found = json::array(), size = json::array();
+    for (const DatCatalog::Match& m : matches) {
+        found.push_back(json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}});
+    }
+    for (const DatCatalog::Match& m : sameSize) {
+        size.push_back(json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}});
+    }
+    return json{{"matches", found}, {"same_size", size}};
+}
+
 // The members of an object, without its braces, to go on with more.
 std::string members(const json& object) {
     const std::string all = text(object);
@@ -168,7 +179,8 @@ void JsonReport::endDisk(const DiskFacts& d) {
               {"files", files},
               {"fingerprint", fingerprint(d.fingerprint)},
               {"content_sha1", hexOf(d.content)},
-              {"uniform_records", d.uniformRecords}};
+              {"uniform_records", d.uniformRecords},
+              {"dat", d.datsMatched ? datMatches(d.datMatches, d.datSameSize) : json(nullptr)}};
     out_.write("," + members(rest));
     out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
 }
@@ -176,6 +188,7 @@ void JsonReport::endDisk(const DiskFacts& d) {
 void JsonReport::endImage(const ImageEnd& end) {
     json tail{{"damaged", end.damaged},
               {"read_error", end.readError != 0 ? json(std::strerror(end.readError)) : json(nullptr)},
-              {"fingerprint", fingerprint(end.fingerprint)}};
+              {"fingerprint", fingerprint(end.fingerprint)},
+              {"dat", end.datsGiven ? datMatches(end.datMatches, end.datSameSize) : json(nullptr)}};
     out_.write("]," + members(tail) + "}\n");
 }

@@ -46,6 +46,7 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 
 void SummaryCollector::endDisk(const DiskFacts& disk) {
     into_.disks.push_back({disk.recognisedAs, disk.handledAs, disk.content});
+    for (const DatCatalog::Match& m : disk.datMatches) into_.matched.push_back(m.entry + " (" + m.rom + ")");
     notes_ = notes_ || !disk.anomalies.all().empty();
     for (const FileFacts& file : disk.files) {
         ++into_.files;
@@ -60,6 +61,11 @@ void SummaryCollector::endImage(const ImageEnd& end) {
                     : notes_           ? Verdict::Notes
                                        : Verdict::Sound;
     if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
+    into_.datsGiven = end.datsGiven;
+    // The image's own matches first, then its disks'.
+    std::vector<std::string> own;
+    for (const DatCatalog::Match& m : end.datMatches) own.push_back(m.entry + " (" + m.rom + ")");
+    into_.matched.insert(into_.matched.begin(), own.begin(), own.end());
     if (next_ != nullptr) next_->endImage(end);
 }
 
@@ -70,6 +76,8 @@ void SummaryCollector::track(const TrackReport& report) {
 void RunTotals::add(const ImageSummary& image) {
     ++images;
     disks += static_cast<long>(image.disks.size());
+    datsGiven = datsGiven || image.datsGiven;
+    if (!image.matched.empty()) ++matched;
     bytes += image.bytes;
     switch (image.verdict) {
         case Verdict::Sound:
@@ -107,6 +115,12 @@ std::string summaryText(const ImageSummary& image) {
         text += "; content";
         for (const ImageSummary::Disk& disk : image.disks) text += " " + hexOf(disk.content.data(), 4);
     }
+    if (image.datsGiven) {
+        std::string names;
+        for (const std::string& name : image.matched) names += (names.empty() ? "" : ", ") + name;
+        text += image.matched.empty() ? std::string("; no DAT entry")
+                                      : "; matches " + (printableText(names) ? names : escapedBytes(names));
+    }
     if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
     return text + "\n";
 }
@@ -124,16 +138,18 @@ std::string summaryJson(const ImageSummary& image) {
                                        {"disks", disks},
                                        {"files", image.files},
                                        {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
-                                       {"bytes", image.bytes}});
+                                       {"bytes", image.bytes},
+                                       {"dat_matches", image.datsGiven ? json(image.matched) : json(nullptr)}});
     return format("{\"format_version\":%d,", kJsonFormatVersion) + sourceMembers(image.source) + "," + rest.substr(1);
 }
 
 std::string totalsText(const RunTotals& t) {
     return format(
         "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged, %ld unreadable; %ld "
-        "entr%s skipped; %" PRIu64 " bytes read; %.2f s\n",
+        "entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
         t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.unreadable,
-        t.skipped, t.skipped == 1 ? "y" : "ies", t.bytes, t.seconds);
+        t.skipped, t.skipped == 1 ? "y" : "ies",
+        t.datsGiven ? format(" %ld matched a DAT entry;", t.matched).c_str() : "", t.bytes, t.seconds);
 }
 
 std::string totalsJson(const RunTotals& t) {
@@ -145,6 +161,7 @@ std::string totalsJson(const RunTotals& t) {
                                          {"damaged", t.damaged},
                                          {"unreadable", t.unreadable},
                                          {"skipped", t.skipped},
+                                         {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
                                          {"bytes_read", t.bytes},
                                          {"seconds", t.seconds}}}});
     return format("{\"format_version\":%d,", kJsonFormatVersion) + rest.substr(1);

@@ -22,6 +22,8 @@ struct ImageSummary {
     std::vector<Disk> disks;
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts
     std::uint64_t bytes = 0;        // the image's length
+    bool datsGiven = false;
+    std::vector<std::string> matched;  // "ENTRY (ROM)" of the DAT entries the image or a disk of it matches
 };
 
 // Gathers an image's summary from what its check hands a writer, and hands
@@ -45,6 +47,8 @@ private:
 
 struct RunTotals {
     long images = 0, disks = 0, sound = 0, notes = 0, damaged = 0, unreadable = 0, skipped = 0;
+    bool datsGiven = false;
+    long matched = 0;  // images that match a DAT entry, or a disk of which does
     std::uint64_t bytes = 0;
     double seconds = 0;
     void add(const ImageSummary& image);

@@ -84,6 +84,25 @@ void writeFingerprint(Console& out, const char* indent, const Fingerprint& f) {
               f.whole ? "" : " (only these: the reader reads no further)");
 }
 
+// A name from a DAT as it stands where it is printable text, else escaped.
+std::string shownName(const std::string& name) { return printableText(name) ? name : escapedBytes(name); }
+
+// Which entries of the DATs the bytes match, or that none does.
+void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Match>& matches,
+              const std::vector<DatCatalog::Match>& sameSize, const std::string& nameHere) {
+    for (const DatCatalog::Match& m : matches) {
+        out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownName(m.rom).c_str(), shownName(m.entry).c_str(),
+                  shownName(m.set).c_str(), m.by);
+        if (!nameHere.empty() && nameHere != m.rom) out.print(", stored here as \"%s\"", shownName(nameHere).c_str());
+        out.write("\n");
+    }
+    for (const DatCatalog::Match& m : sameSize) {
+        out.print("%sdat: \"%s\" of %s in %s has this name and size but another %s: a bad or altered dump of it\n",
+                  indent, shownName(m.rom).c_str(), shownName(m.entry).c_str(), shownName(m.set).c_str(), m.by);
+    }
+    if (matches.empty() && sameSize.empty()) out.print("%sdat: no entry matches\n", indent);
+}
+
 }  // namespace
 
 void TextReport::beginImage(const ImageHead& head) {
@@ -133,6 +152,7 @@ void TextReport::endDisk(const DiskFacts& disk) {
     writeFingerprint(out_, "  ", disk.fingerprint);
     out_.print("  content: SHA-1 %s; %ld record%s of one repeated byte\n", hexOf(disk.content).c_str(),
                disk.uniformRecords, disk.uniformRecords == 1 ? "" : "s");
+    if (disk.datsMatched) writeDat(out_, "  ", disk.datMatches, disk.datSameSize, "");
     writeAnomalies(out_, "  ", disk.anomalies);
     out_.print("  boot sum: %d (0x%04X), ", disk.bootSum, static_cast<unsigned>(disk.bootSum));
     if (disk.recognisedAs >= 0) {
@@ -159,4 +179,7 @@ void TextReport::endDisk(const DiskFacts& disk) {
     if (disk.readFailed) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
 }
 
-void TextReport::endImage(const ImageEnd& end) { writeFingerprint(out_, "", end.fingerprint); }
+void TextReport::endImage(const ImageEnd& end) {
+    writeFingerprint(out_, "", end.fingerprint);
+    if (end.datsGiven) writeDat(out_, "", end.datMatches, end.datSameSize, end.nameHere);
+}

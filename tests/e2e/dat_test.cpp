@@ -1,0 +1,155 @@
+// d88info against DATs and software lists made here, with the hashes worked
+// out by another implementation (Python's zlib and hashlib): which entries an
+// image and each of its disks match, a bad dump of a known file, and XML that
+// is refused with its reason, in bounded memory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+
+using e2e::ToolRun;
+using testimage::Bytes;
+
+namespace {
+
+// Writes set.dat (Logiqx) and list.xml (a software list) for the images.
+const char* const kMakeDats = R"(
+import hashlib, zlib
+def hashes(data, crc=True, md5=True, sha1=True):
+    out = ' size="%d"' % len(data)
+    if crc: out += ' crc="%08x"' % zlib.crc32(data)
+    if md5: out += ' md5="%s"' % hashlib.md5(data).hexdigest()
+    if sha1: out += ' sha1="%s"' % hashlib.sha1(data).hexdigest()
+    return out
+demo = open('Demo.d88', 'rb').read()
+other = bytearray(demo)
+other[1000] ^= 1
+lone = open('a.d88', 'rb').read()
+disks = [demo[i * 348848:(i + 1) * 348848] for i in range(3)]
+with open('set.dat', 'w') as f:
+    f.write('<?xml version="1.0"?>\n<datafile>\n<header><name>Test set</name></header>\n')
+    f.write('<game name="Demo"><description>Demo</description><rom name="Demo.d88"%s/></game>\n' % hashes(demo))
+    f.write('<machine name="Lone A"><rom name="a.d88"%s/></machine>\n' % hashes(lone, md5=False, sha1=False))
+    f.write('<game name="Alt"><rom name="alt.d88"%s/></game>\n' % hashes(bytes(other), crc=False, sha1=False))
+    f.write('<game name="Nodump"><rom name="x.d88" size="348848" status="nodump"/></game>\n</datafile>\n')
+with open('list.xml', 'w') as f:
+    f.write('<?xml version="1.0"?>\n<!DOCTYPE softwarelist SYSTEM "softwarelist.dtd">\n')
+    f.write('<softwarelist name="pc8801_flop" description="test">\n<software name="demo"><description>Demo</description>')
+    for i, disk in enumerate(disks):
+        f.write('<part name="flop%d" interface="floppy_5_25"><dataarea name="flop" size="348848">' % (i + 1))
+        f.write('<rom name="demo_%d.d88"%s offset="0"/></dataarea></part>' % (i, hashes(disk, md5=False)))
+    f.write('</software>\n</softwarelist>\n')
+)";
+
+std::string datLines(const std::string& report) {
+    std::istringstream lines(report);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        if (line.rfind("dat: ", 0) == 0 || line.rfind("  dat: ", 0) == 0 || line.rfind("image: ", 0) == 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (std::system("python3 -c 'import hashlib, zlib' > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is missing";
+    const testimage::ScratchDir cwd;
+    const Bytes demo = testimage::demoImage();
+    cwd.write("Demo.d88", demo);
+    cwd.write("Renamed.d88", demo);
+    cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    Bytes altered = demo;
+    altered.back() ^= 1;  // the last byte of Disk C's last record
+    cwd.write("alt.d88", altered);
+    cwd.write("make_dats.py", testimage::bytesOf(kMakeDats));
+    ASSERT_EQ(0, e2e::runScript("python3 make_dats.py", {}, cwd).process.status);
+
+    const testimage::ProcessResult run = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--dat", "set.dat", "--dat=list.xml", "Renamed.d88", "a.d88", "alt.d88"},
+        cwd.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    // Disk A alone is the first disk of the demo image: its entry is that
+    // disk's too.
+    EXPECT_EQ(
+        "image: Renamed.d88\n"
+        "  dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "  dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1)\n"
+        "  dat: \"demo_1.d88\" of demo in pc8801_flop (by SHA-1)\n"
+        "  dat: \"demo_2.d88\" of demo in pc8801_flop (by SHA-1)\n"
+        "dat: \"Demo.d88\" of Demo in Test set (by SHA-1), stored here as \"Renamed.d88\"\n"
+        "image: a.d88\n"
+        "dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1), stored here as \"a.d88\"\n"
+        "image: alt.d88\n"
+        "  dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "  dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1)\n"
+        "  dat: \"demo_1.d88\" of demo in pc8801_flop (by SHA-1)\n"
+        "  dat: no entry matches\n"
+        "dat: \"alt.d88\" of Alt in Test set has this name and size but another MD5: a bad or altered dump of "
+        "it\n",
+        datLines(run.out));
+
+    const testimage::ProcessResult summary = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--dat", "set.dat", "--dat", "list.xml", "Demo.d88", "alt.d88"},
+        cwd.path());
+    ASSERT_EQ(0, summary.status) << summary.err;
+    EXPECT_NE(std::string::npos,
+              summary.out.find("; matches Demo (Demo.d88), Lone A (a.d88), demo (demo_0.d88), demo (demo_1.d88), "
+                               "demo (demo_2.d88)\n"))
+        << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("; matches Lone A (a.d88), demo (demo_0.d88), demo (demo_1.d88)\n"))
+        << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry;")) << summary.out;
+}
+
+TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    cwd.write("demo.d88", testimage::demoImage());
+    std::string deep = "<datafile>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    struct Case {
+        const char* dat;  // a file, or a command whose output is read through a pipe
+        std::string xml;
+        std::string reason;
+    } cases[] = {
+        {"laughs.xml",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<datafile>&c;</datafile>\n",
+         "refused: it declares entities, which a DAT has no need of (line 2)"},
+        {"external.xml", "<!DOCTYPE d [<!ENTITY e SYSTEM \"/etc/passwd\">]><datafile>&e;</datafile>",
+         "refused: it declares entities, which a DAT has no need of (line 1)"},
+        {"deep.xml", deep, "refused: it nests elements deeper than 64 (line 1)"},
+        {"<(printf '<datafile><game name=\"'; head -c 1073741824 /dev/zero | tr '\\0' a)", "",
+         "refused: it holds a name, attribute or text longer than 1 MiB"},
+        {"other.xml", "<html><body/></html>",
+         "refused: its root element is <html>, neither a Logiqx DAT's <datafile> nor a software list's "
+         "<softwarelist> (line 1)"},
+        {"broken.xml", "<datafile><game></datafile>", "not well-formed XML: mismatched tag (line 1)"},
+        {"missing.xml", "", "No such file or directory"},
+    };
+    std::string limit;
+    if (!D88CUT_SANITIZED) {
+        const long base = e2e::startingMemoryKib(D88INFO_BINARY);
+        ASSERT_NE(0, base);
+        limit = "ulimit -v " + std::to_string(base + 65536) + "; ";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dat);
+        const std::string name = c.dat;
+        if (name[0] != '<' && !c.xml.empty()) cwd.write(name, testimage::bytesOf(c.xml));
+        const ToolRun run = e2e::runScript(limit + "\"$2\" --dat " + name + " demo.d88", {D88INFO_BINARY}, cwd);
+        EXPECT_EQ(1, run.process.status);
+        EXPECT_EQ("", run.process.out);
+        const std::string shown = name[0] == '<' ? "/dev/fd/63" : name;
+        EXPECT_EQ("d88info: " + shown + ": " + c.reason + "\n", run.process.err);
+    }
+}

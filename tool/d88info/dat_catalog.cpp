@@ -1,0 +1,259 @@
+#include "tool/d88info/dat_catalog.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/platform_file.h"
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// `text` as exactly `count` bytes of hex; false for anything else.
+bool hexBytes(const char* text, std::uint8_t* out, std::size_t count) {
+    if (std::strlen(text) != 2 * count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int high = hexDigit(text[2 * i]), low = hexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        out[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return true;
+}
+
+const char* attribute(const XML_Char** attributes, const char* name) {
+    for (int i = 0; attributes[i] != nullptr; i += 2) {
+        if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Walks the elements of one DAT and takes its files into the catalogue.
+class DatParser {
+public:
+    // `set`: the set's name until the DAT gives one.
+    DatParser(DatCatalog& into, XML_Parser parser, std::uint32_t set) : into_(into), parser_(parser), set_(set) {}
+
+    static void XMLCALL start(void* self, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<DatParser*>(self)->started(name, attributes);
+    }
+    static void XMLCALL end(void* self, const XML_Char* name) { static_cast<DatParser*>(self)->ended(name); }
+    static void XMLCALL text(void* self, const XML_Char* s, int length) {
+        static_cast<DatParser*>(self)->textOf(s, length);
+    }
+    static void XMLCALL entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                               const XML_Char*, const XML_Char*) {
+        static_cast<DatParser*>(self)->refuse("it declares entities, which a DAT has no need of");
+    }
+
+    const std::string& refused() const { return refused_; }
+    bool sawRoot() const { return kind_ != Kind::None; }
+    // Where the last event stood, for the bound on a token.
+    std::uint64_t lastEvent() const { return lastEvent_; }
+
+private:
+    enum class Kind { None, Logiqx, SoftwareList };
+
+    void refuse(const std::string& why) {
+        if (refused_.empty()) refused_ = why;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+    void noteEvent() {
+        const XML_Index at = XML_GetCurrentByteIndex(parser_);
+        if (at >= 0) lastEvent_ = static_cast<std::uint64_t>(at);
+    }
+    std::uint32_t keep(const char* s) {
+        const auto at = static_cast<std::uint32_t>(into_.texts_.size());
+        into_.texts_.append(s);
+        into_.texts_.push_back('\0');
+        return at;
+    }
+
+    void started(const char* name, const XML_Char** attributes) {
+        noteEvent();
+        if (++depth_ > DatCatalog::kMaxDepth) {
+            refuse("it nests elements deeper than 64");
+            return;
+        }
+        if (depth_ == 1) {
+            if (std::strcmp(name, "datafile") == 0) {
+                kind_ = Kind::Logiqx;
+            } else if (std::strcmp(name, "softwarelist") == 0 || std::strcmp(name, "softwarelists") == 0) {
+                kind_ = Kind::SoftwareList;
+            } else {
+                refuse(std::string("its root element is <") + name +
+                       ">, neither a Logiqx DAT's <datafile> nor a software list's <softwarelist>");
+                return;
+            }
+        }
+        if (kind_ == Kind::SoftwareList && std::strcmp(name, "softwarelist") == 0) {
+            const char* list = attribute(attributes, "name");
+            set_ = keep(list != nullptr ? list : "");
+        } else if (kind_ == Kind::Logiqx && depth_ == 3 && std::strcmp(name, "name") == 0 && inHeader_) {
+            headerName_ = true;
+            headerText_.clear();
+        } else if (kind_ == Kind::Logiqx && depth_ == 2 && std::strcmp(name, "header") == 0) {
+            inHeader_ = true;
+        } else if ((kind_ == Kind::Logiqx && (std::strcmp(name, "game") == 0 || std::strcmp(name, "machine") == 0)) ||
+                   (kind_ == Kind::SoftwareList && std::strcmp(name, "software") == 0)) {
+            const char* entry = attribute(attributes, "name");
+            entry_ = keep(entry != nullptr ? entry : "");
+            inEntry_ = true;
+        } else if (std::strcmp(name, "rom") == 0 && inEntry_) {
+            rom(attributes);
+        }
+    }
+
+    void rom(const XML_Char** attributes) {
+        const char* name = attribute(attributes, "name");
+        const char* size = attribute(attributes, "size");
+        if (name == nullptr || size == nullptr) return;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long bytes = std::strtoull(size, &end, 0);
+        if (errno != 0 || end == size || *end != '\0') return;
+        DatCatalog::Rom r{};
+        r.size = bytes;
+        const char* crc = attribute(attributes, "crc");
+        const char* md5 = attribute(attributes, "md5");
+        const char* sha1 = attribute(attributes, "sha1");
+        std::uint8_t crcBytes[4];
+        r.hasCrc = crc != nullptr && hexBytes(crc, crcBytes, 4);
+        if (r.hasCrc) {
+            r.crc32 = std::uint32_t{crcBytes[0]} << 24 | std::uint32_t{crcBytes[1]} << 16 |
+                      std::uint32_t{crcBytes[2]} << 8 | crcBytes[3];
+        }
+        r.hasMd5 = md5 != nullptr && hexBytes(md5, r.md5.data(), r.md5.size());
+        r.hasSha1 = sha1 != nullptr && hexBytes(sha1, r.sha1.data(), r.sha1.size());
+        if (!r.hasCrc && !r.hasMd5 && !r.hasSha1) return;  // a file not dumped: nothing to match
+        if (into_.roms_.size() >= DatCatalog::kMaxRoms) {
+            refuse("it names more than 16,777,216 files");
+            return;
+        }
+        r.set = set_;
+        r.entry = entry_;
+        r.name = keep(name);
+        into_.roms_.push_back(r);
+    }
+
+    void ended(const char* name) {
+        noteEvent();
+        if (headerName_ && std::strcmp(name, "name") == 0) {
+            headerName_ = false;
+            set_ = keep(headerText_.c_str());
+        } else if (inHeader_ && std::strcmp(name, "header") == 0) {
+            inHeader_ = false;
+        } else if (std::strcmp(name, "game") == 0 || std::strcmp(name, "machine") == 0 ||
+                   std::strcmp(name, "software") == 0) {
+            inEntry_ = false;
+        }
+        --depth_;
+    }
+
+    void textOf(const char* s, int length) {
+        noteEvent();
+        if (!headerName_) return;
+        if (headerText_.size() + static_cast<std::size_t>(length) > DatCatalog::kMaxToken) {
+            refuse("its set name is longer than 1 MiB");
+            return;
+        }
+        headerText_.append(s, static_cast<std::size_t>(length));
+    }
+
+    DatCatalog& into_;
+    XML_Parser parser_;
+    std::string refused_;
+    Kind kind_ = Kind::None;
+    int depth_ = 0;
+    bool inHeader_ = false, headerName_ = false, inEntry_ = false;
+    std::string headerText_;
+    std::uint32_t set_, entry_ = 0;
+    std::uint64_t lastEvent_ = 0;
+};
+
+bool DatCatalog::load(const char* path, std::string& error) {
+    const std::size_t romsBefore = roms_.size(), textsBefore = texts_.size();
+    const auto undo = [&](const std::string& why) {
+        roms_.resize(romsBefore);
+        texts_.resize(textsBefore);
+        error = why;
+        return false;
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
+    if (file == nullptr) return undo(std::strerror(errno));
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    if (parser == nullptr) return undo(std::strerror(ENOMEM));
+    try {
+        if (texts_.empty()) texts_.push_back('\0');  // the empty text, at 0
+        // A DAT that names no set is named by its file.
+        const std::string whole = path;
+        const std::size_t slash = whole.find_last_of("/\\");
+        const auto set = static_cast<std::uint32_t>(texts_.size());
+        texts_.append(slash == std::string::npos ? whole : whole.substr(slash + 1));
+        texts_.push_back('\0');
+        DatParser walk(*this, parser.get(), set);
+        XML_SetUserData(parser.get(), &walk);
+        XML_SetElementHandler(parser.get(), DatParser::start, DatParser::end);
+        XML_SetCharacterDataHandler(parser.get(), DatParser::text);
+        XML_SetEntityDeclHandler(parser.get(), DatParser::entity);
+        XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+        std::vector<char> piece(65536);
+        std::uint64_t fed = 0;
+        for (;;) {
+            const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
+            if (std::ferror(file.get()) != 0) return undo(std::string("read error: ") + std::strerror(errno));
+            fed += got;
+            if (fed > kMaxBytes) return undo("refused: it is longer than 1 GiB");
+            const bool last = got < piece.size();
+            if (XML_Parse(parser.get(), piece.data(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE) !=
+                XML_STATUS_OK) {
+                const unsigned long line = XML_GetCurrentLineNumber(parser.get());
+                if (!walk.refused().empty())
+                    return undo("refused: " + walk.refused() + " (line " + std::to_string(line) + ")");
+                return undo(std::string("not well-formed XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
+                            " (line " + std::to_string(line) + ")");
+            }
+            // Expat keeps a token it has not finished: a name, attribute or
+            // text that goes on and on is refused before it takes memory.
+            if (fed - walk.lastEvent() > kMaxToken + piece.size()) {
+                return undo("refused: it holds a name, attribute or text longer than 1 MiB");
+            }
+            if (last) break;
+        }
+        if (!walk.sawRoot()) return undo("not a DAT: no element in it");
+        texts_.shrink_to_fit();
+        std::stable_sort(roms_.begin(), roms_.end(), [](const Rom& a, const Rom& b) { return a.size < b.size; });
+    } catch (const std::bad_alloc&) {
+        return undo(std::strerror(ENOMEM));
+    }
+    return true;
+}
+
+void DatCatalog::match(const Fingerprint& f, const std::string& name, std::vector<Match>& matches,
+                       std::vector<Match>& sameSize) const {
+    if (!f.taken || !f.whole) return;
+    const auto first = std::lower_bound(roms_.begin(), roms_.end(), f.size,
+                                        [](const Rom& r, std::uint64_t size) { return r.size < size; });
+    for (auto r = first; r != roms_.end() && r->size == f.size; ++r) {
+        // The strongest hash both have.
+        const bool same = r->hasSha1 ? r->sha1 == f.sha1 : r->hasMd5 ? r->md5 == f.md5 : r->crc32 == f.crc32;
+        const char* by = r->hasSha1 ? "SHA-1" : r->hasMd5 ? "MD5" : "CRC32";
+        if (same) {
+            matches.push_back(named(*r, by));
+        } else if (!name.empty() && name == texts_.c_str() + r->name) {
+            sameSize.push_back(named(*r, by));
+        }
+    }
+}

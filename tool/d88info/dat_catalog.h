@@ -1,0 +1,65 @@
+#ifndef TOOL_D88INFO_DAT_CATALOG_H
+#define TOOL_D88INFO_DAT_CATALOG_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool/d88info/fingerprint.h"
+
+// The files that DATs (Logiqx XML: datafile, game or machine, rom) and MAME's
+// software lists (softwarelist, software, part, dataarea, rom) name, with
+// their size and hashes, read with expat, for telling which dump an image is.
+//
+// An XML file is read as a stream and refused, with the reason, where it
+// declares entities (no expansion is ever made), nests deeper than
+// kMaxDepth, holds a name, attribute or text longer than kMaxToken, is longer
+// than kMaxBytes, or names more than kMaxRoms files: so no DAT can make the
+// load take much more time or memory than its own bytes.
+class DatCatalog {
+public:
+    static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kMaxToken = 1u << 20;
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
+    static constexpr std::size_t kMaxRoms = 16u << 20;
+
+    struct Rom {
+        std::uint32_t set, entry, name;  // offsets of their texts
+        std::uint64_t size;
+        bool hasCrc, hasMd5, hasSha1;
+        std::uint32_t crc32;
+        std::array<std::uint8_t, 16> md5;
+        std::array<std::uint8_t, 20> sha1;
+    };
+    // An entry an image's bytes match: the set, the entry (game, machine or
+    // software) and the file's name in it, and by which hash.
+    struct Match {
+        std::string set, entry, rom;
+        const char* by;  // "SHA-1", "MD5" or "CRC32"
+    };
+
+    // Adds the files of the DAT at `path`; false, with the reason in `error`,
+    // where it cannot be read or is refused (then nothing of it is added).
+    bool load(const char* path, std::string& error);
+    bool empty() const { return roms_.empty(); }
+    std::size_t size() const { return roms_.size(); }
+
+    // The files of the fingerprint's size whose strongest hash that both have
+    // agrees (`matches`), and those of its size and named `name` whose hash
+    // does not (a bad or altered dump of a known file: `sameSize`; many
+    // formats give every disk one size, so the size alone says nothing).
+    void match(const Fingerprint& f, const std::string& name, std::vector<Match>& matches,
+               std::vector<Match>& sameSize) const;
+
+private:
+    friend class DatParser;
+    std::string text(std::uint32_t at) const { return std::string(texts_.c_str() + at); }
+    Match named(const Rom& rom, const char* by) const { return {text(rom.set), text(rom.entry), text(rom.name), by}; }
+
+    std::string texts_;      // each text once in a row, ended by a zero byte
+    std::vector<Rom> roms_;  // sorted by size once loaded
+};
+
+#endif
