@@ -41,6 +41,9 @@ cp nettle/*.h "$prefix/include/nettle/"
 emcmake cmake -S expat/expat -B expat-build -DCMAKE_BUILD_TYPE=Release -DEXPAT_BUILD_TOOLS=OFF \
   -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF \
   -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null 2>&1
+# Debian's security fixes test XML_DTD == 1, as its own (autotools) build
+# defines it; expat's CMake build defines it empty.
+sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' expat-build/expat_config.h
 cmake --build expat-build -j 8 >/dev/null 2>&1
 cp "$(find expat-build -name 'libexpat*.a' | head -1)" "$prefix/lib/libexpat.a"
 cp expat/expat/lib/expat.h expat/expat/lib/expat_external.h "$prefix/include/"

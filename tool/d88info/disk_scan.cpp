@@ -293,7 +293,7 @@ private:
         const std::uint8_t* data = reader_.bytesInView(at, taken.present);
         if (data == nullptr && taken.present > 0) {
             const std::uint64_t kept = recordIndex_.find(headerPosition);
-            if (kept != KeyedTable::kNoValue) return recordData_[kept];
+            if (kept != KeyedTable::kNoValue) return recordData_[static_cast<std::size_t>(kept)];
             if (data_.empty()) data_.resize(65536);
             taken.present = static_cast<std::uint32_t>(reader_.readImageBytes(at, data_.data(), taken.present));
             data = data_.data();
@@ -348,7 +348,7 @@ private:
             }
             return;
         }
-        const SeenData& first = seenData_[seen];
+        const SeenData& first = seenData_[static_cast<std::size_t>(seen)];
         const SectorHeader& f = first.header;
         if (first.sha1 != data.sha1 || first.headerPosition == rec.headerPosition ||
             (f.c == h.c && f.h == h.h && f.r == h.r && f.n == h.n)) {

@@ -18,6 +18,7 @@
 #include "tool/common/recognition.h"
 #include "tool/d88info/collection_run.h"
 #include "tool/d88info/dat_catalog.h"
+#include "tool/d88info/dump_diff.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/json_report.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]... [--] PATH...\n"
+    "       d88info --diff [--letter a|b|c] [--json] [--] A B\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
     "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
     "cab, rar, tar, iso, cpio, or a file compressed whole), archives inside archives too.\n"
@@ -39,6 +41,9 @@ constexpr char kUsage[] =
     "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
     "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
     "                    disk of it match (may be given several times; also --dat=FILE)\n"
+    "  --diff A B        compare two dumps record by record (each an image, or IMAGE:N for its disk N),\n"
+    "                    and say which reading holds each sector of each file without an error; exit\n"
+    "                    with 3 where their contents differ\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -81,6 +86,7 @@ int run(int argc, char** argv, D88Image& reader) {
     InfoOptions options;
     int jobs = defaultJobs();
     std::vector<const char*> images, dats;
+    bool diff = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -102,6 +108,8 @@ int run(int argc, char** argv, D88Image& reader) {
             options.check = true;
         } else if (std::strcmp(arg, "--summary") == 0) {
             options.summary = true;
+        } else if (std::strcmp(arg, "--diff") == 0) {
+            diff = true;
         } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
                    std::strncmp(arg, kJobsEquals, sizeof kJobsEquals - 1) == 0) {
             const bool joined = arg[1] == '-' && arg[sizeof kJobsEquals - 2] == '=';
@@ -129,6 +137,14 @@ int run(int argc, char** argv, D88Image& reader) {
         } else {
             return usageError("unknown option ", arg);
         }
+    }
+    if (diff) {
+        if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
+        if (options.summary || options.listTracks || options.check || !dats.empty()) {
+            return usageError("--diff takes no --summary, --tracks, --check or --dat", "");
+        }
+        const int status = runDiff(images[0], images[1], options, out);
+        return finish(out, status);
     }
     if (images.empty()) return usageError("no image given", "");
 

@@ -1,0 +1,118 @@
+// d88info --diff: two readings of a disk compared record by record, and
+// which reading holds each sector of each file without an error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/demo_image.h"
+
+using testimage::Bytes;
+using testimage::Disk;
+
+namespace {
+
+testimage::ProcessResult diff(const testimage::ScratchDir& cwd, std::vector<std::string> args) {
+    args.insert(args.begin(), {"d88info", "--diff"});
+    return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+}
+
+}  // namespace
+
+TEST(Diff, TheSameSectorsLaidOutAnotherWayAreTheSame) {
+    const testimage::ScratchDir cwd;
+    Disk other = testimage::demoDisk('A');
+    other.name = "ANOTHER NAME";
+    other.writeProtect = 0x10;
+    std::reverse(other.tracks.begin(), other.tracks.end());
+    Bytes padded = testimage::buildImage({other});
+    padded.resize(padded.size() + 600, 0x1A);  // too short for a disk header
+    cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    cwd.write("b.d88", padded);
+    cwd.write("demo.d88", testimage::demoImage());
+    const testimage::ProcessResult same = diff(cwd, {"a.d88", "b.d88"});
+    EXPECT_EQ(0, same.status) << same.err;
+    EXPECT_EQ(
+        "diff: A a.d88, B b.d88\n"
+        "disk 0 of A and disk 0 of B: the same content\n"
+        "the dumps hold the same content\n",
+        same.out);
+    // A disk of a multi-disk file against a file of that disk alone.
+    EXPECT_EQ(0, diff(cwd, {"demo.d88:0", "a.d88"}).status);
+    const testimage::ProcessResult other2 = diff(cwd, {"demo.d88:1", "a.d88:0"});
+    EXPECT_EQ(3, other2.status);
+    EXPECT_NE(std::string::npos, other2.out.find("disk 1 of A and disk 0 of B: ")) << other2.out;
+}
+
+TEST(Diff, EachKindOfDifferenceAndTheReadingThatHoldsEachSector) {
+    Disk a = testimage::demoDisk('A');
+    Disk b = testimage::demoDisk('A');
+    a.record(20, 7)->status = 0xB0;  // a data CRC error in A, with bytes misread
+    a.record(20, 7)->data[10] ^= 1;
+    a.record(20, 7)->data[11] ^= 1;
+    a.record(20, 7)->data[200] ^= 1;
+    b.record(22, 4)->status = 0xB0;  // and another in B
+    std::vector<testimage::Record>& t24 = b.track(24)->records;
+    t24.erase(t24.begin());  // R 1 of track 24 only in A
+    for (testimage::Record& rec : t24) rec.sectorCount = 15;
+    std::swap(b.track(30)->records[0], b.track(30)->records[1]);
+    const testimage::ScratchDir cwd;
+    cwd.write("a.d88", testimage::buildImage({a}));
+    cwd.write("b.d88", testimage::buildImage({b}));
+    const testimage::ProcessResult run = diff(cwd, {"a.d88", "b.d88"});
+    EXPECT_EQ(3, run.status) << run.err;
+    EXPECT_EQ(
+        "diff: A a.d88, B b.d88\n"
+        "disk 0 of A and disk 0 of B: 5 differences\n"
+        "  track 20 (C 10, H 0, R 7, N 1): status 0xB0 and deleted-data byte 0x00 in A, 0x00 and 0x00 in B\n"
+        "  track 20 (C 10, H 0, R 7, N 1): data differs in 3 bytes, the first at 10\n"
+        "  track 22 (C 11, H 0, R 4, N 1): status 0x00 and deleted-data byte 0x00 in A, 0xB0 and 0x00 in B\n"
+        "  track 24 (C 12, H 0, R 1, N 1): only in A\n"
+        "  track 30: the records stand in another order\n"
+        "  MUS100  1 of its 5 sectors differ; sound in A 4, in B 5, in either 5; track 20 (C 10, H 0, R 7): "
+        "error in A, sound in B, data or status differ\n"
+        "  MUS103  1 of its 5 sectors differ; sound in A 5, in B 4, in either 5; track 22 (C 11, H 0, R 4): "
+        "sound in A, error in B, data or status differ\n"
+        "the dumps differ\n",
+        run.out);
+    EXPECT_EQ("", run.err);
+
+    const testimage::ProcessResult json = diff(cwd, {"--json", "a.d88", "b.d88"});
+    ASSERT_EQ(3, json.status);
+    const nlohmann::json line = nlohmann::json::parse(json.out);
+    EXPECT_EQ(5, line["format_version"]);
+    EXPECT_TRUE(line["differ"]);
+    const auto& d = line["disks"][0]["differences"];
+    ASSERT_EQ(5u, d.size());
+    EXPECT_EQ("data", d[1]["kind"]);
+    EXPECT_EQ(3, d[1]["bytes"]);
+    EXPECT_EQ((nlohmann::json{10, 0, 7, 1}), d[1]["id"]);
+    const auto& sectors = line["disks"][0]["files"][0]["sectors"];
+    ASSERT_EQ(5u, sectors.size());
+    EXPECT_EQ("error", sectors[2]["a"]);
+    EXPECT_EQ("sound", sectors[2]["b"]);
+}
+
+TEST(Diff, WhatCannotBeComparedIsSaid) {
+    const testimage::ScratchDir cwd;
+    cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"a.d88", "missing.d88"}, 1, "d88info: missing.d88: cannot open the image: No such file or directory\n"},
+        {{"a.d88", "a.d88:3"}, 1, "d88info: a.d88: holds no disk 3 (its disks: 1)\n"},
+        {{"a.d88"}, 2, "d88info: --diff compares two dumps, A and B (see d88info --help)\n"},
+        {{"--summary", "a.d88", "a.d88"},
+         2,
+         "d88info: --diff takes no --summary, --tracks, --check or --dat (see d88info --help)\n"},
+    };
+    for (const Case& c : cases) {
+        const testimage::ProcessResult run = diff(cwd, c.args);
+        EXPECT_EQ(c.status, run.status) << c.args.back();
+        EXPECT_EQ(c.err, run.err);
+        EXPECT_EQ("", run.out);
+    }
+}
