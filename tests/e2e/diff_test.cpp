@@ -38,6 +38,17 @@ TEST(Diff, TheSameSectorsLaidOutAnotherWayAreTheSame) {
         "disk 0 of A and disk 0 of B: the same content\n"
         "the dumps hold the same content\n",
         same.out);
+    // The media type is of the content too.
+    Disk hd = testimage::demoDisk('A');
+    hd.mediaType = 0x20;
+    cwd.write("hd.d88", testimage::buildImage({hd}));
+    const testimage::ProcessResult media = diff(cwd, {"a.d88", "hd.d88"});
+    EXPECT_EQ(3, media.status);
+    EXPECT_EQ("diff: A a.d88, B hd.d88\n"
+              "disk 0 of A and disk 0 of B: 1 difference\n"
+              "  media type 0x00 in A, 0x20 in B\n"
+              "the dumps differ\n",
+              media.out);
     // A disk of a multi-disk file against a file of that disk alone.
     EXPECT_EQ(0, diff(cwd, {"demo.d88:0", "a.d88"}).status);
     const testimage::ProcessResult other2 = diff(cwd, {"demo.d88:1", "a.d88:0"});
