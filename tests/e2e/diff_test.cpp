@@ -44,11 +44,12 @@ TEST(Diff, TheSameSectorsLaidOutAnotherWayAreTheSame) {
     cwd.write("hd.d88", testimage::buildImage({hd}));
     const testimage::ProcessResult media = diff(cwd, {"a.d88", "hd.d88"});
     EXPECT_EQ(3, media.status);
-    EXPECT_EQ("diff: A a.d88, B hd.d88\n"
-              "disk 0 of A and disk 0 of B: 1 difference\n"
-              "  media type 0x00 in A, 0x20 in B\n"
-              "the dumps differ\n",
-              media.out);
+    EXPECT_EQ(
+        "diff: A a.d88, B hd.d88\n"
+        "disk 0 of A and disk 0 of B: 1 difference\n"
+        "  media type 0x00 in A, 0x20 in B\n"
+        "the dumps differ\n",
+        media.out);
     // A disk of a multi-disk file against a file of that disk alone.
     EXPECT_EQ(0, diff(cwd, {"demo.d88:0", "a.d88"}).status);
     const testimage::ProcessResult other2 = diff(cwd, {"demo.d88:1", "a.d88:0"});
