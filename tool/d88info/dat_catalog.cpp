@@ -234,26 +234,109 @@ bool DatCatalog::load(const char* path, std::string& error) {
         }
         if (!walk.sawRoot()) return undo("not a DAT: no element in it");
         texts_.shrink_to_fit();
-        std::stable_sort(roms_.begin(), roms_.end(), [](const Rom& a, const Rom& b) { return a.size < b.size; });
+        index();
     } catch (const std::bad_alloc&) {
         return undo(std::strerror(ENOMEM));
     }
     return true;
 }
 
+namespace {
+
+// The strongest hash a file has, as bytes: what it is matched by.
+std::pair<const std::uint8_t*, std::size_t> strongest(const DatCatalog::Rom& r, std::uint8_t (&crc)[4]) {
+    if (r.hasSha1) return {r.sha1.data(), r.sha1.size()};
+    if (r.hasMd5) return {r.md5.data(), r.md5.size()};
+    for (int i = 0; i < 4; ++i) crc[i] = static_cast<std::uint8_t>(r.crc32 >> (24 - 8 * i));
+    return {crc, sizeof crc};
+}
+
+int compareBytes(std::pair<const std::uint8_t*, std::size_t> a, std::pair<const std::uint8_t*, std::size_t> b) {
+    return std::memcmp(a.first, b.first, std::min(a.second, b.second));
+}
+
+const char* byName(const DatCatalog::Rom& r) { return r.hasSha1 ? "SHA-1" : r.hasMd5 ? "MD5" : "CRC32"; }
+
+}  // namespace
+
+void DatCatalog::index() {
+    bySha1_.clear();
+    byMd5_.clear();
+    byCrc_.clear();
+    byName_.clear();
+    for (std::size_t i = 0; i < roms_.size(); ++i) {
+        const Rom& r = roms_[i];
+        (r.hasSha1 ? bySha1_ : r.hasMd5 ? byMd5_ : byCrc_).push_back(static_cast<std::uint32_t>(i));
+        byName_.push_back(static_cast<std::uint32_t>(i));
+    }
+    const auto byHash = [this](std::uint32_t a, std::uint32_t b) {
+        const Rom &ra = roms_[a], &rb = roms_[b];
+        if (ra.size != rb.size) return ra.size < rb.size;
+        std::uint8_t ca[4], cb[4];
+        const int order = compareBytes(strongest(ra, ca), strongest(rb, cb));
+        return order != 0 ? order < 0 : a < b;
+    };
+    for (auto* list : {&bySha1_, &byMd5_, &byCrc_}) std::sort(list->begin(), list->end(), byHash);
+    std::sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const Rom &ra = roms_[a], &rb = roms_[b];
+        if (ra.size != rb.size) return ra.size < rb.size;
+        const int order = std::strcmp(texts_.c_str() + ra.name, texts_.c_str() + rb.name);
+        return order != 0 ? order < 0 : a < b;
+    });
+    hashesBySize_.clear();
+    for (const std::uint32_t i : byName_) {
+        const Rom& r = roms_[i];
+        if (hashesBySize_.empty() || hashesBySize_.back().first != r.size) hashesBySize_.push_back({r.size, 0});
+        hashesBySize_.back().second |= r.hasSha1 ? kSha1 : r.hasMd5 ? kMd5 : kCrc32;
+    }
+}
+
+unsigned DatCatalog::hashesFor(std::uint64_t size) const {
+    const auto at = std::lower_bound(hashesBySize_.begin(), hashesBySize_.end(), std::make_pair(size, 0u));
+    return at != hashesBySize_.end() && at->first == size ? at->second : 0;
+}
+
 void DatCatalog::match(const Fingerprint& f, const std::string& name, std::vector<Match>& matches,
                        std::vector<Match>& sameSize) const {
     if (!f.taken || !f.whole) return;
-    const auto first = std::lower_bound(roms_.begin(), roms_.end(), f.size,
-                                        [](const Rom& r, std::uint64_t size) { return r.size < size; });
-    for (auto r = first; r != roms_.end() && r->size == f.size; ++r) {
-        // The strongest hash both have.
-        const bool same = r->hasSha1 ? r->sha1 == f.sha1 : r->hasMd5 ? r->md5 == f.md5 : r->crc32 == f.crc32;
-        const char* by = r->hasSha1 ? "SHA-1" : r->hasMd5 ? "MD5" : "CRC32";
-        if (same) {
-            matches.push_back(named(*r, by));
-        } else if (!name.empty() && name == texts_.c_str() + r->name) {
-            sameSize.push_back(named(*r, by));
+    std::vector<std::uint32_t> found;
+    const std::uint8_t crc[4] = {static_cast<std::uint8_t>(f.crc32 >> 24), static_cast<std::uint8_t>(f.crc32 >> 16),
+                                 static_cast<std::uint8_t>(f.crc32 >> 8), static_cast<std::uint8_t>(f.crc32)};
+    struct List {
+        unsigned hash;
+        const std::vector<std::uint32_t>* list;
+        std::pair<const std::uint8_t*, std::size_t> bytes;
+    };
+    const List lists[] = {{kSha1, &bySha1_, {f.sha1.data(), f.sha1.size()}},
+                          {kMd5, &byMd5_, {f.md5.data(), f.md5.size()}},
+                          {kCrc32, &byCrc_, {crc, sizeof crc}}};
+    for (const List& l : lists) {
+        if ((f.hashes & l.hash) == 0) continue;
+        // The files of its size and hash: a run of the list.
+        const auto before = [&](std::uint32_t i) {
+            const Rom& r = roms_[i];
+            if (r.size != f.size) return r.size < f.size;
+            std::uint8_t own[4];
+            return compareBytes(strongest(r, own), l.bytes) < 0;
+        };
+        for (auto at = std::partition_point(l.list->begin(), l.list->end(), before); at != l.list->end(); ++at) {
+            const Rom& r = roms_[*at];
+            std::uint8_t own[4];
+            if (r.size != f.size || compareBytes(strongest(r, own), l.bytes) != 0) break;
+            found.push_back(*at);
         }
+    }
+    std::sort(found.begin(), found.end());  // in the order of the DATs
+    for (const std::uint32_t i : found) matches.push_back(named(roms_[i], byName(roms_[i])));
+    if (name.empty()) return;
+    // The files of its name and size that it does not match.
+    const auto before = [&](std::uint32_t i) {
+        const Rom& r = roms_[i];
+        return r.size != f.size ? r.size < f.size : std::strcmp(texts_.c_str() + r.name, name.c_str()) < 0;
+    };
+    for (auto at = std::partition_point(byName_.begin(), byName_.end(), before);
+         at != byName_.end() && roms_[*at].size == f.size && name == texts_.c_str() + roms_[*at].name; ++at) {
+        if (!std::binary_search(found.begin(), found.end(), *at))
+            sameSize.push_back(named(roms_[*at], byName(roms_[*at])));
     }
 }

@@ -46,6 +46,9 @@ public:
     bool empty() const { return roms_.empty(); }
     std::size_t size() const { return roms_.size(); }
 
+    // The hashes that matching bytes of `size` needs: each file of that
+    // size's strongest.
+    unsigned hashesFor(std::uint64_t size) const;
     // The files of the fingerprint's size whose strongest hash that both have
     // agrees (`matches`), and those of its size and named `name` whose hash
     // does not (a bad or altered dump of a known file: `sameSize`; many
@@ -58,8 +61,14 @@ private:
     std::string text(std::uint32_t at) const { return std::string(texts_.c_str() + at); }
     Match named(const Rom& rom, const char* by) const { return {text(rom.set), text(rom.entry), text(rom.name), by}; }
 
+    // Indexes of roms_ by size and the strongest hash each has; and by size
+    // and name.
+    void index();
+
     std::string texts_;      // each text once in a row, ended by a zero byte
-    std::vector<Rom> roms_;  // sorted by size once loaded
+    std::vector<Rom> roms_;  // in the order of the DATs
+    std::vector<std::uint32_t> bySha1_, byMd5_, byCrc_, byName_;
+    std::vector<std::pair<std::uint64_t, unsigned>> hashesBySize_;  // each size once, rising
 };
 
 #endif

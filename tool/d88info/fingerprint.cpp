@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <climits>
 
-RunningFingerprint::RunningFingerprint() : crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
+RunningFingerprint::RunningFingerprint(unsigned hashes)
+    : hashes_(hashes), crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
     md5_init(&md5_);
     sha1_init(&sha1_);
 }
 
 void RunningFingerprint::add(const std::uint8_t* bytes, std::size_t count) {
     size_ += count;
-    md5_update(&md5_, count, bytes);
-    sha1_update(&sha1_, count, bytes);
+    if ((hashes_ & kMd5) != 0) md5_update(&md5_, count, bytes);
+    if ((hashes_ & kSha1) != 0) sha1_update(&sha1_, count, bytes);
     // zlib takes a uInt a call.
-    while (count > 0) {
+    while ((hashes_ & kCrc32) != 0 && count > 0) {
         const auto piece = static_cast<uInt>(std::min<std::size_t>(count, UINT_MAX));
         crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes, piece));
         bytes += piece;
@@ -25,6 +26,7 @@ void RunningFingerprint::add(const std::uint8_t* bytes, std::size_t count) {
 
 Fingerprint RunningFingerprint::now() const {
     Fingerprint f;
+    f.hashes = hashes_;
     f.taken = true;
     f.whole = true;
     f.size = size_;
@@ -32,8 +34,8 @@ Fingerprint RunningFingerprint::now() const {
     // A digest ends its context: end copies, so that the running ones go on.
     md5_ctx md5 = md5_;
     sha1_ctx sha1 = sha1_;
-    md5_digest(&md5, f.md5.size(), f.md5.data());
-    sha1_digest(&sha1, f.sha1.size(), f.sha1.data());
+    if ((hashes_ & kMd5) != 0) md5_digest(&md5, f.md5.size(), f.md5.data());
+    if ((hashes_ & kSha1) != 0) sha1_digest(&sha1, f.sha1.size(), f.sha1.data());
     return f;
 }
 

@@ -8,9 +8,13 @@
 #include <nettle/sha1.h>
 #include <string>
 
+// Which hashes a fingerprint holds.
+constexpr unsigned kCrc32 = 1, kMd5 = 2, kSha1 = 4, kAllHashes = kCrc32 | kMd5 | kSha1;
+
 // What DATs and software lists name a file by: its size, CRC32, MD5 and
 // SHA-1, from zlib and nettle.
 struct Fingerprint {
+    unsigned hashes = 0;     // those taken (kCrc32...)
     bool taken = false;      // false where a read failed before the bytes ended
     bool whole = false;      // every byte it should cover (not cut at the read limit)
     std::uint64_t size = 0;  // bytes covered
@@ -19,16 +23,17 @@ struct Fingerprint {
     std::array<std::uint8_t, 20> sha1{};
 };
 
-// The digests of a stretch of bytes as they come.
+// The digests of a stretch of bytes as they come: those of `hashes` only.
 class RunningFingerprint {
 public:
-    RunningFingerprint();
+    explicit RunningFingerprint(unsigned hashes = kAllHashes);
     void add(const std::uint8_t* bytes, std::size_t count);
     std::uint64_t size() const { return size_; }
     // Of the bytes so far; more may follow.
     Fingerprint now() const;
 
 private:
+    unsigned hashes_;
     std::uint64_t size_ = 0;
     std::uint32_t crc_;
     md5_ctx md5_;

@@ -12,10 +12,17 @@ std::size_t FingerprintTap::readAt(std::uint64_t position, std::uint8_t* dest, s
     return got;
 }
 
-void FingerprintTap::begin(const std::vector<Stretch>& disks) {
+void FingerprintTap::begin(const std::vector<Stretch>& disks, unsigned hashes) {
+    if (hashes == 0) {  // nothing is wanted: nothing is kept or taken
+        idle_ = true;
+        ahead_.clear();
+        aheadBytes_ = 0;
+        return;
+    }
+    file_ = RunningFingerprint(hashes);
     try {
         disks_.reserve(disks.size());
-        for (const Stretch& s : disks) disks_.push_back(Disk{s, {}, {}, false});
+        for (const Stretch& s : disks) disks_.push_back(Disk{s, RunningFingerprint(hashes), {}, false});
     } catch (const std::bad_alloc&) {
         disks_.clear();
         readError_ = ENOMEM;
@@ -27,6 +34,7 @@ void FingerprintTap::begin(const std::vector<Stretch>& disks) {
 }
 
 void FingerprintTap::offer(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) {
+    if (idle_) return;
     if (!begun_ || position > digested_) {
         keepAhead(position, bytes, count);
         return;

@@ -30,12 +30,13 @@ public:
     FileStatus status() const override { return source_->status(); }
 
     // Starts the digests once the disks are known: each [offset, offset +
-    // size field), in rising order, none overlapping. Until then fetches
-    // are kept as if ahead.
+    // size field), in rising order, none overlapping; of `hashes` only (none:
+    // the tap only hands the bytes on). Until then fetches are kept as if
+    // ahead.
     struct Stretch {
         std::uint64_t start, end;
     };
-    void begin(const std::vector<Stretch>& disks);
+    void begin(const std::vector<Stretch>& disks, unsigned hashes);
     // Disk `index`'s bytes, cut at the end of the file.
     Fingerprint disk(std::size_t index);
     // The whole file's, as far as the reader reads a file (kReadLimit).
@@ -65,6 +66,7 @@ private:
 
     std::unique_ptr<ByteSource> source_;
     bool begun_ = false;
+    bool idle_ = false;  // begun with no hash wanted
     std::uint64_t digested_ = 0;  // bytes [0, digested_) are in the digests
     bool ended_ = false;          // a read of its own found the end of the file
     int readError_ = 0;

@@ -195,12 +195,20 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     reader.imageSize(size);
     const std::uint64_t readable = std::min<std::uint64_t>(size, kReadLimit);
     if (tap != nullptr) {
+        // A report shows every hash; a summary takes only what the DATs'
+        // files of the image's and its disks' sizes are matched by.
         std::vector<FingerprintTap::Stretch> disks;
+        unsigned hashes = options.summary ? 0 : kAllHashes;
+        if (options.summary && options.dats != nullptr) hashes |= options.dats->hashesFor(size);
         for (int index = 0; index < reader.diskCount(); ++index) {
             const auto offset = static_cast<std::uint64_t>(reader.diskOffsetOf(index));
             disks.push_back({offset, offset + reader.diskSizeOf(index)});
+            if (options.summary && options.dats != nullptr && reader.diskCount() > 1) {
+                const std::uint64_t end = std::min<std::uint64_t>(offset + reader.diskSizeOf(index), size);
+                hashes |= options.dats->hashesFor(end - std::min(offset, end));
+            }
         }
-        tap->begin(disks);
+        tap->begin(disks, hashes);
     }
 
     ImageHead image;
