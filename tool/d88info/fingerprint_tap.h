@@ -66,7 +66,7 @@ private:
 
     std::unique_ptr<ByteSource> source_;
     bool begun_ = false;
-    bool idle_ = false;  // begun with no hash wanted
+    bool idle_ = false;           // begun with no hash wanted
     std::uint64_t digested_ = 0;  // bytes [0, digested_) are in the digests
     bool ended_ = false;          // a read of its own found the end of the file
     int readError_ = 0;
