@@ -146,6 +146,7 @@ TEST(Collection, EachArchiveFormatIsRead) {
         {"set.tar.lz4", "pax", "lz4", ""},
         {"set.cpio", "cpio", "", ""},
         {"set.iso", "iso9660", "", ""},
+        {"set.rar", "rar", "", ""},
     };
     const testimage::ScratchDir cwd;
     const std::string alone = info(cwd, {(cwd.write("GAME.d88", game), "GAME.d88")}).out;

@@ -2,10 +2,46 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 namespace testarchive {
 
 namespace {
+
+// RAR 4, every member stored: no free program writes RAR, and its stored
+// form is a few fixed headers, each with the low half of its CRC32.
+testimage::Bytes storedRarOf(const std::vector<Member>& members) {
+    testimage::Bytes out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+    const auto le = [](testimage::Bytes& b, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    // A header from its type on; its CRC goes before it.
+    const auto block = [&](const testimage::Bytes& header) {
+        const auto crc = static_cast<std::uint32_t>(crc32(0, header.data(), static_cast<uInt>(header.size())));
+        le(out, crc & 0xFFFF, 2);
+        out.insert(out.end(), header.begin(), header.end());
+    };
+    block({0x73, 0x00, 0x00, 13, 0, 0, 0, 0, 0, 0, 0});  // the archive header
+    for (const Member& m : members) {
+        testimage::Bytes h = {0x74};
+        le(h, 0x8000, 2);                                          // a long block: data follows
+        le(h, static_cast<std::uint32_t>(32 + m.name.size()), 2);  // the header's size
+        le(h, static_cast<std::uint32_t>(m.data.size()), 4);       // packed
+        le(h, static_cast<std::uint32_t>(m.data.size()), 4);       // unpacked
+        h.push_back(3);                                            // written on Unix
+        le(h, static_cast<std::uint32_t>(crc32(0, m.data.data(), static_cast<uInt>(m.data.size()))), 4);
+        le(h, 0x5A210000, 4);  // 2025-01-01, as MS-DOS dates go
+        h.push_back(20);       // version 2.0 unpacks it
+        h.push_back(0x30);     // stored
+        le(h, static_cast<std::uint32_t>(m.name.size()), 2);
+        le(h, 0100644, 4);
+        h.insert(h.end(), m.name.begin(), m.name.end());
+        block(h);
+        out.insert(out.end(), m.data.begin(), m.data.end());
+    }
+    block({0x7B, 0x00, 0x40, 7, 0});  // the end of the archive
+    return out;
+}
 
 la_ssize_t append(archive*, void* data, const void* bytes, size_t count) {
     auto* out = static_cast<testimage::Bytes*>(data);
@@ -18,6 +54,7 @@ la_ssize_t append(archive*, void* data, const void* bytes, size_t count) {
 
 testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string& format, const std::string& filter,
                            const std::string& options, const char* passphrase) {
+    if (format == "rar") return storedRarOf(members);
     testimage::Bytes out;
     archive* a = archive_write_new();
     bool ok = archive_write_set_format_by_name(a, format.c_str()) == ARCHIVE_OK &&

@@ -16,7 +16,8 @@ struct Member {
     testimage::Bytes data;
 };
 
-// `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660"),
+// `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660";
+// "rar" is written here, every member stored),
 // `filter` too ("" for none, "gzip", "bzip2", "xz", "lzma", "zstd", "lz4"),
 // with writer `options` and a `passphrase` where one is given. Empty where
 // libarchive refuses.
