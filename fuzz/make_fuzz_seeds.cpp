@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: DIR/run holds the seed and
 // regression images as they are, DIR/reader the same behind the reader
-// target's parameter bytes.
+// target's parameter bytes, DIR/dat a DAT and a software list.
 #include <filesystem>
+#include <string>
 
 #include "fuzz/reader_parameters.h"
 #include "fuzz/seed_images.h"
@@ -12,6 +13,19 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir / "run");
     std::filesystem::create_directories(dir / "reader");
+    std::filesystem::create_directories(dir / "dat");
+    const std::string logiqx =
+        "<?xml version=\"1.0\"?>\n<datafile><header><name>Seed</name></header>\n<game name=\"G\"><rom "
+        "name=\"g.d88\" size=\"348848\" crc=\"91b95d80\" md5=\"973e18b0f75ee2da92b29727c88d6ed4\" "
+        "sha1=\"dfa6065f03002df622fc58ce82614725f61527a5\"/></game>\n<machine name=\"M\"><rom name=\"m.d88\" "
+        "size=\"0x10\" crc=\"zz\"/></machine></datafile>\n";
+    const std::string list =
+        "<softwarelists><softwarelist name=\"l\"><software name=\"s\"><part name=\"flop1\"><dataarea "
+        "name=\"flop\" size=\"348848\"><rom name=\"s.d88\" size=\"348848\" crc=\"282f0921\" "
+        "sha1=\"3c081b6473ebb67f2eb96a3f7ae5aa8a619766a3\"/></dataarea></part></software></softwarelist>"
+        "</softwarelists>\n";
+    testimage::writeFile(dir / "dat" / "logiqx.dat", testimage::Bytes(logiqx.begin(), logiqx.end()));
+    testimage::writeFile(dir / "dat" / "softwarelist.xml", testimage::Bytes(list.begin(), list.end()));
     auto images = seedImages();
     for (auto& regression : regressionImages()) images.push_back(std::move(regression));
     for (const auto& [name, image] : images) {

@@ -184,15 +184,23 @@ private:
 };
 
 bool DatCatalog::load(const char* path, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return load(file.get(), path, error);
+}
+
+bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& error) {
     const std::size_t romsBefore = roms_.size(), textsBefore = texts_.size();
     const auto undo = [&](const std::string& why) {
         roms_.resize(romsBefore);
         texts_.resize(textsBefore);
+        index();
         error = why;
         return false;
     };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
-    if (file == nullptr) return undo(std::strerror(errno));
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
     if (parser == nullptr) return undo(std::strerror(ENOMEM));
     try {
@@ -212,8 +220,8 @@ bool DatCatalog::load(const char* path, std::string& error) {
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
         for (;;) {
-            const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
-            if (std::ferror(file.get()) != 0) return undo(std::string("read error: ") + std::strerror(errno));
+            const std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+            if (std::ferror(stream) != 0) return undo(std::string("read error: ") + std::strerror(errno));
             fed += got;
             if (fed > kMaxBytes) return undo("refused: it is longer than 1 GiB");
             const bool last = got < piece.size();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // Adds the files of the DAT at `path`; false, with the reason in `error`,
     // where it cannot be read or is refused (then nothing of it is added).
     bool load(const char* path, std::string& error);
+    // The same for a stream opened for reading (which stays the caller's),
+    // named `name`.
+    bool load(std::FILE* stream, const std::string& name, std::string& error);
     bool empty() const { return roms_.empty(); }
     std::size_t size() const { return roms_.size(); }
 
