@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/e2e/tool_runner.h"
@@ -35,6 +36,8 @@ with open('set.dat', 'w') as f:
     f.write('<game name="Demo"><description>Demo</description><rom name="Demo.d88"%s/></game>\n' % hashes(demo))
     f.write('<machine name="Lone A"><rom name="a.d88"%s/></machine>\n' % hashes(lone, md5=False, sha1=False))
     f.write('<game name="Alt"><rom name="alt.d88"%s/></game>\n' % hashes(bytes(other), crc=False, sha1=False))
+    # Its CRC, another size: no match.
+    f.write('<game name="Longer"><rom name="b.d88" size="%d" crc="%08x"/></game>\n' % (len(lone) + 1, zlib.crc32(lone)))
     f.write('<game name="Nodump"><rom name="x.d88" size="348848" status="nodump"/></game>\n</datafile>\n')
 with open('list.xml', 'w') as f:
     f.write('<?xml version="1.0"?>\n<!DOCTYPE softwarelist SYSTEM "softwarelist.dtd">\n')
@@ -97,8 +100,18 @@ TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
         "it\n",
         datLines(run.out));
 
+    // The name an image is stored under is its file's, not its path's.
+    std::filesystem::create_directory(cwd.path() / "in");
+    cwd.write("in/Demo.d88", demo);
+    const testimage::ProcessResult inFolder =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--dat", "set.dat", "in/Demo.d88"}, cwd.path());
+    EXPECT_NE(std::string::npos, inFolder.out.find("dat: \"Demo.d88\" of Demo in Test set (by SHA-1)\n"))
+        << inFolder.out;
+
+    cwd.write("none.d88", testimage::buildImage({testimage::formattedDisk('N')}));
     const testimage::ProcessResult summary = testimage::runProcess(
-        D88INFO_BINARY, {"d88info", "--summary", "--dat", "set.dat", "--dat", "list.xml", "Demo.d88", "alt.d88"},
+        D88INFO_BINARY,
+        {"d88info", "--summary", "--dat", "set.dat", "--dat", "list.xml", "Demo.d88", "alt.d88", "none.d88"},
         cwd.path());
     ASSERT_EQ(0, summary.status) << summary.err;
     EXPECT_NE(std::string::npos,
@@ -107,6 +120,9 @@ TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
         << summary.out;
     EXPECT_NE(std::string::npos, summary.out.find("; matches Lone A (a.d88), demo (demo_0.d88), demo (demo_1.d88)\n"))
         << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("none.d88: 1 disk (-); no file of Disk A, B or C; content "))
+        << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("; no DAT entry\n")) << summary.out;
     EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry;")) << summary.out;
 }
 

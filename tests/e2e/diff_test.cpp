@@ -64,7 +64,7 @@ TEST(Diff, EachKindOfDifferenceAndTheReadingThatHoldsEachSector) {
     a.record(20, 7)->data[10] ^= 1;
     a.record(20, 7)->data[11] ^= 1;
     a.record(20, 7)->data[200] ^= 1;
-    b.record(22, 4)->status = 0xB0;  // and another in B
+    b.record(22, 4)->status = 0xE0;  // no address mark in B
     std::vector<testimage::Record>& t24 = b.track(24)->records;
     t24.erase(t24.begin());  // R 1 of track 24 only in A
     for (testimage::Record& rec : t24) rec.sectorCount = 15;
@@ -79,7 +79,7 @@ TEST(Diff, EachKindOfDifferenceAndTheReadingThatHoldsEachSector) {
         "disk 0 of A and disk 0 of B: 5 differences\n"
         "  track 20 (C 10, H 0, R 7, N 1): status 0xB0 and deleted-data byte 0x00 in A, 0x00 and 0x00 in B\n"
         "  track 20 (C 10, H 0, R 7, N 1): data differs in 3 bytes, the first at 10\n"
-        "  track 22 (C 11, H 0, R 4, N 1): status 0x00 and deleted-data byte 0x00 in A, 0xB0 and 0x00 in B\n"
+        "  track 22 (C 11, H 0, R 4, N 1): status 0x00 and deleted-data byte 0x00 in A, 0xE0 and 0x00 in B\n"
         "  track 24 (C 12, H 0, R 1, N 1): only in A\n"
         "  track 30: the records stand in another order\n"
         "  MUS100  1 of its 5 sectors differ; sound in A 4, in B 5, in either 5; track 20 (C 10, H 0, R 7): "

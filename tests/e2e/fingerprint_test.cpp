@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -130,4 +131,19 @@ TEST(Fingerprint, AnImageInAnArchiveHasTheFingerprintsOfTheFile) {
         return all;
     };
     EXPECT_EQ(fingerprintsOf("demo.d88"), fingerprintsOf("set.zip"));
+}
+
+TEST(Fingerprint, AFileLongerThanTheReaderReadsIsNotWhole) {
+    D88CUT_NEEDS_POSIX_SHELL();  // a sparse file: elsewhere it would take 2 GiB of disk
+    const testimage::ScratchDir cwd;
+    const std::filesystem::path image = cwd.write("long.d88", testimage::demoImage());
+    const std::uint64_t limit = std::uint64_t{2} << 30 | 65551;
+    std::filesystem::resize_file(image, limit + 100);
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--json", "long.d88"}, cwd.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_FALSE(report["fingerprint"]["whole"]);
+    EXPECT_EQ(limit, report["fingerprint"]["bytes"].get<std::uint64_t>());
+    EXPECT_TRUE(report["disks"][0]["fingerprint"]["whole"]);
 }

@@ -108,6 +108,40 @@ TEST(ReadOnce, NoByteOfAnImageIsReadTwiceByTheCheck) {
     tail.insert(tail.end(), 300, 0x41);
     expectEachByteReadOnce(tail, "a piece of a header after the last disk");
     expectEachByteReadOnce(Bytes(demo.begin(), demo.begin() + 500000), "a file cut in the middle of a disk");
+    // Records larger than a read window, on two disks: the fingerprints read
+    // the data no walk reads, and nothing the walks read.
+    testimage::Disk large;
+    for (int t = 0; t < 4; ++t) {
+        testimage::Track track;
+        track.index = t;
+        for (int r = 1; r <= 2; ++r) {
+            testimage::Record rec;
+            rec.c = static_cast<std::uint8_t>(t / 2);
+            rec.h = static_cast<std::uint8_t>(t % 2);
+            rec.r = static_cast<std::uint8_t>(r);
+            rec.sectorCount = 2;
+            rec.data = testimage::sectorPattern('L', t, r, 60000);
+            track.records.push_back(rec);
+        }
+        large.tracks.push_back(track);
+    }
+    expectEachByteReadOnce(testimage::buildImage({large, large}), "records larger than a read window");
+    // Bytes no track holds between two tracks, more than the reader reads
+    // ahead: the fingerprints read them, and not the track behind them, which
+    // a walk read.
+    Bytes gapped = testimage::buildDisk(testimage::demoDisk('A'));
+    const auto field = [&gapped](std::size_t at, std::uint32_t add) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t{gapped[at + static_cast<std::size_t>(i)]} << (8 * i);
+        if (v == 0) return;
+        v += add;
+        for (int i = 0; i < 4; ++i) gapped[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::size_t track1 = 688 + 16 * 272;
+    gapped.insert(gapped.begin() + static_cast<std::ptrdiff_t>(track1), 200000, 0x00);
+    field(0x1C, 200000);
+    for (std::size_t t = 1; t < 164; ++t) field(0x20 + 4 * t, 200000);
+    expectEachByteReadOnce(gapped, "bytes no track holds between two tracks");
     // A disk whose size field is 0 lists its header again: it is read once.
     testimage::Disk stuck = testimage::demoDisk('B');
     stuck.sizeField = 0;

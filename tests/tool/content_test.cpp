@@ -83,6 +83,17 @@ TEST(Content, TheSameSectorsInAnotherFileGiveTheSameContent) {
     }
 }
 
+// What the reader reads of a track that starts where another does is that
+// track's records: the same content as those records stored twice.
+TEST(Content, ATrackThatSharesItsStartCountsForBoth) {
+    Disk shared = smallDisk(), twice = smallDisk();
+    shared.trackOffsetFields[1] = 688;
+    twice.track(1)->records = twice.track(0)->records;
+    const auto sharedContent = contentOf(testimage::buildImage({shared}));
+    EXPECT_EQ(sharedContent, contentOf(testimage::buildImage({twice})));
+    EXPECT_NE(sharedContent, contentOf(testimage::buildImage({smallDisk()})));
+}
+
 TEST(Content, DataUnderAnotherIdIsNotedAndSectorsOfOneByteAreCounted) {
     Disk disk = smallDisk();
     disk.record(4, 9)->data = disk.record(1, 2)->data;  // a copy a dumper made

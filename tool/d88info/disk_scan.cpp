@@ -341,7 +341,7 @@ private:
         if (seen == KeyedTable::kNoValue) {
             if (seenData_.size() < kMaxDataDigests) {
                 try {
-                    seenData_.push_back(SeenData{rec.headerPosition, track, h, data.sha1});
+                    seenData_.push_back(SeenData{track, h, data.sha1});
                     if (!seenIndex_.put(key, seenData_.size() - 1)) seenData_.pop_back();
                 } catch (const std::bad_alloc&) {
                 }
@@ -350,8 +350,8 @@ private:
         }
         const SeenData& first = seenData_[static_cast<std::size_t>(seen)];
         const SectorHeader& f = first.header;
-        if (first.sha1 != data.sha1 || first.headerPosition == rec.headerPosition ||
-            (f.c == h.c && f.h == h.h && f.r == h.r && f.n == h.n)) {
+        // The same ID is a copy of its record, or the record itself walked again.
+        if (first.sha1 != data.sha1 || (f.c == h.c && f.h == h.h && f.r == h.r && f.n == h.n)) {
             return;
         }
         found(track, AnomalyKind::SameDataOtherId, [&] {
@@ -532,7 +532,6 @@ private:
     KeyedTable recordIndex_;             // by header position, into recordData_
     std::vector<RecordData> recordData_;
     struct SeenData {
-        std::uint64_t headerPosition;
         int track;
         SectorHeader header;
         std::array<std::uint8_t, 20> sha1;
