@@ -266,7 +266,6 @@ struct DiskPair {
     struct File {
         std::string name;
         std::vector<FileSector> sectors;
-        int length;
     };
     std::vector<File> files;
 };
@@ -299,7 +298,7 @@ DiskPair comparePair(D88Image& a, int ia, D88Image& b, int ib, const InfoOptions
         }
         CatalogueFile file;
         for (int i = 0; catalogueFile(kKnownDisks[pair.handledAs], i, file); ++i) {
-            pair.files.push_back({file.name, fileSectors(a, b, file, differing), file.entry.length});
+            pair.files.push_back({file.name, fileSectors(a, b, file, differing)});
         }
     }
     return pair;

@@ -50,6 +50,10 @@ std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
+std::string hexOf(const std::string& bytes) {
+    return hexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 std::string crcText(std::uint32_t crc) {
     const std::uint8_t bytes[] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
                                   static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};

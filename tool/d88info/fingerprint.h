@@ -57,6 +57,7 @@ private:
 
 // Lowercase hexadecimal, as DATs write digests.
 std::string hexOf(const std::uint8_t* bytes, std::size_t count);
+std::string hexOf(const std::string& bytes);
 template <std::size_t N>
 std::string hexOf(const std::array<std::uint8_t, N>& bytes) {
     return hexOf(bytes.data(), N);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tool/common/catalogue.h"
+#include "tool/d88info/fingerprint.h"
 #include "tool/d88info/text_forms.h"
 
 namespace {
@@ -27,17 +28,6 @@ json anomalies(const AnomalyTally& tally) {
 }
 
 json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 const char* stateName(FileFacts::State state) {
     switch (state) {
@@ -123,7 +113,7 @@ void JsonReport::beginDisk(const DiskHead& d) {
     out_.write(members(json{{"index", d.index}}) + "," + members(json{{"offset", d.offset}}) + ",");
     json head{{"size_field", d.sizeField},
               {"name", d.nameIsText ? json(d.nameText) : json(nullptr)},
-              {"name_bytes", hex(d.nameBytes)},
+              {"name_bytes", hexOf(d.nameBytes)},
               {"media_type", d.mediaType},
               {"media_name", mediaName(d.mediaType)},
               {"write_protected", d.writeProtect != 0}};

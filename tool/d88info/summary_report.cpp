@@ -118,8 +118,7 @@ std::string summaryText(const ImageSummary& image) {
     if (image.datsGiven) {
         std::string names;
         for (const std::string& name : image.matched) names += (names.empty() ? "" : ", ") + name;
-        text += image.matched.empty() ? std::string("; no DAT entry")
-                                      : "; matches " + (printableText(names) ? names : escapedBytes(names));
+        text += image.matched.empty() ? std::string("; no DAT entry") : "; matches " + shownText(names);
     }
     if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
     return text + "\n";

@@ -61,3 +61,5 @@ bool validUtf8(const std::string& bytes) {
 bool beyondAscii(const std::string& bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
+
+std::string shownText(const std::string& text) { return printableText(text) ? text : escapedBytes(text); }

@@ -14,6 +14,8 @@
 bool printableText(const std::string& utf8);
 // Valid UTF-8.
 bool validUtf8(const std::string& bytes);
+// `text` as it stands where it is printable text, else escaped (\xNN).
+std::string shownText(const std::string& text);
 // Whether any byte is outside ASCII.
 bool beyondAscii(const std::string& bytes);
 

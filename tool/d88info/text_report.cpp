@@ -84,21 +84,18 @@ void writeFingerprint(Console& out, const char* indent, const Fingerprint& f) {
               f.whole ? "" : " (only these: the reader reads no further)");
 }
 
-// A name from a DAT as it stands where it is printable text, else escaped.
-std::string shownName(const std::string& name) { return printableText(name) ? name : escapedBytes(name); }
-
 // Which entries of the DATs the bytes match, or that none does.
 void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Match>& matches,
               const std::vector<DatCatalog::Match>& sameSize, const std::string& nameHere) {
     for (const DatCatalog::Match& m : matches) {
-        out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownName(m.rom).c_str(), shownName(m.entry).c_str(),
-                  shownName(m.set).c_str(), m.by);
-        if (!nameHere.empty() && nameHere != m.rom) out.print(", stored here as \"%s\"", shownName(nameHere).c_str());
+        out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownText(m.rom).c_str(), shownText(m.entry).c_str(),
+                  shownText(m.set).c_str(), m.by);
+        if (!nameHere.empty() && nameHere != m.rom) out.print(", stored here as \"%s\"", shownText(nameHere).c_str());
         out.write("\n");
     }
     for (const DatCatalog::Match& m : sameSize) {
         out.print("%sdat: \"%s\" of %s in %s has this name and size but another %s: a bad or altered dump of it\n",
-                  indent, shownName(m.rom).c_str(), shownName(m.entry).c_str(), shownName(m.set).c_str(), m.by);
+                  indent, shownText(m.rom).c_str(), shownText(m.entry).c_str(), shownText(m.set).c_str(), m.by);
     }
     if (matches.empty() && sameSize.empty()) out.print("%sdat: no entry matches\n", indent);
 }
