@@ -40,25 +40,10 @@ std::string line(const nlohmann::json& f) {
            f["md5"].get<std::string>() + " " + f["sha1"].get<std::string>() + "\n";
 }
 
-// A disk of 4 tracks of two 16 KiB records: data that no read window holds.
+// A disk of 4 tracks of two 16 KiB records.
 testimage::Disk largeRecordDisk() {
-    testimage::Disk disk;
+    testimage::Disk disk = testimage::patternDisk('L', 4, 2, 16384);
     disk.name = "LARGE";
-    for (int t = 0; t < 4; ++t) {
-        testimage::Track track;
-        track.index = t;
-        for (int r = 1; r <= 2; ++r) {
-            testimage::Record rec;
-            rec.c = static_cast<std::uint8_t>(t / 2);
-            rec.h = static_cast<std::uint8_t>(t % 2);
-            rec.r = static_cast<std::uint8_t>(r);
-            rec.n = 7;
-            rec.sectorCount = 2;
-            rec.data = testimage::sectorPattern('L', t, r, 16384);
-            track.records.push_back(rec);
-        }
-        disk.tracks.push_back(track);
-    }
     return disk;
 }
 

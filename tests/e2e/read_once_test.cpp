@@ -110,21 +110,7 @@ TEST(ReadOnce, NoByteOfAnImageIsReadTwiceByTheCheck) {
     expectEachByteReadOnce(Bytes(demo.begin(), demo.begin() + 500000), "a file cut in the middle of a disk");
     // Records larger than a read window, on two disks: the fingerprints read
     // the data no walk reads, and nothing the walks read.
-    testimage::Disk large;
-    for (int t = 0; t < 4; ++t) {
-        testimage::Track track;
-        track.index = t;
-        for (int r = 1; r <= 2; ++r) {
-            testimage::Record rec;
-            rec.c = static_cast<std::uint8_t>(t / 2);
-            rec.h = static_cast<std::uint8_t>(t % 2);
-            rec.r = static_cast<std::uint8_t>(r);
-            rec.sectorCount = 2;
-            rec.data = testimage::sectorPattern('L', t, r, 60000);
-            track.records.push_back(rec);
-        }
-        large.tracks.push_back(track);
-    }
+    const testimage::Disk large = testimage::patternDisk('L', 4, 2, 60000);
     expectEachByteReadOnce(testimage::buildImage({large, large}), "records larger than a read window");
     // Bytes no track holds between two tracks, more than the reader reads
     // ahead: the fingerprints read them, and not the track behind them, which

@@ -96,22 +96,33 @@ Bytes sectorPattern(char letter, int track, int r, int size) {
     return data;
 }
 
-Disk formattedDisk(char letter, int cylinders) {
+Disk patternDisk(char letter, int tracks, int records, int recordBytes) {
+    std::uint8_t n = 1;
+    for (std::uint8_t code = 0; code <= 7; ++code) {
+        if (128 << code == recordBytes) n = code;
+    }
     Disk disk;
-    disk.name = std::string("DEMO DISK ") + letter;
-    for (int t = 0; t < 2 * cylinders; ++t) {
+    for (int t = 0; t < tracks; ++t) {
         Track track;
         track.index = t;
-        for (int r = 1; r <= 16; ++r) {
+        for (int r = 1; r <= records; ++r) {
             Record rec;
             rec.c = static_cast<std::uint8_t>(t / 2);
             rec.h = static_cast<std::uint8_t>(t % 2);
             rec.r = static_cast<std::uint8_t>(r);
-            rec.data = sectorPattern(letter, t, r);
+            rec.n = n;
+            rec.sectorCount = static_cast<std::uint16_t>(records);
+            rec.data = sectorPattern(letter, t, r, recordBytes);
             track.records.push_back(rec);
         }
         disk.tracks.push_back(track);
     }
+    return disk;
+}
+
+Disk formattedDisk(char letter, int cylinders) {
+    Disk disk = patternDisk(letter, 2 * cylinders, 16, 256);
+    disk.name = std::string("DEMO DISK ") + letter;
     return disk;
 }
 

@@ -58,6 +58,11 @@ Bytes buildImage(const std::vector<Disk>& disks, Layout* layout = nullptr);
 // number, so a cut file can be checked by eye and every group names its place.
 Bytes sectorPattern(char letter, int track, int r, int size = 256);
 
+// A disk with no name of tracks 0 to `tracks` - 1 (cylinder t / 2, head
+// t % 2), each of records 1 to `records` of `recordBytes` in order, filled with
+// sectorPattern; N is the size code of `recordBytes`, or 1 where none fits.
+Disk patternDisk(char letter, int tracks, int records, int recordBytes);
+
 // A formatted 2D disk: tracks 0 to 2 * cylinders - 1, records 1 to 16 of 256
 // bytes in order, each filled with sectorPattern.
 Disk formattedDisk(char letter, int cylinders = 40);
