@@ -12,24 +12,17 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 [ -f "$prefix/lib/libarchive.a" ] && [ -f "$prefix/lib/libnettle.a" ] && [ -f "$prefix/lib/libexpat.a" ] && exit 0
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/debian_sources.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-packages=(
-  "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216"
-  "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
-  "bzip2 1.0.8-5 ed9c40f4de3f9e064535e15eac1c61a0f606763db98f4579dbc04067b94a8944"
-  "nettle 3.8.1-2 a437e204da67612efb656cab354835f358b44c077c5c0a46d6e8c30b5c0bddff"
+unpack_pinned_sources \
+  "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216" \
+  "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35" \
+  "bzip2 1.0.8-5 ed9c40f4de3f9e064535e15eac1c61a0f606763db98f4579dbc04067b94a8944" \
+  "nettle 3.8.1-2 a437e204da67612efb656cab354835f358b44c077c5c0a46d6e8c30b5c0bddff" \
   "expat 2.5.0-1+deb12u2 6fc87dbd01f49999ed368cfb37c08d35e41348dda2281d60642f3aa14cb77e32"
-)
-for entry in "${packages[@]}"; do
-  read -r name version sum <<<"$entry"
-  apt-get source --download-only "$name=$version" >/dev/null
-  dsc=${name}_${version}.dsc
-  echo "$sum  $dsc" | sha256sum -c --quiet -
-  dpkg-source -x "$dsc" "$name" >/dev/null
-done
 
 cc=x86_64-w64-mingw32-gcc-posix
 toolchain=$here/mingw-w64-x86_64.cmake
@@ -63,20 +56,6 @@ cmake -S libarchive -B archive-build "${common[@]}" -DCMAKE_PREFIX_PATH="$prefix
 cmake --build archive-build -j 8 --target archive_static >/dev/null 2>&1
 cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
 cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
-# libnettle alone (MD5 and SHA-1): no public-key part, so no GMP; portable C.
-(cd nettle && ./configure --host=x86_64-w64-mingw32 CC=$cc --disable-assembler --disable-shared \
-   --disable-documentation --disable-openssl --disable-public-key >/dev/null 2>&1 \
- && make -j 8 libnettle.a >/dev/null 2>&1)
-mkdir -p "$prefix/include/nettle"
-cp nettle/libnettle.a "$prefix/lib/"
-cp nettle/*.h "$prefix/include/nettle/"
-# libexpat alone, through expat's own CMake build.
-cmake -S expat/expat -B expat-build "${common[@]}" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
-  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null 2>&1
-# Debian's security fixes test XML_DTD == 1, as its own (autotools) build
-# defines it; expat's CMake build defines it empty.
-sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' expat-build/expat_config.h
-cmake --build expat-build -j 8 >/dev/null 2>&1
-cp "$(find expat-build -name 'libexpat*.a' | head -1)" "$prefix/lib/libexpat.a"
-cp expat/expat/lib/expat.h expat/expat/lib/expat_external.h "$prefix/include/"
+build_nettle "$prefix" "" "" --host=x86_64-w64-mingw32 CC=$cc
+build_expat "$prefix" cmake "${common[@]}"
 echo "windows_archive_libraries: libarchive, liblzma, libbz2, libnettle and libexpat for MinGW-w64 in $prefix"
