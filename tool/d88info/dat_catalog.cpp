@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,22 +14,28 @@
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hex digit, or -1: a DAT of millions of digests is read
+// at the speed of its parse.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+    std::array<signed char, 256> digits{};
+    for (int c = 0; c < 256; ++c) {
+        digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                              : -1);
+    }
+    return digits;
+}();
 
-// `text` as exactly `count` bytes of hex; false for anything else.
 bool hexBytes(const char* text, std::uint8_t* out, std::size_t count) {
-    if (std::strlen(text) != 2 * count) return false;
     for (std::size_t i = 0; i < count; ++i) {
-        const int high = hexDigit(text[2 * i]), low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
+        const int high = kHexDigits[static_cast<unsigned char>(text[2 * i])];
+        if (high < 0) return false;  // a short text ends here, at its zero byte
+        const int low = kHexDigits[static_cast<unsigned char>(text[2 * i + 1])];
+        if (low < 0) return false;
         out[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    return true;
+    return text[2 * count] == '\0';
 }
 
 const char* attribute(const XML_Char** attributes, const char* name) {
@@ -265,35 +272,66 @@ int compareBytes(std::pair<const std::uint8_t*, std::size_t> a, std::pair<const 
 
 const char* byName(const DatCatalog::Rom& r) { return r.hasSha1 ? "SHA-1" : r.hasMd5 ? "MD5" : "CRC32"; }
 
+// The first eight bytes of `bytes` (zeros past its end) as a number that
+// orders as the bytes do.
+std::uint64_t leadOf(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t lead = 0;
+    for (std::size_t i = 0; i < 8; ++i) lead = lead << 8 | (i < count ? bytes[i] : 0);
+    return lead;
+}
+
 }  // namespace
 
+// Each list is sorted on keys laid out side by side, whose lead bytes settle
+// nearly every comparison, rather than through the scattered texts and hashes:
+// a DAT of half a million files is indexed in a fraction of its parse.
 void DatCatalog::index() {
+    struct Key {
+        std::uint64_t size, lead;
+        std::uint32_t rom;
+    };
+    std::vector<Key> keys;
+    keys.reserve(roms_.size());
+    // On equal keys the whole hash, or name, decides; then the order of the DATs.
+    const auto sortBy = [&](auto leadBytes, auto compare) {
+        keys.clear();
+        for (std::size_t i = 0; i < roms_.size(); ++i) {
+            std::uint8_t crc[4];
+            const auto bytes = leadBytes(roms_[i], crc);
+            keys.push_back({roms_[i].size, leadOf(bytes.first, bytes.second), static_cast<std::uint32_t>(i)});
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.size != b.size) return a.size < b.size;
+            if (a.lead != b.lead) return a.lead < b.lead;
+            const int order = compare(roms_[a.rom], roms_[b.rom]);
+            return order != 0 ? order < 0 : a.rom < b.rom;
+        });
+    };
+    sortBy([](const Rom& r, std::uint8_t(&crc)[4]) { return strongest(r, crc); },
+           [](const Rom& a, const Rom& b) {
+               std::uint8_t ca[4], cb[4];
+               return compareBytes(strongest(a, ca), strongest(b, cb));
+           });
     bySha1_.clear();
     byMd5_.clear();
     byCrc_.clear();
-    byName_.clear();
-    for (std::size_t i = 0; i < roms_.size(); ++i) {
-        const Rom& r = roms_[i];
-        (r.hasSha1 ? bySha1_ : r.hasMd5 ? byMd5_ : byCrc_).push_back(static_cast<std::uint32_t>(i));
-        byName_.push_back(static_cast<std::uint32_t>(i));
+    for (const Key& k : keys) {
+        const Rom& r = roms_[k.rom];
+        (r.hasSha1 ? bySha1_ : r.hasMd5 ? byMd5_ : byCrc_).push_back(k.rom);
     }
-    const auto byHash = [this](std::uint32_t a, std::uint32_t b) {
-        const Rom &ra = roms_[a], &rb = roms_[b];
-        if (ra.size != rb.size) return ra.size < rb.size;
-        std::uint8_t ca[4], cb[4];
-        const int order = compareBytes(strongest(ra, ca), strongest(rb, cb));
-        return order != 0 ? order < 0 : a < b;
-    };
-    for (auto* list : {&bySha1_, &byMd5_, &byCrc_}) std::sort(list->begin(), list->end(), byHash);
-    std::sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const Rom &ra = roms_[a], &rb = roms_[b];
-        if (ra.size != rb.size) return ra.size < rb.size;
-        const int order = std::strcmp(texts_.c_str() + ra.name, texts_.c_str() + rb.name);
-        return order != 0 ? order < 0 : a < b;
-    });
+    const char* texts = texts_.c_str();
+    sortBy(
+        [texts](const Rom& r, std::uint8_t(&)[4]) {
+            const char* name = texts + r.name;
+            return std::make_pair(reinterpret_cast<const std::uint8_t*>(name), std::strlen(name));
+        },
+        [texts](const Rom& a, const Rom& b) { return std::strcmp(texts + a.name, texts + b.name); });
+    byName_.clear();
+    byName_.reserve(keys.size());
     hashesBySize_.clear();
-    for (const std::uint32_t i : byName_) {
-        const Rom& r = roms_[i];
+    for (const Key& k : keys) {
+        const Rom& r = roms_[k.rom];
+        byName_.push_back(k.rom);
         if (hashesBySize_.empty() || hashesBySize_.back().first != r.size) hashesBySize_.push_back({r.size, 0});
         hashesBySize_.back().second |= r.hasSha1 ? kSha1 : r.hasMd5 ? kMd5 : kCrc32;
     }

@@ -1,0 +1,58 @@
+// The DAT catalogue's indexes where keys agree in their first bytes: names
+// and digests that share a long prefix still find exactly their entries, in
+// the order of the DAT.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool/d88info/dat_catalog.h"
+
+namespace {
+
+std::vector<std::string> entries(const std::vector<DatCatalog::Match>& matches) {
+    std::vector<std::string> out;
+    for (const DatCatalog::Match& m : matches) out.push_back(m.entry + "/" + m.rom + "/" + m.by);
+    return out;
+}
+
+}  // namespace
+
+TEST(DatIndex, KeysSharingTheirLeadBytesAreTold) {
+    // Listed so that the order of the DAT is the reverse of the names' and
+    // the digests': sorting on the lead bytes alone would lose them.
+    // Every digest shares its first eight bytes; the entries' own come after.
+    const auto rom = [](const char* game, const char* name, const char* tail) {
+        return std::string("<game name='") + game + "'><rom name='" + name + "' size='100' sha1='0123456789abcdef" +
+               tail + std::string(24 - std::string(tail).size(), '0') + "'/></game>";
+    };
+    const std::string xml = "<datafile><header><name>S</name></header>" + rom("G4", "Xanadu (Disk 2).d88", "ff") +
+                            rom("G3", "Xanadu (Disk 1).d88", "") + rom("G2", "Xanadu (Disk 1).d88", "01") +
+                            rom("G1", "Xanadu (Disk 1).d88", "") + "</datafile>";
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(nullptr, stream);
+    std::fputs(xml.c_str(), stream);
+    std::rewind(stream);
+    DatCatalog catalog;
+    std::string error;
+    ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
+    std::fclose(stream);
+
+    Fingerprint f;
+    f.hashes = kSha1;
+    f.taken = f.whole = true;
+    f.size = 100;
+    const std::uint8_t sha1[20] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+    std::copy(std::begin(sha1), std::end(sha1), f.sha1.begin());
+    std::vector<DatCatalog::Match> matches, sameSize;
+    catalog.match(f, "Xanadu (Disk 1).d88", matches, sameSize);
+    EXPECT_EQ((std::vector<std::string>{"G3/Xanadu (Disk 1).d88/SHA-1", "G1/Xanadu (Disk 1).d88/SHA-1"}),
+              entries(matches));
+    EXPECT_EQ((std::vector<std::string>{"G2/Xanadu (Disk 1).d88/SHA-1"}), entries(sameSize));
+
+    matches.clear();
+    sameSize.clear();
+    catalog.match(f, "Xanadu (Disk 2).d88", matches, sameSize);
+    EXPECT_EQ((std::vector<std::string>{"G4/Xanadu (Disk 2).d88/SHA-1"}), entries(sameSize));
+}
