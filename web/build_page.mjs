@@ -28,4 +28,4 @@ const page = read(join(here, "index.html"))
   .replace("/*STYLE*/", () => read(join(here, "style.css")))
   .replace("<!--SCRIPTS-->", () => scripts.join("\n"));
 writeFileSync(output, page);
-console.log(`wrote ${output}: ${page.length} bytes`);
+console.log(`wrote ${output}: ${Buffer.byteLength(page)} bytes`);

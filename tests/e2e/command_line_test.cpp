@@ -139,7 +139,24 @@ TEST(CommandLine, SecondImageInPlaceOfALetterIsAUsageError) {
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     const testimage::ScratchDir cwd;
-    expectRun(runTool({"d88cut", "--help"}, cwd), 0, usageLine("d88cut"), "", {});
+    expectRun(runTool({"d88cut", "--help"}, cwd), 0,
+              usageLine("d88cut") +
+                  "Cuts the files of Disk A, B and C out of a D88 image into the current directory;\n"
+                  "the image is only read.\n"
+                  "\n"
+                  "  d88file   the image: one file of one or more whole disks\n"
+                  "  DiskNo.   a, b or c: every disk of the image is cut as Disk A, B or C,\n"
+                  "            whatever its boot sector sums to. Without it each disk is\n"
+                  "            recognised by the sum of its boot sector, and a disk that is\n"
+                  "            none of the three gives nothing.\n"
+                  "\n"
+                  "The messages are Shift_JIS (code page 932) bytes; a UTF-8 terminal shows them\n"
+                  "with:\n"
+                  "  d88cut IMAGE 2>&1 | iconv -f CP932\n"
+                  "\n"
+                  "More: man d88cut. d88info IMAGE checks an image and tells which files d88cut\n"
+                  "would write whole.\n",
+              "", {});
     expectRun(runTool({"d88cut", "--version"}, cwd), 0, std::string("d88cut ") + D88CUT_VERSION + "\n", "", {});
     // Anything else that looks like an option names an image.
     expectRun(runTool({"d88cut", "./--help"}, cwd), 1, "",

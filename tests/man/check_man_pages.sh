@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the manual pages as built:
-#   check_man_pages.sh lint PAGE...         mandoc finds nothing to warn about
+#   check_man_pages.sh lint PAGE...         mandoc and groff (at 80 columns) find nothing to warn about
 #   check_man_pages.sh options D88INFO PAGE every option d88info --help names is in PAGE
 # Exits 77 (skipped) when the tool it needs is missing.
 set -euo pipefail
@@ -9,6 +9,13 @@ case "$1" in
     shift
     if ! command -v mandoc >/dev/null; then echo "mandoc is not installed (Debian package mandoc)"; exit 77; fi
     mandoc -Tlint -Wwarning "$@"
+    # As man shows it at MANWIDTH=80 (a line of 78 columns): groff warns of a
+    # table wider than that, and any warning fails.
+    if ! command -v groff >/dev/null; then echo "groff is not installed (Debian package groff-base)"; exit 77; fi
+    for page in "$@"; do
+      warnings=$(groff -t -man -Tutf8 -ww -z -rLL=78n "$page" 2>&1)
+      if [ -n "$warnings" ]; then echo "$page at 80 columns: $warnings"; exit 1; fi
+    done
     ;;
   options)
     d88info=$2 page=$3

@@ -15,6 +15,23 @@ inline constexpr char kOpenFailureMessage[] =
 inline constexpr char kRecognisedFormat[] = "Disk %c \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x2e\x0a";
 
 inline constexpr char kUsageFormat[] = "Usage: %s [d88file] (DiskNo.)\n";
+// What --help prints after the usage line.
+inline constexpr char kHelpText[] =
+    "Cuts the files of Disk A, B and C out of a D88 image into the current directory;\n"
+    "the image is only read.\n"
+    "\n"
+    "  d88file   the image: one file of one or more whole disks\n"
+    "  DiskNo.   a, b or c: every disk of the image is cut as Disk A, B or C,\n"
+    "            whatever its boot sector sums to. Without it each disk is\n"
+    "            recognised by the sum of its boot sector, and a disk that is\n"
+    "            none of the three gives nothing.\n"
+    "\n"
+    "The messages are Shift_JIS (code page 932) bytes; a UTF-8 terminal shows them\n"
+    "with:\n"
+    "  d88cut IMAGE 2>&1 | iconv -f CP932\n"
+    "\n"
+    "More: man d88cut. d88info IMAGE checks an image and tells which files d88cut\n"
+    "would write whole.\n";
 inline constexpr char kCuttingFormat[] = "cutting ... %s\n";
 
 // The tool's own name, for messages that have no invocation name to show.

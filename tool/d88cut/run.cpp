@@ -43,6 +43,7 @@ int answer(int argc, char** argv, bool version) {
         console.print("d88cut %s\n", D88CUT_VERSION);
     } else {
         console.print(kUsageFormat, invocationName(argc, argv));
+        console.print("%s", kHelpText);
     }
     if (const int error = console.finish(); error != 0) return outputFailed(console, error);
     return 0;
