@@ -201,7 +201,9 @@ TEST(CommandLine, ImageNameInAnyScriptReachesTheFile) {
 
 TEST(CommandLine, FileWithNoDiskSaysSoAndEndsWell) {
     // Callers rely on status 0 and an empty standard output here.
-    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{687}}) {
+    // Past 688 bytes: a first size field and every track offset beyond the
+    // file, as in a PNG or a text.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{687}, std::size_t{3000}}) {
         SCOPED_TRACE(size);
         const ToolRun run = runOnImage(testimage::Bytes(size, 0x41));
         expectRun(run, 0, "", "d88cut: " + shown(run.image) + ": no D88 disk in it; nothing written\n", {});

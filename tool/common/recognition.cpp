@@ -3,7 +3,20 @@
 #include <cstring>
 
 #include "d88/d88_image.h"
+#include "d88/d88_layout.h"
 #include "tool/common/catalogue.h"
+
+bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize) {
+    if (fileSize < static_cast<std::uint64_t>(DiskHeader::kSize)) return true;
+    if (firstHeader == nullptr) return false;
+    const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
+    if (sizeField != 0 && sizeField <= fileSize) return false;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::uint32_t offset = DiskHeader::trackOffset(firstHeader, track);
+        if (offset >= 0x20 && offset < fileSize) return false;
+    }
+    return true;
+}
 
 int bootChecksum(const std::uint8_t* bytes) {
     unsigned sum = 0;

@@ -10,6 +10,12 @@ constexpr int kNotHandled = -1;
 
 class D88Image;
 
+// A file that is no D88 image at all (a PNG, a text, an archive): shorter than
+// one disk header, or its first disk's size field is 0 or beyond the file and
+// no track offset lies inside the file. `firstHeader`: disk 0's, or nullptr
+// where the directory lists none.
+bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize);
+
 // Sum of the first 256 bytes, each unsigned, modulo 65536.
 int bootChecksum(const std::uint8_t* bytes);
 

@@ -58,6 +58,12 @@ bool namesAFile(const char* argument) {
     return status.exists && !status.file.directory;
 }
 
+// The image is no D88 image at all, as far as the reader can tell its length.
+bool notD88(D88Image& image) {
+    std::uint64_t size = 0;
+    return image.imageSize(size) && notD88Image(image.diskHeaderOf(0), size);
+}
+
 // Runs the disk's catalogue; false when an output could not be written.
 bool cutCatalogue(CutRun& run, const DiskCatalogue& disk) {
     bool allWritten = true;
@@ -135,7 +141,7 @@ int run(int argc, char** argv, D88Image& image, std::uint8_t* buffer, const Outp
         if (!cutCatalogue(cut, kKnownDisks[disk])) allWritten = false;
     }
     // A read error already says why a disk may not have been recognised.
-    if (diskCount == 0) {
+    if (diskCount == 0 || (handled == 0 && !cut.readErrors.reported() && notD88(image))) {
         console.warn(shownPath.c_str(), "no D88 disk in it; nothing written");
     } else if (handled == 0 && !cut.readErrors.reported()) {
         reportNothingRecognised(console, shownPath.c_str(), sums, diskCount);

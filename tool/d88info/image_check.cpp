@@ -91,13 +91,8 @@ void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, std::uint
         return;
     }
     if (firstHeader == nullptr) return;
-    const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
-    bool trackInside = false;
-    for (int track = 0; track < kTrackCount; ++track) {
-        const std::uint32_t offset = DiskHeader::trackOffset(firstHeader, track);
-        if (offset != 0 && offset >= 0x20 && offset < size) trackInside = true;
-    }
-    if ((sizeField == 0 || sizeField > size) && !trackInside) {
+    if (notD88Image(firstHeader, size)) {
+        const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
         found.add(AnomalyKind::NotD88,
                   format("size field %" PRIu32 " is %s the %" PRIu64 "-byte file and no track offset lies inside it",
                          sizeField, sizeField == 0 ? "0 in" : "beyond the end of", size));
