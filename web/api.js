@@ -27,7 +27,15 @@
   const work = "/work/out";
   let module = null;
 
-  const ready = createD88cutModule({ print: () => {}, printErr: () => {} }).then((m) => {
+  // The module's WebAssembly, as the page build put it beside the module.
+  function wasmBinary() {
+    const text = atob(globalThis.d88cutWasmBase64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  const ready = createD88cutModule({ print: () => {}, printErr: () => {}, wasmBinary: wasmBinary() }).then((m) => {
     module = m;
     m.FS.mkdir("/work");
     m.FS.mkdir(work);

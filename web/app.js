@@ -29,13 +29,34 @@
   // Lets the browser draw (the progress bar) before work that holds the page.
   const paint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
-  function download(name, bytes, type = "application/octet-stream") {
+  // Downloads go one at a time, a little apart: a browser drops some of
+  // many that start at once (Chromium delivered 13 of 28 fast clicks).
+  const waiting = [];
+  let downloading = false;
+  const downloadGap = 700;
+  function save({ name, bytes, type }) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     const link = el("a", { href: url, download: name });
     document.body.append(link);
     link.click();
     link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  function showWaiting() {
+    const label = $("#downloads");
+    if (label) label.textContent = waiting.length > 0 ? t().queued(waiting.length) : "";
+  }
+  async function download(name, bytes, type = "application/octet-stream") {
+    waiting.push({ name, bytes, type });
+    showWaiting();
+    if (downloading) return;
+    downloading = true;
+    while (waiting.length > 0) {
+      save(waiting.shift());
+      showWaiting();
+      await new Promise((resolve) => setTimeout(resolve, downloadGap));
+    }
+    downloading = false;
   }
 
   function setProgress(done, total) {
@@ -63,11 +84,38 @@
     return el("ul", { class: "anomalies" }, ...list.map((a) => {
       const shown = a.particulars.slice();
       const more = a.count - shown.length;
-      return el("li", { class: a.class },
+      const named = t().kinds && t().kinds[a.kind] ? " " + t().kinds[a.kind] : "";
+      return el("li", { class: a.class, "data-kind": a.kind },
         el("span", { class: "badge" }, a.class === "damage" ? t().damage : t().note), " ",
-        el("code", {}, a.kind), ": ", shown.join("; "), more > 0 ? "; " + t().more(more) : "");
+        el("code", {}, a.kind), named, ": ", shown.join("; "), more > 0 ? "; " + t().more(more) : "");
     }));
   }
+
+  // What a disk comes to under d88info --check's rule, in plain words.
+  function diskVerdict(disk) {
+    const damage = (disk.anomalies || []).some((a) => a.class === "damage");
+    const letter = disk.handled_as;
+    if (disk.read_failed) return { state: "unreadable", text: t().readError };
+    if (!letter) return { state: "passed-over", text: t().diskPassedOver + (damage ? t().diskPassedOverDamage : "") };
+    const n = disk.files.length;
+    const whole = disk.files.filter((f) => f.state === "whole").length;
+    if (whole < n) return { state: "damaged", text: t().diskPart(letter, whole, n) + (damage ? t().diskDamageFiles : "") };
+    if (damage) return { state: "damaged", text: t().diskWhole(letter, n) + t().diskDamageNoFile };
+    return { state: "sound", text: t().diskWhole(letter, n) };
+  }
+
+  const isNotD88 = (report) => report.anomalies.some((a) => a.kind === "not-d88");
+
+  // The image's verdict: the JSON's `damaged` is what --check judges.
+  function imageVerdict(report) {
+    if (report.read_error) return { state: "unreadable", text: t().imageUnread };
+    if (isNotD88(report)) return { state: "not-d88", text: t().notD88 };
+    if (report.damaged) return { state: "damaged", text: t().imageDamaged };
+    const cut = report.disks.filter((d) => d.handled_as);
+    if (cut.length === 0) return { state: "nothing", text: t().imageNothing };
+    return { state: "sound", text: t().imageSound(cut.reduce((sum, d) => sum + d.files.length, 0)) };
+  }
+  const verdictClass = (state) => "verdict " + (state === "sound" || state === "nothing" ? "sound" : "damage");
 
   function renderFiles(files) {
     if (!files || files.length === 0) return null;
@@ -84,13 +132,16 @@
     const section = el("section", { class: "disk", "aria-label": t().disk(disk.index) });
     const name = disk.name !== null ? disk.name : disk.name_bytes ? "\u00ab" + disk.name_bytes + "\u00bb" : t().noName;
     const what = disk.recognised_as ? t().recognised(disk.recognised_as) : t().notRecognised(disk.boot_sum);
-    section.append(
+    const verdict = diskVerdict(disk);
+    section.dataset.verdict = verdict.state;
+    const parts = [
       el("h4", {}, t().disk(disk.index) + ": " + (name || t().noName)),
+      el("p", { class: verdictClass(verdict.state) + " disk-verdict" }, verdict.text),
       el("p", {}, what, disk.handled_by_letter && disk.handled_as ? " \u2014 " + t().forced(disk.handled_as) : "", " \u2014 ",
         disk.media_name, ", ", t().tracks(disk.tracks_present, disk.records)),
       renderAnomalies(disk.anomalies),
-      renderFiles(disk.files));
-    if (disk.read_failed) section.append(el("p", { class: "damage" }, t().readError));
+      renderFiles(disk.files)];
+    section.append(...parts.filter((part) => part !== null));
     return section;
   }
 
@@ -100,16 +151,18 @@
     const messages = shiftJis.decode(c.stderr);
     const links = c.files.map((f) => el("li", {},
       el("button", { type: "button", onclick: () => download(f.name, f.bytes) }, f.name), " ", t().bytes(f.bytes.length)));
+    const names = c.files.map((f) => f.name);
+    // The summary comes first and takes the focus once the cut is done.
     return el("div", { class: "cut" },
-      el("h4", {}, t().console), el("pre", {}, shiftJis.decode(c.stdout)),
-      messages !== "" ? el("h4", {}, t().messages) : null, messages !== "" ? el("pre", { class: "messages" }, messages) : null,
-      el("p", {}, c.files.length > 0 ? t().written(c.files.length) : t().noneWritten),
-      c.files.length > 0 ? el("ul", { class: "outputs" }, ...links) : null,
+      el("p", { class: "cut-summary", tabindex: "-1" }, c.files.length > 0 ? t().cutDone(names.length, names) : t().cutNone),
       c.files.length > 0 ? el("button", { type: "button", class: "zip", onclick: () => {
         const members = {};
         for (const f of c.files) members[f.name] = f.bytes;
         download(image.file.name.replace(/\.[^.]*$/, "") + "-files.zip", fflate.zipSync(members, { level: 6 }), "application/zip");
-      } }, t().zip) : null);
+      } }, t().zipFirst) : null,
+      c.files.length > 0 ? el("ul", { class: "outputs" }, ...links) : null,
+      el("h4", {}, t().console), el("pre", {}, shiftJis.decode(c.stdout)),
+      messages !== "" ? el("h4", {}, t().messages) : null, messages !== "" ? el("pre", { class: "messages" }, messages) : null);
   }
 
   function renderImage(image, index) {
@@ -117,6 +170,16 @@
     card.append(el("h3", {}, image.file.name, " ", el("small", {}, t().bytes(image.file.size))));
     if (image.error) {
       card.append(el("p", { class: "error", role: "alert" }, image.error));
+      return card;
+    }
+    const report = image.report;
+    const verdict = imageVerdict(report);
+    card.dataset.verdict = verdict.state;
+    const reportButton = el("button", { type: "button", onclick: () => download(image.file.name + ".jsonl", new TextEncoder().encode(image.line), "application/jsonl") }, t().report);
+    if (verdict.state === "not-d88") {
+      // Nothing here is a disk: no letter and no Cut, only what was found.
+      card.append(el("p", { class: verdictClass(verdict.state) }, verdict.text),
+        renderAnomalies(report.anomalies.filter((a) => a.kind === "not-d88")) || "", el("div", { class: "controls" }, reportButton));
       return card;
     }
     const select = el("select", { id: "letter-" + index, onchange: async (e) => {
@@ -141,19 +204,26 @@
         }
         setProgress(1, 1);
         render();
-        const again = document.getElementById("cut-" + index);
-        if (again) again.focus();
+        // The result is where the eye goes next: in view, with the focus,
+        // and said on the status line for screen readers.
+        const summary = document.querySelector("#image-" + index + " .cut-summary");
+        if (summary) {
+          summary.focus();
+          summary.scrollIntoView({ block: "center" });
+          $("#progress-label").textContent = summary.textContent;
+        } else {
+          const again = document.getElementById("cut-" + index);
+          if (again) again.focus();
+        }
       } }, t().cut),
-      el("button", { type: "button", onclick: () => download(image.file.name + ".jsonl", new TextEncoder().encode(image.line), "application/jsonl") }, t().report)));
-    const report = image.report;
-    if (image.file.size > readLimit()) card.append(el("p", { class: "error" }, t().tooLarge));
-    const notD88 = report.anomalies.some((a) => a.kind === "not-d88");
-    card.append(el("p", { class: report.damaged ? "verdict damage" : "verdict sound" },
-      notD88 ? t().notD88 : report.damaged ? t().damaged : t().sound, " ", t().disks(report.disks.length)));
-    if (report.read_error) card.append(el("p", { class: "error", role: "alert" }, t().readError));
-    card.append(renderAnomalies(report.anomalies) || "", ...report.disks.map(renderDisk));
+      reportButton));
     const cut = renderCut(image);
     if (cut) card.append(cut);
+    if (image.file.size > readLimit()) card.append(el("p", { class: "error" }, t().tooLarge));
+    card.append(el("p", { class: verdictClass(verdict.state) }, verdict.text, " (", t().disks(report.disks.length), ")"),
+      el("p", { class: "rule" }, t().checkRule));
+    if (report.read_error) card.append(el("p", { class: "error", role: "alert" }, t().readError));
+    card.append(renderAnomalies(report.anomalies) || "", ...report.disks.map(renderDisk));
     return card;
   }
 

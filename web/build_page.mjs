@@ -15,15 +15,25 @@ if (!moduleJs || !modules || !output) {
   process.exit(2);
 }
 const read = (path) => readFileSync(path, "utf8");
+// The module would fetch its own embedded data: URL first, which the page's
+// Content-Security-Policy refuses with an error in the console before the
+// module falls back. The WebAssembly is taken out of it and handed to the
+// module as bytes (api.js), so nothing is fetched at all.
+const embedded = /wasmBinaryFile\s*=\s*"data:application\/octet-stream;base64,([A-Za-z0-9+/=]*)"/;
+function moduleWithoutDataUrl(code) {
+  const found = code.match(embedded);
+  if (!found) throw new Error(`${moduleJs}: no embedded WebAssembly found (is it built with -sSINGLE_FILE=1?)`);
+  return `globalThis.d88cutWasmBase64 = "${found[1]}";\n` + code.replace(embedded, () => 'wasmBinaryFile="d88cut.wasm"');
+}
 // No script may end the element it stands in.
 const inline = (code) => "<script>\n" + code.replace(/<\/(script)/gi, "<\\/$1") + "\n</script>";
 const scripts = [
-  join(modules, "fflate/umd/index.js"),
-  moduleJs,
-  join(here, "texts.js"),
-  join(here, "api.js"),
-  join(here, "app.js"),
-].map((path) => inline(read(path)));
+  read(join(modules, "fflate/umd/index.js")),
+  moduleWithoutDataUrl(read(moduleJs)),
+  read(join(here, "texts.js")),
+  read(join(here, "api.js")),
+  read(join(here, "app.js")),
+].map(inline);
 const page = read(join(here, "index.html"))
   .replace("/*STYLE*/", () => read(join(here, "style.css")))
   .replace("<!--SCRIPTS-->", () => scripts.join("\n"));

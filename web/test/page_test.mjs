@@ -69,6 +69,7 @@ function images() {
   write("cut-short.d88", bytes.subarray(0, 700000));      // Disk B cut off
   write("not-d88.png", Buffer.from("89504e470d0a1a0a0000000d4948445200000001", "hex"));
   write("empty.d88", Buffer.alloc(0));
+  write("notes.txt", Buffer.from("Disk A holds the songs; Disk B the driver.\n".repeat(40)));
   write("\u30c7\u30a3\u30b9\u30af.d88", bytes.subarray(348848, 697696));  // "ディスク.d88": Disk B alone
   if (realImages && existsSync(realImages)) {
     for (const name of readdirSync(realImages).sort()) {
@@ -99,6 +100,9 @@ async function openPage(browser, url, requests) {
   const tab = await context.newPage();
   tab.on("request", (request) => requests.push(request.url()));
   tab.on("pageerror", (error) => check(false, "no error in the page", String(error)));
+  // The console stays clean: a refused request (the page fetching its own
+  // data: URL, say) would show there.
+  tab.on("console", (message) => check(message.type() !== "error", "no error in the console", message.text()));
   await tab.goto(url);
   await tab.waitForSelector("body[data-ready=yes]");
   return { context, tab };
@@ -138,6 +142,85 @@ async function compareImages(tab, paths, label) {
       check(web.tracked === tracked.stdout.toString("utf8"), `${where}: d88info --tracks, byte for byte`);
     }
   }
+}
+
+// What the page says of each image agrees with the programs: no text of
+// nothing, the image's verdict as d88info --check judges, each disk's as its
+// JSON says, and no Cut for a file that is no D88 image.
+async function verdicts(tab, paths, label) {
+  const shown = await tab.evaluate(() => {
+    const empty = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
+      acceptNode: (node) => (["SCRIPT", "STYLE"].includes(node.parentNode.nodeName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    });
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (/(^|[^A-Za-z])(null|undefined)([^A-Za-z]|$)/.test(node.textContent)) empty.push(node.textContent);
+    }
+    const cards = [...document.querySelectorAll("article.image")].map((card) => ({
+      verdict: card.dataset.verdict,
+      cut: card.querySelector("button.cut-button") !== null,
+      disks: [...card.querySelectorAll("section.disk")].map((d) => d.dataset.verdict),
+    }));
+    return { empty, cards };
+  });
+  check(shown.empty.length === 0, `${label}: no text says null or undefined`, shown.empty.join(" | "));
+  for (let i = 0; i < paths.length; ++i) {
+    const name = basename(paths[i]);
+    const card = shown.cards[i];
+    const checked = native("d88info", ["--check", "--", "IMAGE"], paths[i]).status;
+    const json = JSON.parse(native("d88info", ["--json", "--", "IMAGE"], paths[i]).stdout.toString("utf8"));
+    const notD88 = json.anomalies.some((a) => a.kind === "not-d88");
+    const expected = checked === 1 ? "unreadable" : notD88 ? "not-d88" : checked === 3 ? "damaged"
+      : json.disks.some((d) => d.handled_as) ? "sound" : "nothing";
+    check(card.verdict === expected, `${label}: ${name}: the image's verdict follows --check`, `${card.verdict} != ${expected}`);
+    check(card.cut === !notD88, `${label}: ${name}: Cut is offered only for a D88 image`);
+    const disks = notD88 ? [] : json.disks.map((d) => {
+      if (d.read_failed) return "unreadable";
+      if (!d.handled_as) return "passed-over";
+      const damage = d.anomalies.some((a) => a.class === "damage") || d.files.some((f) => f.state !== "whole");
+      return damage ? "damaged" : "sound";
+    });
+    check(isDeepStrictEqual(card.disks, disks), `${label}: ${name}: each disk's verdict agrees with the JSON`,
+      card.disks.join(",") + " | " + disks.join(","));
+  }
+  for (const name of ["not-d88.png", "empty.d88", "notes.txt"]) {
+    check(paths.some((p) => basename(p) === name), `${label}: ${name} is among the images`);
+  }
+}
+
+// After Cut the result is in view with the focus, the zip before the files;
+// files asked for fast all arrive.
+async function cutResult(tab) {
+  const card = tab.locator("article.image").first();
+  await card.locator("button.cut-button").click();
+  await card.locator(".cut-summary").waitFor();
+  const placed = await tab.evaluate(() => {
+    const summary = document.querySelector("#image-0 .cut-summary");
+    const box = summary.getBoundingClientRect();
+    const zip = document.querySelector("#image-0 button.zip");
+    const list = document.querySelector("#image-0 ul.outputs");
+    return {
+      focused: document.activeElement === summary,
+      inView: box.top >= 0 && box.bottom <= window.innerHeight,
+      zipFirst: (zip.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
+      status: document.querySelector("#progress-label").textContent,
+      text: summary.textContent,
+    };
+  });
+  check(placed.focused, "after Cut the result summary has the focus");
+  check(placed.inView, "after Cut the result summary is in view");
+  check(placed.zipFirst, "the zip comes before the files one by one");
+  check(placed.status === placed.text && placed.text.startsWith("Cut: 27 files written: DRIVER, MUS100, "),
+    "the status line says what the cut wrote", placed.status);
+  const buttons = card.locator("ul.outputs button");
+  const asked = 8;
+  const arrived = [];
+  const onDownload = (download) => arrived.push(download.suggestedFilename());
+  tab.on("download", onDownload);
+  for (let i = 0; i < asked; ++i) await buttons.nth(i).click();
+  for (let wait = 0; wait < 100 && arrived.length < asked; ++wait) await tab.waitForTimeout(100);
+  tab.off("download", onDownload);
+  check(arrived.length === asked, `${asked} files asked for fast all arrive`, arrived.join(","));
 }
 
 async function zipOfDemo(tab, demo) {
@@ -272,7 +355,9 @@ try {
     const requests = [];
     const { context, tab } = await openPage(browser, url, requests);
     await compareImages(tab, paths, label);
+    await verdicts(tab, paths, label);
     await screenshots(tab, label);
+    await cutResult(tab);
     await zipOfDemo(tab, paths[0]);
     await apiInput(tab);
     const foreign = requests.filter((r) => r !== url && !r.startsWith("data:") && !r.startsWith("blob:"));
