@@ -12,6 +12,10 @@
 // cannot be told (it does not exist, say).
 bool canonicalPath(const char* name, std::string& path);
 
+// Makes the folder `name`; false and errno where it cannot (EEXIST where
+// something stands there already).
+bool makeFolder(const char* name);
+
 // A number of this process, for names no other running process makes.
 unsigned long processNumber();
 

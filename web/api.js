@@ -18,6 +18,9 @@
 //       -> {status, line, stderr}: the JSON line itself, and d88info's status;
 //       a report larger than the page can hold as text is a RangeError that
 //       says so
+//   d88cut.maps(bytes, {letter, name})
+//       -> [{disk, svg}]: d88info --map's picture of each disk of the image,
+//       as SVG text, in the order of the disks
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
@@ -149,11 +152,33 @@
     return JSON.parse(result.line);
   }
 
+  function maps(bytes, { letter = "", name = "image.d88" } = {}) {
+    name = checkedName(name);
+    letter = checkedLetter(letter);
+    place(bytes, name);
+    const FS = module.FS;
+    const folder = "/work/maps";
+    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    for (const entry of FS.readdir(folder)) {
+      if (entry !== "." && entry !== "..") FS.unlink(folder + "/" + entry);
+    }
+    const args = ["d88info", "--summary", "--map", folder];
+    if (letter !== "") args.push("--letter", letter);
+    args.push("--", name);
+    run("d88cutWebInfo", args);
+    const decoder = new TextDecoder();
+    return FS.readdir(folder)
+      .map((entry) => ({ entry, disk: /\.disk(\d+)\.svg$/.exec(entry) }))
+      .filter((found) => found.disk !== null)
+      .map((found) => ({ disk: Number(found.disk[1]), svg: decoder.decode(FS.readFile(folder + "/" + found.entry)) }))
+      .sort((a, b) => a.disk - b.disk);
+  }
+
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
   const memoryBytes = () => needModule().HEAPU8.length;
 
   const readLimit = () => needModule().ccall("d88cutWebReadLimit", "number", [], []);
 
-  const api = { ready, cut, info, infoLine, memoryBytes, readLimit };
+  const api = { ready, cut, info, infoLine, maps, memoryBytes, readLimit };
   globalThis.d88cut = api;
 })();

@@ -128,7 +128,36 @@
     return el("table", { class: "files" }, el("caption", {}, t().files), el("tbody", {}, ...rows));
   }
 
-  function renderDisk(disk) {
+  // The picture of a disk, drawn by d88info --map, with the arrow keys moving
+  // the focus from cell to cell and the cell at hand told beside it.
+  function renderMap(image, disk, box) {
+    if (!image.maps) image.maps = d88cut.maps(image.bytes, { letter: image.letter, name: image.file.name });
+    const found = image.maps.find((m) => m.disk === disk.index);
+    if (!found) return;
+    const svg = document.importNode(new DOMParser().parseFromString(found.svg, "image/svg+xml").documentElement, true);
+    const told = el("p", { class: "map-cell", "aria-live": "polite" }, t().mapHelp);
+    const rows = [...svg.querySelectorAll("g.track")].map((g) => [...g.querySelectorAll("rect.cell")]).filter((r) => r.length > 0);
+    rows.forEach((cells, i) => cells.forEach((cell, k) => {
+      cell.setAttribute("tabindex", i === 0 && k === 0 ? "0" : "-1");
+      const tell = () => { told.textContent = cell.querySelector("title").textContent; };
+      cell.addEventListener("focus", tell);
+      cell.addEventListener("mouseenter", tell);
+      cell.addEventListener("keydown", (e) => {
+        const moves = { ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0] };
+        const move = moves[e.key];
+        if (!move) return;
+        e.preventDefault();
+        const row = Math.min(Math.max(i + move[0], 0), rows.length - 1);
+        const next = rows[row][Math.min(Math.max(k + move[1], 0), rows[row].length - 1)];
+        cell.setAttribute("tabindex", "-1");
+        next.setAttribute("tabindex", "0");
+        next.focus();
+      });
+    }));
+    box.append(el("div", { class: "map-picture" }, svg), told);
+  }
+
+  function renderDisk(image, disk) {
     const section = el("section", { class: "disk", "aria-label": t().disk(disk.index) });
     const name = disk.name !== null ? disk.name : disk.name_bytes ? "\u00ab" + disk.name_bytes + "\u00bb" : t().noName;
     const what = disk.recognised_as ? t().recognised(disk.recognised_as) : t().notRecognised(disk.boot_sum);
@@ -141,6 +170,21 @@
         disk.media_name, ", ", t().tracks(disk.tracks_present, disk.records)),
       renderAnomalies(disk.anomalies),
       renderFiles(disk.files)];
+    image.openMaps = image.openMaps || new Set();
+    const box = el("details", { class: "map" }, el("summary", {}, t().map));
+    box.addEventListener("toggle", () => {
+      if (box.open && !box.querySelector("svg")) {
+        try {
+          renderMap(image, disk, box);
+        } catch (e) {
+          box.append(el("p", { class: "error" }, t().failed(String(e && e.message ? e.message : e))));
+        }
+      }
+      if (box.open) image.openMaps.add(disk.index);
+      else image.openMaps.delete(disk.index);
+    });
+    if (image.openMaps.has(disk.index)) box.open = true;
+    parts.push(box);
     section.append(...parts.filter((part) => part !== null));
     return section;
   }
@@ -185,6 +229,7 @@
     const select = el("select", { id: "letter-" + index, onchange: async (e) => {
       image.letter = e.target.value;
       image.cut = null;
+      image.maps = null;
       await paint();
       check(image);
       render();
@@ -223,7 +268,7 @@
     card.append(el("p", { class: verdictClass(verdict.state) }, verdict.text, " (", t().disks(report.disks.length), ")"),
       el("p", { class: "rule" }, t().checkRule));
     if (report.read_error) card.append(el("p", { class: "error", role: "alert" }, t().readError));
-    card.append(renderAnomalies(report.anomalies) || "", ...report.disks.map(renderDisk));
+    card.append(renderAnomalies(report.anomalies) || "", ...report.disks.map((disk) => renderDisk(image, disk)));
     return card;
   }
 

@@ -4,7 +4,11 @@
 globalThis.d88cutTexts = {
   en: {
     intro: "This page checks D88 floppy-disk images and cuts files out of three known disks. d88cut knows Disk A, B and C by the sum of their boot sectors and writes 27 files from them: MUS100 to MUS108 from Disk A, DRIVER and MUS200 to MUS206 from Disk B, MUS300 to MUS309 from Disk C. Any other disk gives nothing unless you choose which of the three to take it as. The check is worth having for any D88 image: it says what is damaged, what is only unusual, and the state of each file.",
+    map: "\u30c7\u30a3\u30b9\u30af\u306e\u5730\u56f3",
+    mapHelp: "1 \u884c\u304c 1 \u30c8\u30e9\u30c3\u30af\u30011 \u30de\u30b9\u304c\u683c\u7d0d\u9806\u306e 1 \u30ec\u30b3\u30fc\u30c9\u3067\u3059\u3002\u30de\u30b9\u3092\u6307\u3059\u304b\u3001\u77e2\u5370\u30ad\u30fc\u3067\u79fb\u52d5\u3059\u308b\u3068\u5185\u5bb9\u3092\u8868\u793a\u3057\u307e\u3059\u3002",
     zipFirst: "Download all files (zip)",
+    map: "Map of the disk",
+    mapHelp: "One row a track, one cell a record in stored order. Point at a cell, or move among them with the arrow keys, to read it.",
     queued: (n) => n + (n === 1 ? " download waiting" : " downloads waiting"),
     cutDone: (n, names) => "Cut: " + n + (n === 1 ? " file" : " files") + " written: " + names.join(", ") + ".",
     cutNone: "Cut: no file written.",

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,8 @@ bool canonicalPath(const char* name, std::string& path) {
     std::free(resolved);
     return true;
 }
+
+bool makeFolder(const char* name) { return mkdir(name, 0777) == 0; }
 
 unsigned long processNumber() {
     static const unsigned long number = static_cast<unsigned long>(getpid());

@@ -79,6 +79,16 @@ bool canonicalPath(const char* name, std::string& path) {
     return utf8Name(full.c_str(), path);
 }
 
+bool makeFolder(const char* name) {
+    std::wstring wide;
+    if (!wideName(name, wide)) return false;
+    if (CreateDirectoryW(wide.c_str(), nullptr) == 0) {
+        errno = errnoOf(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 unsigned long processNumber() { return GetCurrentProcessId(); }
 
 int createTemporary(const char* name) {

@@ -22,7 +22,9 @@
 #include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/json_report.h"
+#include "tool/d88info/map_files.h"
 #include "tool/d88info/summary_report.h"
+#include "tool/d88info/text_forms.h"
 #include "tool/d88info/text_report.h"
 
 namespace {
@@ -42,6 +44,8 @@ struct Outcome {
     bool skipped = false;
     bool damaged = false, unreadable = false;
     ImageSummary summary;
+    std::vector<std::string> maps;  // with --map: each disk's picture
+    FileIdentity imageFile;         // of an image on disk: no map may replace it
 };
 
 // Where a report goes as it is gathered, in its turn: the blank line before a
@@ -105,8 +109,10 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     JsonReport json(console, options.listTracks);
     ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
     SummaryCollector collector(summary, full);
-    const CheckResult result = checkImage(f.source, reader, options, collector, fingerprints);
+    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints);
     reader.close();
+    outcome.maps = std::move(result.maps);
+    if (f.kind == Found::Kind::ImageFile) outcome.imageFile = statusOfName(f.path.c_str(), true).file.identity;
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
     if (result.readError != 0) {
@@ -120,8 +126,8 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
 // Writes each outcome in its turn, with the progress line on a terminal.
 class Writer : public Direct {
 public:
-    Writer(const InfoOptions& options, Console& out)
-        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
+    Writer(const InfoOptions& options, Console& out, MapFiles* maps)
+        : options_(options), out_(out), maps_(maps), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
         totals_.datsGiven = options.dats != nullptr;
     }
 
@@ -143,6 +149,13 @@ public:
             clearProgress();
             out_.finish();
             std::fputs(o.warnings.c_str(), stderr);
+        }
+        std::string error;
+        if (maps_ != nullptr && !o.maps.empty() && !maps_->write(o.summary.source, o.imageFile, o.maps, error)) {
+            clearProgress();
+            out_.finish();
+            std::fprintf(stderr, "d88info: %s\n", shownText(error).c_str());
+            result_.anyUnwritten = true;
         }
         showProgress();
     }
@@ -180,6 +193,7 @@ private:
 
     const InfoOptions& options_;
     Console& out_;
+    MapFiles* maps_;
     RunTotals totals_;
     CollectionResult result_;
     bool reported_ = false;
@@ -392,7 +406,8 @@ private:
 
 CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
                                  D88Image& reader, Console& out) {
-    Writer writer(options, out);
+    MapFiles maps(options.mapFolder != nullptr ? options.mapFolder : "");
+    Writer writer(options, out, options.maps ? &maps : nullptr);
     Sink sink(reader, options, writer, jobs);
     for (const char* path : paths) {
         if (writer.stopped()) break;

@@ -11,6 +11,7 @@
 struct CollectionResult {
     bool anyDamaged = false;     // a disk that d88cut cuts is damaged
     bool anyUnreadable = false;  // something could not be opened or read
+    bool anyUnwritten = false;   // a picture of a disk (--map) could not be written
 };
 
 // Walks `paths` (collection.h), checks each image found in `jobs` workers

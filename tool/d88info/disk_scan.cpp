@@ -249,6 +249,7 @@ private:
             const auto done = walks.find(start);
             if (done != walks.end()) {
                 const WalkDone& first = done->second;
+                out_.walked[static_cast<std::size_t>(track)] = true;
                 begin(track, TrackReport::Walk::Shared).sameAs = first.track;
                 found(track, AnomalyKind::TrackStartShared, [&] {
                     return format("track %d starts where track %d does (at %" PRIu64 ")", track, first.track, start);
@@ -265,6 +266,7 @@ private:
             }
             const auto next = std::upper_bound(starts_.begin(), starts_.end(), start);
             const std::uint64_t boundary = next == starts_.end() ? UINT64_MAX : *next;
+            out_.walked[static_cast<std::size_t>(track)] = true;
             walks.emplace(start, WalkDone{track, walk(track, boundary)});
         }
     }

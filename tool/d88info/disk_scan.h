@@ -89,6 +89,7 @@ struct DiskScan {
     // data in the file as 4 bytes, low first, and the data).
     std::array<std::uint8_t, 20> content{};
     long uniformRecords = 0;  // whose data is one byte repeated
+    std::array<bool, kTrackCount> walked{};  // the tracks the scan walked, or whose walk it shared
 };
 
 // The current disk of `reader`, whose header says `head`, in a file of

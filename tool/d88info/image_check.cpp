@@ -9,6 +9,7 @@
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
 #include "tool/d88info/dat_catalog.h"
+#include "tool/d88info/disk_map.h"
 #include "tool/d88info/disk_scan.h"
 #include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/text_forms.h"
@@ -120,6 +121,7 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     for (const SpanPiece& piece : pieces) {
         const SectorHeader& s = piece.record.header;
         const SectorPlace place{piece.track, piece.c, piece.h, piece.r};
+        facts.recordPositions.push_back(piece.record.headerPosition);
         if (s.status != 0 || s.deleted != 0) facts.flagged.push_back({place, s.status, s.deleted});
         if (piece.record.headerPosition >= scan.runOnFrom[piece.track]) {
             anomalies.add(AnomalyKind::TrackOverrun, AnomalyClass::Damage,
@@ -132,7 +134,7 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 }
 
 void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed) {
+               ReportWriter& writer, ListedRecords& listed, const std::string& imageName) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
     reader.setSectorRange(kFirstSector, kLastSector);
@@ -149,6 +151,11 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
         for (int i = 0; catalogueFile(kKnownDisks[disk.handledAs], i, file); ++i) {
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
+    }
+    if (options.maps) {
+        std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
+        if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
+        disk.map = drawDiskMap(reader, disk, scan, title);
     }
     disk.anomalies = std::move(scan.anomalies);
     disk.content = scan.content;
@@ -221,7 +228,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         DiskFacts disk;
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        checkDisk(reader, disk, readable, options, writer, listed);
+        checkDisk(reader, disk, readable, options, writer, listed, image.path);
         if (tap != nullptr) {
             disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
             // Bytes past the read limit are never read.
@@ -235,6 +242,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);
+        if (options.maps) result.maps.push_back(std::move(disk.map));
     }
     ImageEnd end;
     if (tap != nullptr && !writer.stopped()) end.fingerprint = tap->file();

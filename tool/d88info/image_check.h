@@ -10,6 +10,7 @@ class FingerprintTap;
 struct CheckResult {
     bool damaged = false;  // damage that a check of the dump counts
     int readError = 0;     // the reason of the first read that failed, or 0
+    std::vector<std::string> maps;  // with --map: each disk's picture, as SVG
 };
 
 // Reads the open image as d88cut reads it, each disk's header once and each

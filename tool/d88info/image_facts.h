@@ -33,6 +33,7 @@ struct FileFacts {
     int length = 0;                   // the catalogue's length
     SectorPlace firstMissingOrShort;  // for a short file
     std::vector<FlaggedSector> flagged;
+    std::vector<std::uint64_t> recordPositions;  // of the records its sectors are read from, in order
 };
 
 // What the header says, known before the disk's tracks are walked.
@@ -69,6 +70,7 @@ struct DiskFacts {
     // match, and those of its size whose hash differs.
     bool datsMatched = false;
     std::vector<DatCatalog::Match> datMatches, datSameSize;
+    std::string map;  // with --map: its picture, as SVG
 
     // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
     // file of it that is short or missing.

@@ -22,13 +22,15 @@
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/json_report.h"
+#include "tool/d88info/map_files.h"
 #include "tool/d88info/text_forms.h"
 #include "tool/d88info/text_report.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]... [--] PATH...\n"
+    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
+    "               [--map DIR] [--] PATH...\n"
     "       d88info --diff [--letter a|b|c] [--json] [--] A B\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
     "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
@@ -44,6 +46,9 @@ constexpr char kUsage[] =
     "  --diff A B        compare two dumps record by record (each an image, or IMAGE:N for its disk N),\n"
     "                    and say which reading holds each sector of each file without an error; exit\n"
     "                    with 3 where their contents differ\n"
+    "  --map DIR         draw each disk as a picture (SVG): one row a track, one cell a record coloured\n"
+    "                    by its state, each file's sectors outlined; one file a disk, NAME.diskN.svg\n"
+    "                    (also --map=DIR; DIR is made where it does not exist)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -53,6 +58,7 @@ constexpr char kUsage[] =
 constexpr char kLetterEquals[] = "--letter=";
 constexpr char kJobsEquals[] = "--jobs=";
 constexpr char kDatEquals[] = "--dat=";
+constexpr char kMapEquals[] = "--map=";
 constexpr int kMaxDats = 64;
 constexpr long kMaxJobs = 256;
 
@@ -127,6 +133,12 @@ int run(int argc, char** argv, D88Image& reader) {
             if (!joined && i + 1 == argc) return usageError("--dat needs a file", "");
             if (dats.size() == kMaxDats) return usageError("--dat may be given at most 64 times", "");
             dats.push_back(joined ? arg + sizeof kDatEquals - 1 : argv[++i]);
+        } else if (std::strcmp(arg, "--map") == 0 || std::strncmp(arg, kMapEquals, sizeof kMapEquals - 1) == 0) {
+            const bool joined = arg[sizeof kMapEquals - 2] == '=';
+            if (!joined && i + 1 == argc) return usageError("--map needs a folder", "");
+            options.maps = true;
+            options.mapFolder = joined ? arg + sizeof kMapEquals - 1 : argv[++i];
+            if (options.mapFolder[0] == '\0') return usageError("--map needs a folder", "");
         } else if (std::strcmp(arg, "--letter") == 0 ||
                    std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
             const bool joined = arg[sizeof kLetterEquals - 2] == '=';
@@ -140,8 +152,8 @@ int run(int argc, char** argv, D88Image& reader) {
     }
     if (diff) {
         if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
-        if (options.summary || options.listTracks || options.check || !dats.empty()) {
-            return usageError("--diff takes no --summary, --tracks, --check or --dat", "");
+        if (options.summary || options.listTracks || options.check || !dats.empty() || options.maps) {
+            return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
         }
         const int status = runDiff(images[0], images[1], options, out);
         return finish(out, status);
@@ -159,11 +171,18 @@ int run(int argc, char** argv, D88Image& reader) {
         }
     }
     if (!dats.empty()) options.dats = &catalog;
+    if (options.maps) {
+        std::string error;
+        if (!makeMapFolder(options.mapFolder, error)) {
+            out.warn("--map", shownText(error).c_str());
+            return finish(out, 1);
+        }
+    }
 
     const CollectionResult result = checkCollection(images, options, jobs, reader, out);
     // Anything that could not be opened or read outweighs damage in the
     // others: the check could not be made.
-    return finish(out, result.anyUnreadable ? 1 : options.check && result.anyDamaged ? 3 : 0);
+    return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && result.anyDamaged ? 3 : 0);
 }
 
 }  // namespace

@@ -223,6 +223,57 @@ async function cutResult(tab) {
   check(arrived.length === asked, `${asked} files asked for fast all arrive`, arrived.join(","));
 }
 
+// Each disk as a picture: one cell a record, the 27 files of the demo
+// outlined, the damaged image's bad cells and lost track in their states; in
+// the page, the map opens and the arrow keys walk its cells.
+async function maps(tab) {
+  const drawn = await tab.evaluate(() => {
+    const parse = (svg) => new DOMParser().parseFromString(svg, "image/svg+xml").documentElement;
+    const of = (index) => {
+      const image = d88cutPage.images[index];
+      const report = JSON.parse(d88cut.infoLine(image.bytes, { name: image.file.name }).line);
+      return d88cut.maps(image.bytes, { name: image.file.name }).map((m, i) => {
+        const svg = parse(m.svg);
+        const cell = (track, r) => svg.querySelector(`g.track[data-track="${track}"] rect.cell[data-r="${r}"]`);
+        return {
+          disk: m.disk,
+          wellFormed: svg.nodeName === "svg",
+          cells: svg.querySelectorAll("rect.cell").length,
+          records: report.disks[i].records,
+          files: [...new Set([...svg.querySelectorAll("rect.file")].map((f) => f.dataset.file))].sort(),
+          crc: cell(20, 7) ? cell(20, 7).dataset.state : null,
+          sound: cell(20, 6) ? cell(20, 6).dataset.state : null,
+          absent: svg.querySelector('g.track[data-track="22"] rect.absent') !== null,
+        };
+      });
+    };
+    return { demo: of(0), damaged: of(1) };
+  });
+  const demoFiles = native("d88cut", ["IMAGE"], paths[0]).files.map((f) => f.name).sort();
+  check(drawn.demo.length === 3 && drawn.demo.every((m) => m.wellFormed && m.cells === m.records),
+    "each disk of the demo is drawn, one cell a record", JSON.stringify(drawn.demo.map((m) => [m.cells, m.records])));
+  const outlined = drawn.demo.flatMap((m) => m.files).sort();
+  check(isDeepStrictEqual(outlined, demoFiles), "the demo's 27 files are outlined", outlined.join(","));
+  const damaged = drawn.damaged[0];
+  check(damaged.crc === "data-crc" && damaged.sound === "sound", "the damaged image's bad cell is a data CRC error",
+    `${damaged.crc}, ${damaged.sound}`);
+  check(damaged.absent, "the damaged image's lost track is drawn absent");
+
+  const card = tab.locator("#image-0");
+  await card.locator("details.map summary").first().click();
+  await card.locator("details.map svg").first().waitFor();
+  const first = card.locator("details.map svg rect.cell").first();
+  await first.focus();
+  await tab.keyboard.press("ArrowRight");
+  const walked = await tab.evaluate(() => {
+    const focused = document.activeElement;
+    const told = document.querySelector("#image-0 .map-cell").textContent;
+    return { r: focused && focused.dataset ? focused.dataset.r : null, told };
+  });
+  check(walked.r !== null && walked.told.startsWith("track 0: C 0, H 0, R "), "the arrow keys move among the cells, each told",
+    JSON.stringify(walked));
+}
+
 async function zipOfDemo(tab, demo) {
   const card = tab.locator("article.image").first();
   await card.locator("button.cut-button").click();
@@ -358,6 +409,7 @@ try {
     await verdicts(tab, paths, label);
     await screenshots(tab, label);
     await cutResult(tab);
+    await maps(tab);
     await zipOfDemo(tab, paths[0]);
     await apiInput(tab);
     const foreign = requests.filter((r) => r !== url && !r.startsWith("data:") && !r.startsWith("blob:"));
