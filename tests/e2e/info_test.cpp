@@ -296,8 +296,8 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(
         0u, help.out.find(
-                "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]... [--] "
-                "PATH...\n"));
+                "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
+                "               [--map DIR] [--] PATH...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
 }
 

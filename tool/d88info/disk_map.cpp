@@ -39,8 +39,7 @@ constexpr StateLook kLooks[] = {
      "no address or data mark"},
     {CellState::OtherError, "other-error", "#882255", "<path d='M0,0H3V3H0ZM3,3H6V6H3Z' fill='#fff'/>",
      "other error status"},
-    {CellState::Duplicate, "duplicate", "#F0E442", "<path d='M3,0V6' stroke='#000' stroke-width='1'/>",
-     "duplicate ID"},
+    {CellState::Duplicate, "duplicate", "#F0E442", "<path d='M3,0V6' stroke='#000' stroke-width='1'/>", "duplicate ID"},
     {CellState::RunOn, "run-on", "#BBBBBB", "<path d='M0,0L6,6' stroke='#fff' stroke-width='1.5'/>",
      "outside the size, or run on from another track"},
 };
@@ -60,11 +59,21 @@ std::string xmlText(const std::string& text) {
     for (const char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += format("\\x%02X", byte);
@@ -94,11 +103,15 @@ CellState stateOf(const WalkedRecord& record, const WalkedRecord* firstCopy, boo
     if (outside) return CellState::RunOn;
     if (firstCopy != nullptr) return CellState::Duplicate;
     switch (h.status) {
-        case 0xA0: return CellState::IdCrc;
-        case 0xB0: return CellState::DataCrc;
+        case 0xA0:
+            return CellState::IdCrc;
+        case 0xB0:
+            return CellState::DataCrc;
         case 0xE0:
-        case 0xF0: return CellState::NoMark;
-        default: break;
+        case 0xF0:
+            return CellState::NoMark;
+        default:
+            break;
     }
     if (statusIsError(h.status)) return CellState::OtherError;
     if (h.deleted != 0 || h.status == kDeletedDataStatus) return CellState::Deleted;
@@ -132,7 +145,8 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
         Row row;
         row.track = track;
         if (!scan.walked[static_cast<std::size_t>(track)]) {
-            row.kind = reader.trackPlace(track) == D88Image::TrackPlace::Absent ? Row::Kind::Absent : Row::Kind::NotRead;
+            row.kind =
+                reader.trackPlace(track) == D88Image::TrackPlace::Absent ? Row::Kind::Absent : Row::Kind::NotRead;
             rows.push_back(std::move(row));
             continue;
         }
@@ -144,8 +158,10 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
             }
             const bool outside = record.headerPosition >= diskEnd || record.headerPosition >= scan.runOnFrom[track];
             Cell cell{record.header, stateOf(record, firstCopy, outside), {}};
-            auto at = std::lower_bound(fileRecords.begin(), fileRecords.end(), std::make_pair(record.headerPosition, 0));
-            for (; at != fileRecords.end() && at->first == record.headerPosition; ++at) cell.files.push_back(at->second);
+            auto at =
+                std::lower_bound(fileRecords.begin(), fileRecords.end(), std::make_pair(record.headerPosition, 0));
+            for (; at != fileRecords.end() && at->first == record.headerPosition; ++at)
+                cell.files.push_back(at->second);
             row.cells.push_back(std::move(cell));
             return true;
         });
@@ -185,27 +201,31 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
         width, height, width, height);
     svg += "<title>" + xmlText(title) + "</title>\n<defs>\n";
     for (const StateLook& look : kLooks) {
-        svg += format("<pattern id='m-%s' width='6' height='6' patternUnits='userSpaceOnUse'>"
-                      "<rect width='6' height='6' fill='%s'/>%s</pattern>\n",
-                      look.name, look.colour, look.marks);
+        svg += format(
+            "<pattern id='m-%s' width='6' height='6' patternUnits='userSpaceOnUse'>"
+            "<rect width='6' height='6' fill='%s'/>%s</pattern>\n",
+            look.name, look.colour, look.marks);
     }
     svg += "</defs>\n<rect width='100%' height='100%' fill='#fff'/>\n";
     svg += format("<text x='%d' y='%d' font-size='12' font-weight='bold'>", kMargin, kMargin + 10) + xmlText(title) +
            "</text>\n<g class='legend'>\n";
     int y = legendTop;
     for (const StateLook& look : kLooks) {
-        svg += format("<rect x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' stroke-width='0.5'/>"
-                      "<text x='%d' y='%d'>%s</text>\n",
-                      kMargin, y, kCell, kCell, look.name, kMargin + kCell + 6, y + 10, look.legend);
+        svg += format(
+            "<rect x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' stroke-width='0.5'/>"
+            "<text x='%d' y='%d'>%s</text>\n",
+            kMargin, y, kCell, kCell, look.name, kMargin + kCell + 6, y + 10, look.legend);
         y += kLegendRow;
     }
-    svg += format("<rect x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' stroke-dasharray='2,2'/>"
-                  "<text x='%d' y='%d'>absent track, or one that is not read</text>\n",
-                  kMargin, y, kCell, kCell, kMargin + kCell + 6, y + 10);
+    svg += format(
+        "<rect x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' stroke-dasharray='2,2'/>"
+        "<text x='%d' y='%d'>absent track, or one that is not read</text>\n",
+        kMargin, y, kCell, kCell, kMargin + kCell + 6, y + 10);
     y += kLegendRow;
-    svg += format("<rect x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' stroke-width='2'/>"
-                  "<text x='%d' y='%d'>the sectors of a file, with its name below</text>\n</g>\n",
-                  kMargin, y, kCell, kCell, kMargin + kCell + 6, y + 10);
+    svg += format(
+        "<rect x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' stroke-width='2'/>"
+        "<text x='%d' y='%d'>the sectors of a file, with its name below</text>\n</g>\n",
+        kMargin, y, kCell, kCell, kMargin + kCell + 6, y + 10);
 
     const int cellsLeft = kMargin + kLabelWidth;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -215,9 +235,10 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                       kMargin, top + 10, row.track, cylinderOfTrack(row.track), headOfTrack(row.track));
         if (row.kind != Row::Kind::Walked) {
             const char* why = row.kind == Row::Kind::Absent ? "absent" : "not read: its offset is out of range";
-            svg += format("<rect class='absent' x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' "
-                          "stroke-dasharray='2,2'/><text x='%d' y='%d' fill='#555'>%s</text></g>\n",
-                          cellsLeft, top, 16 * kPitch - 2, kCell, cellsLeft + 4, top + 10, why);
+            svg += format(
+                "<rect class='absent' x='%d' y='%d' width='%d' height='%d' fill='none' stroke='#000' "
+                "stroke-dasharray='2,2'/><text x='%d' y='%d' fill='#555'>%s</text></g>\n",
+                cellsLeft, top, 16 * kPitch - 2, kCell, cellsLeft + 4, top + 10, why);
             continue;
         }
         for (std::size_t k = 0; k < row.cells.size(); ++k) {
@@ -225,12 +246,14 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
             const SectorHeader& h = cell.header;
             const StateLook& look = lookOf(cell.state);
             std::string files;
-            for (const int f : cell.files) files += (files.empty() ? "" : " ") + disk.files[static_cast<std::size_t>(f)].name;
-            svg += format("<rect class='cell' x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' "
-                          "stroke-width='0.5' tabindex='0' data-state='%s' data-c='%d' data-h='%d' data-r='%d' "
-                          "data-n='%d' data-size='%d' data-status='%d' data-file='%s'><title>",
-                          cellsLeft + static_cast<int>(k) * kPitch, top, kCell, kCell, look.name, look.name, h.c, h.h,
-                          h.r, h.n, h.dataSize, h.status, files.c_str()) +
+            for (const int f : cell.files)
+                files += (files.empty() ? "" : " ") + disk.files[static_cast<std::size_t>(f)].name;
+            svg += format(
+                       "<rect class='cell' x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' "
+                       "stroke-width='0.5' tabindex='0' data-state='%s' data-c='%d' data-h='%d' data-r='%d' "
+                       "data-n='%d' data-size='%d' data-status='%d' data-file='%s'><title>",
+                       cellsLeft + static_cast<int>(k) * kPitch, top, kCell, kCell, look.name, look.name, h.c, h.h, h.r,
+                       h.n, h.dataSize, h.status, files.c_str()) +
                    xmlText(cellText(row.track, cell, disk)) + "</title></rect>\n";
         }
         if (row.beyond > 0) {
@@ -253,12 +276,13 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                 std::size_t end = k;
                 while (end < row.cells.size() && holds(end)) ++end;
                 const int x = cellsLeft + static_cast<int>(k) * kPitch;
-                svg += format("<rect class='file' data-file='%s' x='%d' y='%d' width='%d' height='%d' fill='none' "
-                              "stroke='#000' stroke-width='2' pointer-events='none'/>\n",
-                              disk.files[f].name.c_str(), x - 1, top - 1, static_cast<int>(end - k) * kPitch - 1, kCell + 2);
+                svg += format(
+                    "<rect class='file' data-file='%s' x='%d' y='%d' width='%d' height='%d' fill='none' "
+                    "stroke='#000' stroke-width='2' pointer-events='none'/>\n",
+                    disk.files[f].name.c_str(), x - 1, top - 1, static_cast<int>(end - k) * kPitch - 1, kCell + 2);
                 if (!named) {
-                    svg += format("<text class='file-name' x='%d' y='%d' font-size='9'>%s</text>\n", x, top + kCell + 10,
-                                  disk.files[f].name.c_str());
+                    svg += format("<text class='file-name' x='%d' y='%d' font-size='9'>%s</text>\n", x,
+                                  top + kCell + 10, disk.files[f].name.c_str());
                     named = true;
                 }
                 k = end;

@@ -88,7 +88,7 @@ struct DiskScan {
     // (each one's C, H, R, N, deleted-data byte, status, the length of its
     // data in the file as 4 bytes, low first, and the data).
     std::array<std::uint8_t, 20> content{};
-    long uniformRecords = 0;  // whose data is one byte repeated
+    long uniformRecords = 0;                 // whose data is one byte repeated
     std::array<bool, kTrackCount> walked{};  // the tracks the scan walked, or whose walk it shared
 };
 

@@ -8,8 +8,8 @@ class D88Image;
 class FingerprintTap;
 
 struct CheckResult {
-    bool damaged = false;  // damage that a check of the dump counts
-    int readError = 0;     // the reason of the first read that failed, or 0
+    bool damaged = false;           // damage that a check of the dump counts
+    int readError = 0;              // the reason of the first read that failed, or 0
     std::vector<std::string> maps;  // with --map: each disk's picture, as SVG
 };
 

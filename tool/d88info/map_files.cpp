@@ -32,8 +32,8 @@ std::string safeName(const std::string& name) {
             i += length;
             continue;
         }
-        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                          std::strchr("._-+()[] ", byte) != nullptr;
+        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || std::strchr("._-+()[] ", byte) != nullptr;
         if (out.size() == kMaxNameBytes) break;
         out += kept && byte != '\0' ? static_cast<char>(byte) : '_';
         ++i;

@@ -1,0 +1,164 @@
+// d88info --map: one picture a disk, read back by another XML reader
+// (Python's), against the report of the same run; the names it gives; and
+// that it writes nothing through a link, never over the image, and each file
+// whole or not at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/e2e/tool_runner.h"
+#include "tests/support/byte_assert.h"
+#include "tests/support/demo_image.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+
+namespace {
+
+// For each SVG named: its cells, the files outlined, the state of track 20's
+// R 7 and whether track 22 is drawn absent.
+const char* const kReadMaps = R"(
+import sys, xml.etree.ElementTree as ET
+ns = '{http://www.w3.org/2000/svg}'
+for name in sys.argv[1:]:
+    root = ET.parse(name).getroot()
+    cells = root.findall('.//%srect[@class="cell"]' % ns)
+    files = sorted({r.get('data-file') for r in root.findall('.//%srect[@class="file"]' % ns)})
+    state = '-'
+    absent = 'no'
+    for g in root.findall('.//%sg[@class="track"]' % ns):
+        if g.get('data-track') == '20':
+            state = ','.join(c.get('data-state') for c in g.findall('%srect[@class="cell"]' % ns) if c.get('data-r') == '7')
+        if g.get('data-track') == '22' and g.find('%srect[@class="absent"]' % ns) is not None:
+            absent = 'yes'
+    print(name, len(cells), ' '.join(files), state, absent)
+)";
+
+Bytes damagedDiskA() {
+    Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
+    bytes[688 + 20 * 4352 + 6 * 272 + 8] = 0xB0;                       // R 7 of track 20: a data CRC error
+    for (std::size_t i = 0; i < 4; ++i) bytes[0x20 + 4 * 22 + i] = 0;  // track 22 lost
+    return bytes;
+}
+
+std::string recordsOf(const std::string& report) {
+    std::istringstream lines(report);
+    std::string line, records;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(" present, ");
+        if (line.rfind("  tracks: ", 0) == 0 && at != std::string::npos) {
+            records += line.substr(at + 10, line.find(' ', at + 10) - at - 10) + " ";
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+TEST(Map, EachDiskIsDrawnOneCellARecordWithItsFilesOutlined) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (std::system("python3 -c 'import xml.etree.ElementTree' > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is missing";
+    }
+    const testimage::ScratchDir cwd;
+    cwd.write("demo.d88", testimage::demoImage());
+    cwd.write("damaged.d88", damagedDiskA());
+    cwd.write("read_maps.py", testimage::bytesOf(kReadMaps));
+    const testimage::ProcessResult plain =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "demo.d88", "damaged.d88"}, cwd.path());
+    const testimage::ProcessResult drawn =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", "maps", "demo.d88", "damaged.d88"}, cwd.path());
+    ASSERT_EQ(0, drawn.status) << drawn.err;
+    EXPECT_EQ("", drawn.err);
+    EXPECT_EQ(plain.out, drawn.out) << "the pictures change nothing of the report";
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(cwd.path() / "maps"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"damaged.d88.disk0.svg", "demo.d88.disk0.svg", "demo.d88.disk1.svg",
+                                        "demo.d88.disk2.svg"}),
+              names);
+
+    const e2e::ToolRun read = e2e::runScript(
+        "cd maps && python3 ../read_maps.py demo.d88.disk0.svg demo.d88.disk1.svg demo.d88.disk2.svg "
+        "damaged.d88.disk0.svg",
+        {}, cwd);
+    ASSERT_EQ(0, read.process.status) << read.process.err;
+    // One cell a record, as the report counts them.
+    std::istringstream counts(recordsOf(plain.out));
+    std::string a, b, c, d;
+    counts >> a >> b >> c >> d;
+    EXPECT_EQ("demo.d88.disk0.svg " + a + " MUS100 MUS101 MUS102 MUS103 MUS104 MUS105 MUS106 MUS107 MUS108 sound no\n" +
+                  "demo.d88.disk1.svg " + b +
+                  " DRIVER MUS200 MUS201 MUS202 MUS203 MUS204 MUS205 MUS206 sound no\n"
+                  "demo.d88.disk2.svg " +
+                  c +
+                  " MUS300 MUS301 MUS302 MUS303 MUS304 MUS305 MUS306 MUS307 MUS308 MUS309 sound no\n"
+                  "damaged.d88.disk0.svg " +
+                  d + " MUS100 MUS101 MUS102 MUS106 MUS107 MUS108 data-crc yes\n",
+              read.process.out);
+}
+
+TEST(Map, NamesAreSafeAndOnceARunAndNothingIsWrittenThroughALinkOrOverTheImage) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    const Bytes demoA = testimage::buildImage({testimage::demoDisk('A')});
+    for (const char* path : {"a/Game.d88", "b/Game.d88", "c/game.d88", "d/\x01..odd name.d88"}) {
+        fs::create_directories((cwd.path() / path).parent_path());
+        cwd.write(path, demoA);
+    }
+    fs::create_directory(cwd.path() / "maps");
+    cwd.write("outside", testimage::bytesOf("kept"));
+    fs::create_symlink(cwd.path() / "outside", cwd.path() / "maps" / "Game.d88.disk0.svg");
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map=maps", "a", "b", "c", "d"}, cwd.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(cwd.path() / "maps")) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry.path()))) << entry.path();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Game.d88.2.disk0.svg", "Game.d88.disk0.svg", "_..odd name.d88.disk0.svg",
+                                        "game.d88.3.disk0.svg"}),
+              names);
+    EXPECT_TRUE(testimage::sameBytes(testimage::bytesOf("kept"), testimage::readFile(cwd.path() / "outside")));
+
+    // A name that is the image itself (a hard link of it) is refused, and
+    // the image stays as it was; so is a folder that is a file.
+    const fs::path image = cwd.path() / "a" / "Game.d88";
+    fs::remove(cwd.path() / "maps" / "Game.d88.disk0.svg");
+    fs::create_hard_link(image, cwd.path() / "maps" / "Game.d88.disk0.svg");
+    const testimage::ProcessResult over =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", "maps", "a/Game.d88"}, cwd.path());
+    EXPECT_EQ(1, over.status);
+    EXPECT_EQ("d88info: maps/Game.d88.disk0.svg: is the image itself; not replaced\n", over.err);
+    EXPECT_TRUE(testimage::sameBytes(demoA, testimage::readFile(image)));
+    const testimage::ProcessResult notFolder =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", "outside", "a/Game.d88"}, cwd.path());
+    EXPECT_EQ(1, notFolder.status);
+    EXPECT_EQ("", notFolder.out);
+    EXPECT_EQ("d88info: --map: outside: not a folder\n", notFolder.err);
+}
+
+TEST(Map, AFullFileSystemLeavesNoPartOfAPicture) {
+    if (!testimage::canMount()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const testimage::ScratchDir cwd, folder;
+    cwd.write("demo.d88", testimage::demoImage());
+    // Room for one picture of the three.
+    ASSERT_TRUE(testimage::hasPosixShell());
+    const e2e::ToolRun mounted =
+        e2e::runScript(R"(mount -t tmpfs -o size=600k tmpfs "$2")", {folder.path().string()}, cwd);
+    ASSERT_EQ(0, mounted.process.status) << mounted.process.err;
+    const testimage::ProcessResult run = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--map", folder.path().string(), "demo.d88"}, cwd.path());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    e2e::runScript(R"(umount "$2" || umount -l "$2")", {folder.path().string()}, cwd);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("d88info: " + folder.path().string() + "/demo.d88.disk1.svg: No space left on device\n", run.err);
+    EXPECT_EQ(std::vector<std::string>{"demo.d88.disk0.svg"}, names) << "a picture is whole or not there";
+}
