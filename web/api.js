@@ -21,6 +21,17 @@
 //   d88cut.maps(bytes, {letter, name})
 //       -> [{disk, svg}]: d88info --map's picture of each disk of the image,
 //       as SVG text, in the order of the disks
+//   d88cut.infoAll(files)
+//       -> {status, stderr, images: [...], totals}: d88info --summary --json
+//       over a collection, as the command line reads it: files is a list of
+//       {name, bytes}, a name being a file's path in the collection ("a.zip",
+//       "set1/GAME.d88": the folder's own relative path); archives (zip, lzh,
+//       7z, cab, rar, tar, compressed files) are read through libarchive, as
+//       the command line reads them. images holds one summary line, parsed,
+//       a found image, in the order of the walk; totals the totals line.
+//   d88cut.entryOf(source)
+//       -> {report, maps: [{disk, svg}]}: the full report and the pictures of
+//       the image that a summary line of the last infoAll names by its source
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
@@ -174,11 +185,73 @@
       .sort((a, b) => a.disk - b.disk);
   }
 
+  const collectionFolder = "/work/all";
+  const collectionMaps = "/work/allmaps";
+
+  function removeTree(FS, path) {
+    if (!FS.analyzePath(path).exists) return;
+    for (const entry of FS.readdir(path)) {
+      if (entry === "." || entry === "..") continue;
+      const inside = path + "/" + entry;
+      if (FS.isDir(FS.stat(inside).mode)) removeTree(FS, inside);
+      else FS.unlink(inside);
+    }
+    FS.rmdir(path);
+  }
+
+  // The top-level entries of the last collection, sorted, as d88info takes them.
+  let collectionEntries = [];
+
+  function infoAll(files) {
+    const FS = needModule().FS;
+    if (!Array.isArray(files)) throw new TypeError("infoAll takes a list of {name, bytes}");
+    removeTree(FS, collectionFolder);
+    FS.mkdir(collectionFolder);
+    const top = new Set();
+    for (const file of files) {
+      const parts = String(file && file.name).split("/");
+      parts.forEach(checkedName);
+      let folder = collectionFolder;
+      for (const part of parts.slice(0, -1)) {
+        folder += "/" + part;
+        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+      }
+      FS.writeFile(folder + "/" + parts[parts.length - 1], imageBytes(file.bytes), { canOwn: true });
+      top.add(parts[0]);
+    }
+    collectionEntries = [...top].sort();
+    const args = ["d88info", "--summary", "--json", "--", ...collectionEntries];
+    const status = module.ccall("d88cutWebInfoIn", "number", ["string", "string"], [collectionFolder, args.join("\x01")]);
+    const lines = new TextDecoder().decode(FS.readFile("/work/stdout")).split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+    const totals = lines.length > 0 && lines[lines.length - 1].totals ? lines.pop().totals : null;
+    return { status, stderr: FS.readFile("/work/stderr"), images: lines, totals };
+  }
+
+  function entryOf(source) {
+    const FS = needModule().FS;
+    if (!Array.isArray(source) || source.length === 0 || !collectionEntries.length) {
+      throw new TypeError("entryOf takes the source of a line of the last infoAll");
+    }
+    removeTree(FS, collectionMaps);
+    FS.mkdir(collectionMaps);
+    // The file that holds it, alone: its report and its pictures.
+    const args = ["d88info", "--json", "--map", collectionMaps, "--", source[0]];
+    module.ccall("d88cutWebInfoIn", "number", ["string", "string"], [collectionFolder, args.join("\x01")]);
+    const wanted = JSON.stringify(source);
+    const report = new TextDecoder().decode(FS.readFile("/work/stdout")).split("\n").filter((l) => l !== "")
+      .map((l) => JSON.parse(l)).find((r) => JSON.stringify(r.source) === wanted) || null;
+    const decoder = new TextDecoder();
+    const maps = report === null ? [] : report.disks.filter((d) => d.map).map((d) => ({
+      disk: d.index, svg: decoder.decode(FS.readFile(collectionMaps + "/" + d.map)),
+    }));
+    return { report, maps };
+  }
+
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
   const memoryBytes = () => needModule().HEAPU8.length;
 
   const readLimit = () => needModule().ccall("d88cutWebReadLimit", "number", [], []);
 
-  const api = { ready, cut, info, infoLine, maps, memoryBytes, readLimit };
+  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, memoryBytes, readLimit };
   globalThis.d88cut = api;
 })();

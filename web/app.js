@@ -279,10 +279,17 @@
     $("#language").value = language;
     const list = $("#images");
     list.replaceChildren(...images.map(renderImage));
+    renderCollection();
   }
 
   async function take(files) {
     const chosen = Array.from(files);
+    // Many images, a folder or an archive: a collection, one row an image;
+    // a few plain images are also shown each as its own card, with Cut.
+    if (chosen.length > 1 || chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath)) {
+      await takeCollection(chosen);
+      if (chosen.length > manyImages || chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath)) return;
+    }
     setProgress(0, chosen.length);
     for (let i = 0; i < chosen.length; ++i) {
       const file = chosen[i];
@@ -300,18 +307,100 @@
     }
   }
 
-  globalThis.d88cutPage = { images, take };
+  // A collection: many images, a folder, or archives. Each row is an image as
+  // d88info --summary reads it; opened, its disks and their pictures.
+  const archiveName = /\.(zip|lzh|lha|7z|cab|rar|tar|tgz|tbz2?|txz|gz|bz2|xz|lzma|zst|lz4|iso|cpio)$/i;
+  const manyImages = 20;
+  const collection = { rows: [], totals: null, error: "" };
+
+  async function takeCollection(chosen) {
+    setProgress(0, 1);
+    await paint();
+    collection.error = "";
+    try {
+      const files = [];
+      for (const file of chosen) {
+        files.push({ name: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.slice(0, readLimit()).arrayBuffer()) });
+      }
+      const result = d88cut.infoAll(files);
+      collection.rows = result.images.map((line) => ({ line, open: false, entry: null }));
+      collection.totals = result.totals;
+      collection.error = new TextDecoder().decode(result.stderr);
+    } catch (e) {
+      collection.rows = [];
+      collection.totals = null;
+      collection.error = t().failed(String(e && e.message ? e.message : e));
+    }
+    setProgress(1, 1);
+    render();
+  }
+
+  function renderRow(row, index) {
+    const line = row.line;
+    const disks = line.disks.map((d) => (d.handled_as ? "Disk " + d.handled_as : "\u2013")).join(", ");
+    const toggle = el("button", { type: "button", id: "row-" + index, "aria-expanded": String(row.open), onclick: () => {
+      row.open = !row.open;
+      render();
+      document.getElementById("row-" + index).focus();
+    } }, row.open ? t().close : t().open);
+    const nodes = [el("tr", { class: "row " + line.verdict, "data-verdict": line.verdict },
+      el("th", { scope: "row" }, line.source.join(" \u2192 ")),
+      el("td", {}, t().verdicts[line.verdict] + (line.reason ? ": " + line.reason : "")),
+      el("td", {}, disks || "\u2013"),
+      el("td", {}, line.files > 0 ? line.files_whole + " / " + line.files : "\u2013"),
+      el("td", {}, el("code", {}, line.disks.map((d) => d.content_sha1.slice(0, 8)).join(" "))),
+      el("td", {}, line.verdict === "unreadable" ? "" : toggle))];
+    if (row.open) {
+      if (!row.entry) {
+        try {
+          row.entry = d88cut.entryOf(line.source);
+        } catch (e) {
+          row.entry = { report: null, maps: [], error: String(e && e.message ? e.message : e) };
+        }
+      }
+      const report = row.entry.report;
+      const shown = { maps: row.entry.maps, openMaps: row.openMaps || (row.openMaps = new Set()), file: { name: line.source[line.source.length - 1] } };
+      const cell = el("td", { colspan: "6" });
+      if (report) {
+        const verdict = imageVerdict(report);
+        cell.append(el("p", { class: verdictClass(verdict.state) }, verdict.text), renderAnomalies(report.anomalies) || "",
+          ...(verdict.state === "not-d88" ? [] : report.disks.map((disk) => renderDisk(shown, disk))));
+      } else {
+        cell.append(el("p", { class: "error" }, t().failed(row.entry.error || "")));
+      }
+      nodes.push(el("tr", { class: "opened" }, cell));
+    }
+    return nodes;
+  }
+
+  function renderCollection() {
+    const box = $("#collection");
+    if (collection.rows.length === 0 && collection.totals === null && collection.error === "") {
+      box.replaceChildren();
+      return;
+    }
+    const head = el("tr", {}, ...t().columns.map((c) => el("th", { scope: "col" }, c)));
+    box.replaceChildren(
+      el("table", { class: "collection" }, el("caption", {}, t().collection), el("thead", {}, head),
+        el("tbody", {}, ...collection.rows.flatMap(renderRow))),
+      collection.totals ? el("p", { class: "totals", role: "status" }, t().totals(collection.totals)) : "",
+      collection.error ? el("pre", { class: "messages" }, collection.error) : "");
+  }
+
+  globalThis.d88cutPage = { images, take, collection };
 
   window.addEventListener("DOMContentLoaded", async () => {
     render();
     $("#language").addEventListener("change", (e) => { language = e.target.value; render(); });
     $("#files").addEventListener("change", (e) => take(e.target.files));
+    $("#folder").addEventListener("change", (e) => take(e.target.files));
     const zone = $("#drop");
     zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
     zone.addEventListener("dragleave", () => zone.classList.remove("over"));
     zone.addEventListener("drop", (e) => { e.preventDefault(); zone.classList.remove("over"); take(e.dataTransfer.files); });
     await d88cut.ready;
     $("#files").disabled = false;
+    $("#folder").disabled = false;
     document.body.dataset.ready = "yes";
   });
 })();

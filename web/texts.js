@@ -4,10 +4,37 @@
 globalThis.d88cutTexts = {
   en: {
     intro: "This page checks D88 floppy-disk images and cuts files out of three known disks. d88cut knows Disk A, B and C by the sum of their boot sectors and writes 27 files from them: MUS100 to MUS108 from Disk A, DRIVER and MUS200 to MUS206 from Disk B, MUS300 to MUS309 from Disk C. Any other disk gives nothing unless you choose which of the three to take it as. The check is worth having for any D88 image: it says what is damaged, what is only unusual, and the state of each file.",
+    folder: "\u307e\u305f\u306f\u30d5\u30a9\u30eb\u30c0\u3054\u3068",
+    collection: "\u30b3\u30ec\u30af\u30b7\u30e7\u30f3\uff08d88info --summary \u3068\u540c\u3058\u8aad\u307f\u65b9\uff09",
+    columns: ["\u30a4\u30e1\u30fc\u30b8", "\u5224\u5b9a", "\u30c7\u30a3\u30b9\u30af", "\u5b8c\u5168\u306a\u30d5\u30a1\u30a4\u30eb", "\u5185\u5bb9", ""],
+    verdicts: { sound: "\u5065\u5168", notes: "\u5065\u5168\uff08\u6ce8\u8a18\u3042\u308a\uff09", damaged: "\u640d\u50b7\u3042\u308a", unreadable: "\u8aad\u3081\u306a\u3044" },
+    open: "\u958b\u304f",
+    close: "\u9589\u3058\u308b",
+    totals: (t) => t.images + " \u500b\u306e\u30a4\u30e1\u30fc\u30b8\u3001" + t.disks + " \u679a\u306e\u30c7\u30a3\u30b9\u30af\uff1a\u5065\u5168 " + t.sound + "\u3001\u6ce8\u8a18\u3042\u308a " + t.notes + "\u3001\u640d\u50b7\u3042\u308a " +
+      t.damaged + "\u3001\u8aad\u3081\u306a\u3044 " + t.unreadable + "\u3002\u30a4\u30e1\u30fc\u30b8\u3067\u306a\u3044\u9805\u76ee " + t.skipped + " \u4ef6\u3092\u98db\u3070\u3057\u3001" +
+      t.bytes_read.toLocaleString("ja") + " \u30d0\u30a4\u30c8\u3092\u8aad\u307f\u307e\u3057\u305f\u3002",
     map: "\u30c7\u30a3\u30b9\u30af\u306e\u5730\u56f3",
     mapHelp: "1 \u884c\u304c 1 \u30c8\u30e9\u30c3\u30af\u30011 \u30de\u30b9\u304c\u683c\u7d0d\u9806\u306e 1 \u30ec\u30b3\u30fc\u30c9\u3067\u3059\u3002\u30de\u30b9\u3092\u6307\u3059\u304b\u3001\u77e2\u5370\u30ad\u30fc\u3067\u79fb\u52d5\u3059\u308b\u3068\u5185\u5bb9\u3092\u8868\u793a\u3057\u307e\u3059\u3002",
     zipFirst: "Download all files (zip)",
+    folder: "\u307e\u305f\u306f\u30d5\u30a9\u30eb\u30c0\u3054\u3068",
+    collection: "\u30b3\u30ec\u30af\u30b7\u30e7\u30f3\uff08d88info --summary \u3068\u540c\u3058\u8aad\u307f\u65b9\uff09",
+    columns: ["\u30a4\u30e1\u30fc\u30b8", "\u5224\u5b9a", "\u30c7\u30a3\u30b9\u30af", "\u5b8c\u5168\u306a\u30d5\u30a1\u30a4\u30eb", "\u5185\u5bb9", ""],
+    verdicts: { sound: "\u5065\u5168", notes: "\u5065\u5168\uff08\u6ce8\u8a18\u3042\u308a\uff09", damaged: "\u640d\u50b7\u3042\u308a", unreadable: "\u8aad\u3081\u306a\u3044" },
+    open: "\u958b\u304f",
+    close: "\u9589\u3058\u308b",
+    totals: (t) => t.images + " \u500b\u306e\u30a4\u30e1\u30fc\u30b8\u3001" + t.disks + " \u679a\u306e\u30c7\u30a3\u30b9\u30af\uff1a\u5065\u5168 " + t.sound + "\u3001\u6ce8\u8a18\u3042\u308a " + t.notes + "\u3001\u640d\u50b7\u3042\u308a " +
+      t.damaged + "\u3001\u8aad\u3081\u306a\u3044 " + t.unreadable + "\u3002\u30a4\u30e1\u30fc\u30b8\u3067\u306a\u3044\u9805\u76ee " + t.skipped + " \u4ef6\u3092\u98db\u3070\u3057\u3001" +
+      t.bytes_read.toLocaleString("ja") + " \u30d0\u30a4\u30c8\u3092\u8aad\u307f\u307e\u3057\u305f\u3002",
     map: "Map of the disk",
+    folder: "or a whole folder",
+    collection: "The collection, as d88info --summary reads it",
+    columns: ["Image", "Verdict", "Disks", "Files whole", "Content", ""],
+    verdicts: { sound: "sound", notes: "sound, with notes", damaged: "damaged", unreadable: "unreadable" },
+    open: "Open",
+    close: "Close",
+    totals: (t) => t.images + " images, " + t.disks + " disks: " + t.sound + " sound, " + t.notes + " with notes, " +
+      t.damaged + " damaged, " + t.unreadable + " unreadable; " + t.skipped + " entries skipped (not images); " +
+      t.bytes_read.toLocaleString("en") + " bytes read.",
     mapHelp: "One row a track, one cell a record in stored order. Point at a cell, or move among them with the arrow keys, to read it.",
     queued: (n) => n + (n === 1 ? " download waiting" : " downloads waiting"),
     cutDone: (n, names) => "Cut: " + n + (n === 1 ? " file" : " files") + " written: " + names.join(", ") + ".",

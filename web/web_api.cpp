@@ -33,7 +33,7 @@ constexpr char kStandardError[] = "/work/stderr";
 // Runs `entry` with the arguments of `line` (separated by a 0x01 byte, since
 // any other byte may stand in a file name), with the console streams in the
 // files above; returns its status.
-int runWithConsole(int (*entry)(int, char**), const char* line) {
+int runWithConsole(int (*entry)(int, char**), const char* line, const char* directory = kWorkDirectory) {
     std::vector<std::string> args;
     std::string current;
     for (const char* p = line;; ++p) {
@@ -48,7 +48,7 @@ int runWithConsole(int (*entry)(int, char**), const char* line) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (chdir(kWorkDirectory) != 0) return 125;
+    if (chdir(directory) != 0) return 125;
     std::fflush(stdout);
     std::fflush(stderr);
     if (std::freopen(kStandardOutput, "wb", stdout) == nullptr ||
@@ -70,6 +70,12 @@ EMSCRIPTEN_KEEPALIVE int d88cutWebCut(const char* line) { return runWithConsole(
 
 // d88info with the arguments of `line`.
 EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole(infoRun, line); }
+
+// d88info with the arguments of `line`, run in `directory` (a collection's
+// folder, so that its paths are shown as the user's own).
+EMSCRIPTEN_KEEPALIVE int d88cutWebInfoIn(const char* directory, const char* line) {
+    return runWithConsole(infoRun, line, directory);
+}
 
 // The first byte the reader never reads, for the page to read no further.
 EMSCRIPTEN_KEEPALIVE double d88cutWebReadLimit() { return static_cast<double>(kReadLimit); }

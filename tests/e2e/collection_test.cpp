@@ -414,7 +414,9 @@ TEST(Collection, EveryJsonLineFollowsTheSchema) {
     for (const std::vector<std::string>& mode : {std::vector<std::string>{"--json"},
                                                  {"--json", "--tracks"},
                                                  {"--json", "--summary"},
-                                                 {"--json", "--letter", "b", "--tracks"}}) {
+                                                 {"--json", "--letter", "b", "--tracks"},
+                                                 {"--json", "--map", "maps"},
+                                                 {"--json", "--summary", "--map", "maps"}}) {
         std::vector<std::string> args = mode;
         args.push_back(".");
         lines += info(cwd, args).out;

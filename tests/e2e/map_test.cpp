@@ -3,6 +3,7 @@
 // that it writes nothing through a link, never over the image, and each file
 // whole or not at all.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -102,19 +103,21 @@ TEST(Map, EachDiskIsDrawnOneCellARecordWithItsFilesOutlined) {
               read.process.out);
 }
 
-TEST(Map, NamesAreSafeAndOnceARunAndNothingIsWrittenThroughALinkOrOverTheImage) {
+TEST(Map, NamesAreSafeAndNothingIsWrittenThroughALinkOrOverTheImage) {
     D88CUT_NEEDS_POSIX_SHELL();
     const testimage::ScratchDir cwd;
     const Bytes demoA = testimage::buildImage({testimage::demoDisk('A')});
-    for (const char* path : {"a/Game.d88", "b/Game.d88", "c/game.d88", "d/\x01..odd name.d88"}) {
+    const std::string longName = "e/" + std::string(150, 'x') + ".d88";
+    for (const std::string& path : {std::string("a/Game.d88"), std::string("b/Game.d88"), std::string("c/game.d88"),
+                                    std::string("d/\x01..odd name.d88"), longName}) {
         fs::create_directories((cwd.path() / path).parent_path());
         cwd.write(path, demoA);
     }
     fs::create_directory(cwd.path() / "maps");
     cwd.write("outside", testimage::bytesOf("kept"));
-    fs::create_symlink(cwd.path() / "outside", cwd.path() / "maps" / "Game.d88.disk0.svg");
-    const testimage::ProcessResult run =
-        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map=maps", "a", "b", "c", "d"}, cwd.path());
+    fs::create_symlink(cwd.path() / "outside", cwd.path() / "maps" / "a_Game.d88.disk0.svg");
+    const testimage::ProcessResult run = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--map=maps", "a", "b", "c", "d", "e"}, cwd.path());
     ASSERT_EQ(0, run.status) << run.err;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(cwd.path() / "maps")) {
@@ -122,20 +125,26 @@ TEST(Map, NamesAreSafeAndOnceARunAndNothingIsWrittenThroughALinkOrOverTheImage) 
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry.path()))) << entry.path();
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"Game.d88.2.disk0.svg", "Game.d88.disk0.svg", "_..odd name.d88.disk0.svg",
-                                        "game.d88.3.disk0.svg"}),
-              names);
+    // A name past 100 bytes is cut, and the CRC32 of its whole chain keeps it
+    // apart.
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "-%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(longName.data()), static_cast<uInt>(longName.size())));
+    EXPECT_EQ(
+        (std::vector<std::string>{"a_Game.d88.disk0.svg", "b_Game.d88.disk0.svg", "c_game.d88.disk0.svg",
+                                  "d__..odd name.d88.disk0.svg", "e_" + std::string(89, 'x') + crc + ".disk0.svg"}),
+        names);
     EXPECT_TRUE(testimage::sameBytes(testimage::bytesOf("kept"), testimage::readFile(cwd.path() / "outside")));
 
     // A name that is the image itself (a hard link of it) is refused, and
     // the image stays as it was; so is a folder that is a file.
     const fs::path image = cwd.path() / "a" / "Game.d88";
-    fs::remove(cwd.path() / "maps" / "Game.d88.disk0.svg");
-    fs::create_hard_link(image, cwd.path() / "maps" / "Game.d88.disk0.svg");
+    fs::remove(cwd.path() / "maps" / "a_Game.d88.disk0.svg");
+    fs::create_hard_link(image, cwd.path() / "maps" / "a_Game.d88.disk0.svg");
     const testimage::ProcessResult over =
         testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", "maps", "a/Game.d88"}, cwd.path());
     EXPECT_EQ(1, over.status);
-    EXPECT_EQ("d88info: maps/Game.d88.disk0.svg: is the image itself; not replaced\n", over.err);
+    EXPECT_EQ("d88info: maps/a_Game.d88.disk0.svg: is the image itself; not replaced\n", over.err);
     EXPECT_TRUE(testimage::sameBytes(demoA, testimage::readFile(image)));
     const testimage::ProcessResult notFolder =
         testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", "outside", "a/Game.d88"}, cwd.path());

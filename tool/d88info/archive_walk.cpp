@@ -1,7 +1,5 @@
 #include "tool/d88info/archive_walk.h"
 
-#ifdef D88INFO_ARCHIVES
-
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -284,8 +282,6 @@ private:
 
 }  // namespace
 
-bool archivesRead() { return true; }
-
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
     goOn = true;
     // An archive in a pipe is copied as an image in one is, to the read limit.
@@ -297,14 +293,3 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     ArchiveWalk walk(sink);
     return walk.walk(a, *file, size, chain, 1, goOn);
 }
-
-#else
-
-bool archivesRead() { return false; }
-
-bool walkArchiveFile(const std::string&, const SourceChain&, FoundSink&, bool& goOn) {
-    goOn = true;
-    return false;
-}
-
-#endif

@@ -72,7 +72,7 @@ public:
         const std::string name = fs::u8path(path).filename().u8string();
         if (hasImageName(name)) return image(path, chain);
         bool goOn = true;
-        if (archivesRead() && walkArchiveFile(path, chain, sink_, goOn)) return goOn;
+        if (walkArchiveFile(path, chain, sink_, goOn)) return goOn;
         if (named) return image(path, chain);
         std::uint8_t head[kDiskHeaderSize];
         std::size_t count = sizeof head;

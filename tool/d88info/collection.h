@@ -40,9 +40,7 @@ constexpr long kMaxFolderEntries = 10000000;  // entries of all the folders of o
 // are not followed), an archive (its members, and archives inside it), or any
 // other file, which is an image as it stands. Inside a folder or an archive an
 // entry is an image by its name or its first bytes (image_probe.h); an archive
-// there is walked too; anything else is skipped. Whether archives are read at
-// all is the build's (archivesRead).
+// there is walked too; anything else is skipped.
 void walkPath(const std::string& path, FoundSink& sink);
-bool archivesRead();
 
 #endif

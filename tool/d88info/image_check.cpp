@@ -12,6 +12,7 @@
 #include "tool/d88info/disk_map.h"
 #include "tool/d88info/disk_scan.h"
 #include "tool/d88info/fingerprint_tap.h"
+#include "tool/d88info/map_files.h"
 #include "tool/d88info/text_forms.h"
 
 namespace {
@@ -134,7 +135,7 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 }
 
 void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed, const std::string& imageName) {
+               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const SourceChain& source) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
     reader.setSectorRange(kFirstSector, kLastSector);
@@ -153,6 +154,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
         }
     }
     if (options.maps) {
+        disk.mapName = mapName(source, disk.head.index);
         std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
         if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
         disk.map = drawDiskMap(reader, disk, scan, title);
@@ -228,7 +230,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         DiskFacts disk;
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        checkDisk(reader, disk, readable, options, writer, listed, image.path);
+        checkDisk(reader, disk, readable, options, writer, listed, image.path, source);
         if (tap != nullptr) {
             disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
             // Bytes past the read limit are never read.

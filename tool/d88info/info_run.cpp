@@ -47,7 +47,7 @@ constexpr char kUsage[] =
     "                    and say which reading holds each sector of each file without an error; exit\n"
     "                    with 3 where their contents differ\n"
     "  --map DIR         draw each disk as a picture (SVG): one row a track, one cell a record coloured\n"
-    "                    by its state, each file's sectors outlined; one file a disk, NAME.diskN.svg\n"
+    "                    by its state, each file's sectors outlined; one file a disk, PATH.diskN.svg\n"
     "                    (also --map=DIR; DIR is made where it does not exist)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"

@@ -171,6 +171,7 @@ void JsonReport::endDisk(const DiskFacts& d) {
               {"content_sha1", hexOf(d.content)},
               {"uniform_records", d.uniformRecords},
               {"dat", d.datsMatched ? datMatches(d.datMatches, d.datSameSize) : json(nullptr)}};
+    if (!d.mapName.empty()) rest["map"] = d.mapName;
     out_.write("," + members(rest));
     out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
 }

@@ -1,5 +1,7 @@
 #include "tool/d88info/map_files.h"
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,13 +44,6 @@ std::string safeName(const std::string& name) {
     if (out.empty() || out[0] == '.' || out[0] == ' ') out.insert(out.begin(), '_');
     while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.back() = '_';
     return out;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
 }
 
 bool writeAll(int descriptor, const std::string& bytes) {
@@ -106,22 +101,32 @@ bool writeWhole(const std::string& folder, const std::string& name, const std::s
 
 }  // namespace
 
-std::string MapFiles::baseName(const SourceChain& image) {
-    std::string last = image.empty() ? std::string("image") : image.back().bytes;
-    const std::size_t slash = last.find_last_of("/\\");
-    if (slash != std::string::npos) last = last.substr(slash + 1);
-    const std::string safe = safeName(last);
-    std::string name = safe;
-    for (int copy = 2; taken_.count(lowerAscii(name)) != 0; ++copy) name = safe + "." + std::to_string(copy);
-    taken_.insert(lowerAscii(name));
-    return name;
+std::string mapName(const SourceChain& chain, int disk) {
+    std::string joined;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        std::string part = chain[i].bytes;
+        // A path's own way up and out: no part of a name.
+        while (i == 0 && !part.empty() && (part[0] == '/' || part[0] == '\\' || part[0] == '.')) part.erase(0, 1);
+        joined += (i == 0 ? "" : "__") + part;
+    }
+    std::string name = safeName(joined);
+    if (name.size() >= kMaxNameBytes) {
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(joined.data()), static_cast<uInt>(joined.size()));
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "-%08lx", static_cast<unsigned long>(crc));
+        name = name.substr(0, kMaxNameBytes - 9);
+        // Not in the middle of a character.
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+        name += tail;
+    }
+    return name + ".disk" + std::to_string(disk) + ".svg";
 }
 
 bool MapFiles::write(const SourceChain& image, const FileIdentity& imageFile, const std::vector<std::string>& maps,
                      std::string& error) {
-    const std::string base = baseName(image);
     for (std::size_t i = 0; i < maps.size(); ++i) {
-        if (!writeWhole(folder_, base + ".disk" + std::to_string(i) + ".svg", maps[i], imageFile, error)) return false;
+        if (!writeWhole(folder_, mapName(image, static_cast<int>(i)), maps[i], imageFile, error)) return false;
     }
     return true;
 }

@@ -1,18 +1,21 @@
 #ifndef TOOL_D88INFO_MAP_FILES_H
 #define TOOL_D88INFO_MAP_FILES_H
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform_file.h"
 #include "tool/d88info/source_chain.h"
 
-// Writes the pictures of each image's disks into one folder, in the order of
-// the walk, each named by its image and disk: "GAME.d88.disk0.svg". A name is
-// made of the image's own file name, with any byte that a file name should not
-// hold (a separator, a control, a mark of the shell) as "_", and is given once
-// a run: a later image of the same name (in any case) gets ".2", ".3"... Each
+// The name of the picture of disk `disk` of the image that `chain` reaches:
+// its path and the names inside archives, joined by "__", each separator and
+// any byte that a file name should not hold (a control, a mark of the shell)
+// as "_", and ".diskN.svg": "games_set1.zip__GAME.d88.disk0.svg". A name that
+// would pass 100 bytes is cut, and the CRC32 of the whole chain keeps it
+// apart from others.
+std::string mapName(const SourceChain& chain, int disk);
+
+// Writes the pictures of an image's disks into one folder, by mapName. Each
 // file is written whole under a temporary name and then put in place in one
 // step, never through a link and never over the image it shows.
 class MapFiles {
@@ -23,9 +26,7 @@ public:
                std::string& error);
 
 private:
-    std::string baseName(const SourceChain& image);
     std::string folder_;
-    std::set<std::string> taken_;  // the names given, in ASCII lower case
 };
 
 // Makes `folder` where it does not exist yet; false with the reason where it

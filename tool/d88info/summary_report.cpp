@@ -45,7 +45,7 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 }
 
 void SummaryCollector::endDisk(const DiskFacts& disk) {
-    into_.disks.push_back({disk.recognisedAs, disk.handledAs, disk.content});
+    into_.disks.push_back({disk.recognisedAs, disk.handledAs, disk.content, disk.mapName});
     for (const DatCatalog::Match& m : disk.datMatches) into_.matched.push_back(m.entry + " (" + m.rom + ")");
     notes_ = notes_ || !disk.anomalies.all().empty();
     for (const FileFacts& file : disk.files) {
@@ -127,10 +127,12 @@ std::string summaryText(const ImageSummary& image) {
 std::string summaryJson(const ImageSummary& image) {
     json disks = json::array();
     for (std::size_t i = 0; i < image.disks.size(); ++i) {
-        disks.push_back(json{{"index", i},
-                             {"recognised_as", letterOf(image.disks[i].recognisedAs)},
-                             {"handled_as", letterOf(image.disks[i].handledAs)},
-                             {"content_sha1", hexOf(image.disks[i].content)}});
+        json disk{{"index", i},
+                  {"recognised_as", letterOf(image.disks[i].recognisedAs)},
+                  {"handled_as", letterOf(image.disks[i].handledAs)},
+                  {"content_sha1", hexOf(image.disks[i].content)}};
+        if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
+        disks.push_back(disk);
     }
     const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
                                        {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},

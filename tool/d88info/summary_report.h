@@ -18,6 +18,7 @@ struct ImageSummary {
     struct Disk {
         int recognisedAs, handledAs;
         std::array<std::uint8_t, 20> content;
+        std::string map;  // with --map: the name of its picture
     };
     std::vector<Disk> disks;
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts

@@ -272,6 +272,67 @@ async function maps(tab) {
   });
   check(walked.r !== null && walked.told.startsWith("track 0: C 0, H 0, R "), "the arrow keys move among the cells, each told",
     JSON.stringify(walked));
+  await card.locator("details.map").first().screenshot({ path: join(scratch, "screenshots", "map-demo.png") });
+  const damagedCard = tab.locator("#image-1");
+  await damagedCard.locator("details.map summary").first().click();
+  await damagedCard.locator("details.map svg").first().waitFor();
+  // Its damage in view: the CRC error of track 20 and the lost track 22.
+  await tab.evaluate(() => {
+    const box = document.querySelector("#image-1 .map-picture");
+    const row = box.querySelector('g.track[data-track="17"]');
+    box.scrollTop = row.getBoundingClientRect().top - box.querySelector("svg").getBoundingClientRect().top;
+  });
+  await damagedCard.locator("details.map").first().screenshot({ path: join(scratch, "screenshots", "map-damaged.png") });
+}
+
+// A folder, a zip and a 7z of it, dropped into the page: one row an image,
+// each with the verdict d88info --summary gives, the totals the same; a row
+// opens to its disks and their pictures.
+async function collections(browser, url) {
+  const parent = join(scratch, "collection");
+  const shelf = join(parent, "shelf");
+  mkdirSync(join(shelf, "set"), { recursive: true });
+  for (const p of paths.slice(0, 6)) copyFileSync(p, join(shelf, "set", basename(p)));
+  copyFileSync(paths[0], join(shelf, "top.d88"));
+  execFileSync("bsdtar", ["-a", "-cf", join(parent, "shelf.zip"), "-C", parent, "shelf"]);
+  execFileSync("bsdtar", ["--format", "7zip", "-cf", join(parent, "shelf.7z"), "-C", parent, "shelf"]);
+  const summary = (arg) => {
+    const run = spawnSync(join(nativeBin, "d88info"), ["--summary", "--json", "--", arg], { cwd: parent });
+    const lines = run.stdout.toString("utf8").split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+    const totals = lines.pop().totals;
+    return { lines, totals };
+  };
+  for (const [label, input, files, arg] of [["folder", "#folder", shelf, "shelf"], ["zip", "#files", join(parent, "shelf.zip"), "shelf.zip"],
+    ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"]]) {
+    const context = await browser.newContext();
+    const tab = await context.newPage();
+    tab.on("pageerror", (error) => check(false, `${label}: no error in the page`, String(error)));
+    tab.on("console", (message) => check(message.type() !== "error", `${label}: no error in the console`, message.text()));
+    await tab.goto(url);
+    await tab.waitForSelector("body[data-ready=yes]");
+    await tab.setInputFiles(input, files);
+    await tab.locator("table.collection").waitFor();
+    const rows = await tab.evaluate(() => d88cutPage.collection.rows.map((r) => ({ source: r.line.source, verdict: r.line.verdict })));
+    const shownVerdicts = await tab.evaluate(() => [...document.querySelectorAll("tr.row")].map((r) => r.dataset.verdict));
+    const totals = await tab.evaluate(() => d88cutPage.collection.totals);
+    const native = summary(arg);
+    check(isDeepStrictEqual(rows, native.lines.map((l) => ({ source: l.source, verdict: l.verdict }))),
+      `${label}: the rows and their verdicts are d88info --summary's`, JSON.stringify(rows).slice(0, 400));
+    check(isDeepStrictEqual(shownVerdicts, native.lines.map((l) => l.verdict)), `${label}: each row shows its verdict`);
+    const { seconds: a, ...pageTotals } = totals || {};
+    const { seconds: b, ...nativeTotals } = native.totals;
+    check(isDeepStrictEqual(pageTotals, nativeTotals), `${label}: the totals are d88info --summary's`, JSON.stringify(totals));
+    // demo, damaged, cut-short, empty.d88 and top.d88; the PNG and the text are skipped.
+    check(rows.length === 5 && totals.skipped === 2, `${label}: every image is found, the rest skipped`, String(rows.length));
+    if (label === "zip") await tab.locator("#collection").screenshot({ path: join(scratch, "screenshots", "collection.png") });
+    // The first row opens to its disks and their pictures.
+    await tab.locator("#row-0").click();
+    await tab.locator("tr.opened details.map summary").first().click();
+    await tab.locator("tr.opened details.map svg").first().waitFor({ timeout: 10000 }).catch(() => {});
+    const opened = await tab.evaluate(() => document.querySelectorAll("tr.opened details.map svg rect.cell").length);
+    check(opened > 0, `${label}: an opened row shows its disk's picture`, String(opened));
+    await context.close();
+  }
 }
 
 async function zipOfDemo(tab, demo) {
@@ -417,6 +478,7 @@ try {
     await context.close();
   }
   await keyboardOnly(browser, fromDisk, paths[0]);
+  await collections(browser, fromDisk);
   await languages(browser, fromDisk);
 } finally {
   await browser.close();
