@@ -8,7 +8,7 @@ import sys
 try:
     from jsonschema import Draft202012Validator
 except ImportError:
-    print("python3-jsonschema is not installed")
+    print("skipped: python3-jsonschema is not installed")
     sys.exit(77)
 
 validator = Draft202012Validator(json.load(open(sys.argv[1])))

@@ -7,11 +7,11 @@ set -euo pipefail
 case "$1" in
   lint)
     shift
-    if ! command -v mandoc >/dev/null; then echo "mandoc is not installed (Debian package mandoc)"; exit 77; fi
+    if ! command -v mandoc >/dev/null; then echo "skipped: mandoc is not installed (Debian package mandoc)"; exit 77; fi
     mandoc -Tlint -Wwarning "$@"
     # As man shows it at MANWIDTH=80 (a line of 78 columns): groff warns of a
     # table wider than that, and any warning fails.
-    if ! command -v groff >/dev/null; then echo "groff is not installed (Debian package groff-base)"; exit 77; fi
+    if ! command -v groff >/dev/null; then echo "skipped: groff is not installed (Debian package groff-base)"; exit 77; fi
     for page in "$@"; do
       warnings=$(groff -t -man -Tutf8 -ww -z -rLL=78n "$page" 2>&1)
       if [ -n "$warnings" ]; then echo "$page at 80 columns: $warnings"; exit 1; fi
