@@ -294,10 +294,10 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     }
     const testimage::ProcessResult help = runInfo(image, {"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(
-        0u, help.out.find(
-                "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
-                "               [--map DIR] [--] PATH...\n"));
+    EXPECT_EQ(0u,
+              help.out.find(
+                  "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
+                  "               [--map DIR] [--] PATH...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
 }
 
