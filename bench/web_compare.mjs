@@ -3,7 +3,7 @@
 // image, as ratios of medians measured in one run, and gives the page's
 // memory and the size of its one file. A benchmark, not a test: it judges
 // nothing but prints the goals beside the figures (within 3x native, under
-// 256 MiB, under 1.5 MB).
+// 256 MiB, at most 2.5 MB).
 //
 //     node bench/web_compare.mjs [BUILD_WEB_DIR] [RUNS]
 //
@@ -93,7 +93,7 @@ try {
     console.log(`${label.padEnd(10)}${"JS heap + wasm, MiB".padEnd(26)}${memory.toFixed(1).padStart(12)}${"".padStart(20)}  < 256`);
   }
   const size = statSync(page).size;
-  console.log(`${"page".padEnd(10)}${"d88cut.html, bytes".padEnd(26)}${String(size).padStart(12)}${"".padStart(20)}  < 1500000`);
+  console.log(`${"page".padEnd(10)}${"d88cut.html, bytes".padEnd(26)}${String(size).padStart(12)}${"".padStart(20)}  <= 2500000`);
   console.log(`(${runs} runs each; the page's calls run in the page, the native programs as whole processes)`);
 } finally {
   await browser.close();
