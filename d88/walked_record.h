@@ -43,4 +43,15 @@ public:
     virtual bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) = 0;
 };
 
+// Hands each record of a walk to a function (a lambda) of the same form.
+template <typename Visit>
+class VisitorOf : public WalkVisitor {
+public:
+    explicit VisitorOf(Visit visit) : visit_(visit) {}
+    bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) override { return visit_(record, firstCopy); }
+
+private:
+    Visit visit_;
+};
+
 #endif

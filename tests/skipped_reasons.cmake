@@ -5,7 +5,10 @@
 # begins with "skipped: ".
 #
 #     cmake -DLOG=Testing/Temporary/LastTest.log -P skipped_reasons.cmake
-if(NOT EXISTS "${LOG}")
+# While ctest runs this, it still writes the log under a temporary name.
+if(EXISTS "${LOG}.tmp")
+  set(LOG "${LOG}.tmp")
+elseif(NOT EXISTS "${LOG}")
   return()
 endif()
 file(STRINGS "${LOG}" lines)

@@ -118,16 +118,6 @@ CellState stateOf(const WalkedRecord& record, const WalkedRecord* firstCopy, boo
     return CellState::Sound;
 }
 
-template <typename Visit>
-class VisitorOf : public WalkVisitor {
-public:
-    explicit VisitorOf(Visit visit) : visit_(visit) {}
-    bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) override { return visit_(record, firstCopy); }
-
-private:
-    Visit visit_;
-};
-
 std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan& scan) {
     // Which file reads each record, by the record's place in the file.
     std::vector<std::pair<std::uint64_t, int>> fileRecords;

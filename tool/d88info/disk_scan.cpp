@@ -69,17 +69,6 @@ private:
     std::map<int, long> values_;
 };
 
-// Hands each record of a walk to a function.
-template <typename Visit>
-class VisitorOf : public WalkVisitor {
-public:
-    explicit VisitorOf(Visit visit) : visit_(visit) {}
-    bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) override { return visit_(record, firstCopy); }
-
-private:
-    Visit visit_;
-};
-
 class Scan {
 public:
     Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, ScanListener* listener, ListedRecords* listed,
