@@ -311,12 +311,23 @@
   // d88info --summary reads it; opened, its disks and their pictures.
   const archiveName = /\.(zip|lzh|lha|7z|cab|rar|tar|tgz|tbz2?|txz|gz|bz2|xz|lzma|zst|lz4|iso|cpio)$/i;
   const manyImages = 20;
+  // The page holds a collection in memory whole: at most this many bytes.
+  const collectionLimit = 1024 * 1024 * 1024;
   const collection = { rows: [], totals: null, error: "" };
 
   async function takeCollection(chosen) {
     setProgress(0, 1);
     await paint();
     collection.error = "";
+    const total = chosen.reduce((sum, f) => sum + f.size, 0);
+    if (total > collectionLimit) {
+      collection.rows = [];
+      collection.totals = null;
+      collection.error = t().tooMuch(total);
+      setProgress(1, 1);
+      render();
+      return;
+    }
     try {
       const files = [];
       for (const file of chosen) {

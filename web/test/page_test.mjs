@@ -432,6 +432,21 @@ async function languages(browser, url) {
     await tab.selectOption("#language", locale.startsWith("ja") ? "en" : "ja");
     check((await tab.locator("#cut-0").textContent()) === (locale.startsWith("ja") ? "Cut" : "\u5207\u308a\u51fa\u3059"),
       `the switch changes ${locale}'s language`);
+    // Every sentence in both languages, and a collection, its rows open, in
+    // the page's own language: nothing of it missing.
+    await tab.selectOption("#language", locale.slice(0, 2));
+    await tab.setInputFiles("#files", paths.slice(0, 2));
+    await tab.locator("table.collection").waitFor();
+    await tab.locator("#row-0").click();
+    const said = await tab.evaluate(() => {
+      const texts = globalThis.d88cutTexts;
+      const missing = Object.keys(texts.en).filter((k) => !(k in texts.ja)).concat(Object.keys(texts.ja).filter((k) => k !== "kinds" && !(k in texts.en)));
+      const caption = document.querySelector("table.collection caption").textContent;
+      return { missing, caption, expected: texts[document.documentElement.lang].collection, body: document.body.innerText };
+    });
+    check(said.missing.length === 0, "every sentence is there in both languages", said.missing.join(","));
+    check(said.caption === said.expected, `${locale}: the collection speaks the page's language`, said.caption);
+    check(!/undefined|NaN/.test(said.body), `${locale}: no sentence is missing from the collection`);
     await context.close();
   }
 }
