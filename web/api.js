@@ -163,30 +163,15 @@
     return JSON.parse(result.line);
   }
 
-  function maps(bytes, { letter = "", name = "image.d88" } = {}) {
-    name = checkedName(name);
-    letter = checkedLetter(letter);
-    place(bytes, name);
-    const FS = module.FS;
-    const folder = "/work/maps";
-    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-    for (const entry of FS.readdir(folder)) {
-      if (entry !== "." && entry !== "..") FS.unlink(folder + "/" + entry);
-    }
-    const args = ["d88info", "--summary", "--map", folder];
-    if (letter !== "") args.push("--letter", letter);
-    args.push("--", name);
-    run("d88cutWebInfo", args);
-    const decoder = new TextDecoder();
-    return FS.readdir(folder)
-      .map((entry) => ({ entry, disk: /\.disk(\d+)\.svg$/.exec(entry) }))
-      .filter((found) => found.disk !== null)
-      .map((found) => ({ disk: Number(found.disk[1]), svg: decoder.decode(FS.readFile(folder + "/" + found.entry)) }))
-      .sort((a, b) => a.disk - b.disk);
+  // d88info in `folder` (the collection's, so that its paths are the user's
+  // own), as run() gives it.
+  function runInfoIn(folder, args) {
+    const m = needModule();
+    const status = m.ccall("d88cutWebInfoIn", "number", ["string", "string"], [folder, args.join("\x01")]);
+    return { status, stdout: m.FS.readFile("/work/stdout"), stderr: m.FS.readFile("/work/stderr") };
   }
 
-  const collectionFolder = "/work/all";
-  const collectionMaps = "/work/allmaps";
+  const jsonLines = (bytes) => new TextDecoder().decode(bytes).split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
 
   function removeTree(FS, path) {
     if (!FS.analyzePath(path).exists) return;
@@ -199,14 +184,45 @@
     FS.rmdir(path);
   }
 
+  function freshFolder(path) {
+    const FS = needModule().FS;
+    removeTree(FS, path);
+    FS.mkdir(path);
+  }
+
+  // The pictures that a JSON line (a report or a summary) names, from
+  // `folder`, in the order of the disks.
+  function picturesOf(line, folder) {
+    const decoder = new TextDecoder();
+    return line.disks.filter((d) => d.map).map((d) => ({
+      disk: d.index, svg: decoder.decode(module.FS.readFile(folder + "/" + d.map)),
+    }));
+  }
+
+  const mapsFolder = "/work/maps";
+
+  function maps(bytes, { letter = "", name = "image.d88" } = {}) {
+    name = checkedName(name);
+    letter = checkedLetter(letter);
+    place(bytes, name);
+    freshFolder(mapsFolder);
+    const args = ["d88info", "--summary", "--json", "--map", mapsFolder];
+    if (letter !== "") args.push("--letter", letter);
+    args.push("--", name);
+    const line = jsonLines(run("d88cutWebInfo", args).stdout).find((l) => l.disks);
+    return line ? picturesOf(line, mapsFolder) : [];
+  }
+
+  const collectionFolder = "/work/all";
+  const collectionMaps = "/work/allmaps";
+
   // The top-level entries of the last collection, sorted, as d88info takes them.
   let collectionEntries = [];
 
   function infoAll(files) {
     const FS = needModule().FS;
     if (!Array.isArray(files)) throw new TypeError("infoAll takes a list of {name, bytes}");
-    removeTree(FS, collectionFolder);
-    FS.mkdir(collectionFolder);
+    freshFolder(collectionFolder);
     const top = new Set();
     for (const file of files) {
       const parts = String(file && file.name).split("/");
@@ -220,31 +236,22 @@
       top.add(parts[0]);
     }
     collectionEntries = [...top].sort();
-    const args = ["d88info", "--summary", "--json", "--", ...collectionEntries];
-    const status = module.ccall("d88cutWebInfoIn", "number", ["string", "string"], [collectionFolder, args.join("\x01")]);
-    const lines = new TextDecoder().decode(FS.readFile("/work/stdout")).split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+    const result = runInfoIn(collectionFolder, ["d88info", "--summary", "--json", "--", ...collectionEntries]);
+    const lines = jsonLines(result.stdout);
     const totals = lines.length > 0 && lines[lines.length - 1].totals ? lines.pop().totals : null;
-    return { status, stderr: FS.readFile("/work/stderr"), images: lines, totals };
+    return { status: result.status, stderr: result.stderr, images: lines, totals };
   }
 
   function entryOf(source) {
-    const FS = needModule().FS;
     if (!Array.isArray(source) || source.length === 0 || !collectionEntries.length) {
       throw new TypeError("entryOf takes the source of a line of the last infoAll");
     }
-    removeTree(FS, collectionMaps);
-    FS.mkdir(collectionMaps);
+    freshFolder(collectionMaps);
     // The file that holds it, alone: its report and its pictures.
-    const args = ["d88info", "--json", "--map", collectionMaps, "--", source[0]];
-    module.ccall("d88cutWebInfoIn", "number", ["string", "string"], [collectionFolder, args.join("\x01")]);
+    const result = runInfoIn(collectionFolder, ["d88info", "--json", "--map", collectionMaps, "--", source[0]]);
     const wanted = JSON.stringify(source);
-    const report = new TextDecoder().decode(FS.readFile("/work/stdout")).split("\n").filter((l) => l !== "")
-      .map((l) => JSON.parse(l)).find((r) => JSON.stringify(r.source) === wanted) || null;
-    const decoder = new TextDecoder();
-    const maps = report === null ? [] : report.disks.filter((d) => d.map).map((d) => ({
-      disk: d.index, svg: decoder.decode(FS.readFile(collectionMaps + "/" + d.map)),
-    }));
-    return { report, maps };
+    const report = jsonLines(result.stdout).find((r) => JSON.stringify(r.source) === wanted) || null;
+    return { report, maps: report === null ? [] : picturesOf(report, collectionMaps) };
   }
 
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).

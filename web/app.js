@@ -286,9 +286,10 @@
     const chosen = Array.from(files);
     // Many images, a folder or an archive: a collection, one row an image;
     // a few plain images are also shown each as its own card, with Cut.
-    if (chosen.length > 1 || chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath)) {
+    const nested = chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath);
+    if (chosen.length > 1 || nested) {
       await takeCollection(chosen);
-      if (chosen.length > manyImages || chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath)) return;
+      if (chosen.length > manyImages || nested) return;
     }
     setProgress(0, chosen.length);
     for (let i = 0; i < chosen.length; ++i) {

@@ -44,8 +44,8 @@ struct Outcome {
     bool skipped = false;
     bool damaged = false, unreadable = false;
     ImageSummary summary;
-    std::vector<std::string> maps;  // with --map: each disk's picture
-    FileIdentity imageFile;         // of an image on disk: no map may replace it
+    std::vector<DiskMap> maps;  // with --map: each disk's picture
+    FileIdentity imageFile;     // of an image on disk: no map may replace it
 };
 
 // Where a report goes as it is gathered, in its turn: the blank line before a
@@ -112,7 +112,9 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     CheckResult result = checkImage(f.source, reader, options, collector, fingerprints);
     reader.close();
     outcome.maps = std::move(result.maps);
-    if (f.kind == Found::Kind::ImageFile) outcome.imageFile = statusOfName(f.path.c_str(), true).file.identity;
+    if (options.maps() && f.kind == Found::Kind::ImageFile) {
+        outcome.imageFile = statusOfName(f.path.c_str(), true).file.identity;
+    }
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
     if (result.readError != 0) {
@@ -126,8 +128,8 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
 // Writes each outcome in its turn, with the progress line on a terminal.
 class Writer : public Direct {
 public:
-    Writer(const InfoOptions& options, Console& out, MapFiles* maps)
-        : options_(options), out_(out), maps_(maps), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
+    Writer(const InfoOptions& options, Console& out)
+        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
         totals_.datsGiven = options.dats != nullptr;
     }
 
@@ -151,7 +153,7 @@ public:
             std::fputs(o.warnings.c_str(), stderr);
         }
         std::string error;
-        if (maps_ != nullptr && !o.maps.empty() && !maps_->write(o.summary.source, o.imageFile, o.maps, error)) {
+        if (!o.maps.empty() && !writeMaps(options_.mapFolder, o.maps, o.imageFile, error)) {
             clearProgress();
             out_.finish();
             std::fprintf(stderr, "d88info: %s\n", shownText(error).c_str());
@@ -193,7 +195,6 @@ private:
 
     const InfoOptions& options_;
     Console& out_;
-    MapFiles* maps_;
     RunTotals totals_;
     CollectionResult result_;
     bool reported_ = false;
@@ -406,8 +407,7 @@ private:
 
 CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
                                  D88Image& reader, Console& out) {
-    MapFiles maps(options.mapFolder != nullptr ? options.mapFolder : "");
-    Writer writer(options, out, options.maps ? &maps : nullptr);
+    Writer writer(options, out);
     Sink sink(reader, options, writer, jobs);
     for (const char* path : paths) {
         if (writer.stopped()) break;

@@ -25,4 +25,9 @@ constexpr int kMaxCellsInRow = 256;
 // `scan` says which tracks the check walked; `title` heads the picture.
 std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const std::string& title);
 
+// A disk's picture and the name of its file (map_files.h).
+struct DiskMap {
+    std::string name, svg;
+};
+
 #endif

@@ -153,7 +153,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
-    if (options.maps) {
+    if (options.maps()) {
         disk.mapName = mapName(source, disk.head.index);
         std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
         if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
@@ -244,7 +244,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);
-        if (options.maps) result.maps.push_back(std::move(disk.map));
+        if (options.maps()) result.maps.push_back({disk.mapName, std::move(disk.map)});
     }
     ImageEnd end;
     if (tap != nullptr && !writer.stopped()) end.fingerprint = tap->file();

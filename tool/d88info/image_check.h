@@ -1,6 +1,7 @@
 #ifndef TOOL_D88INFO_IMAGE_CHECK_H
 #define TOOL_D88INFO_IMAGE_CHECK_H
 
+#include "tool/d88info/disk_map.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/report_writer.h"
 
@@ -8,9 +9,9 @@ class D88Image;
 class FingerprintTap;
 
 struct CheckResult {
-    bool damaged = false;           // damage that a check of the dump counts
-    int readError = 0;              // the reason of the first read that failed, or 0
-    std::vector<std::string> maps;  // with --map: each disk's picture, as SVG
+    bool damaged = false;       // damage that a check of the dump counts
+    int readError = 0;          // the reason of the first read that failed, or 0
+    std::vector<DiskMap> maps;  // with --map: each disk's picture
 };
 
 // Reads the open image as d88cut reads it, each disk's header once and each

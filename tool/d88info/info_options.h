@@ -12,12 +12,12 @@ struct InfoOptions {
     bool check = false;                // the exit status says whether the images are sound
     bool summary = false;              // one line an image and the totals, in place of the reports
     const DatCatalog* dats = nullptr;  // the files of the DATs given, to match against
-    bool maps = false;                 // a picture of each disk (--map), as SVG,
-    const char* mapFolder = nullptr;   // written into this folder
+    const char* mapFolder = nullptr;   // with --map: a picture of each disk, as SVG, into this folder
 
     // Whether the fingerprints of files and disks are wanted: the content's
     // alone serves a summary.
     bool fileFingerprints() const { return !summary || dats != nullptr; }
+    bool maps() const { return mapFolder != nullptr; }
 };
 
 #endif

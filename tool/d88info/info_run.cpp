@@ -136,7 +136,6 @@ int run(int argc, char** argv, D88Image& reader) {
         } else if (std::strcmp(arg, "--map") == 0 || std::strncmp(arg, kMapEquals, sizeof kMapEquals - 1) == 0) {
             const bool joined = arg[sizeof kMapEquals - 2] == '=';
             if (!joined && i + 1 == argc) return usageError("--map needs a folder", "");
-            options.maps = true;
             options.mapFolder = joined ? arg + sizeof kMapEquals - 1 : argv[++i];
             if (options.mapFolder[0] == '\0') return usageError("--map needs a folder", "");
         } else if (std::strcmp(arg, "--letter") == 0 ||
@@ -152,7 +151,7 @@ int run(int argc, char** argv, D88Image& reader) {
     }
     if (diff) {
         if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
-        if (options.summary || options.listTracks || options.check || !dats.empty() || options.maps) {
+        if (options.summary || options.listTracks || options.check || !dats.empty() || options.maps()) {
             return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
         }
         const int status = runDiff(images[0], images[1], options, out);
@@ -171,7 +170,7 @@ int run(int argc, char** argv, D88Image& reader) {
         }
     }
     if (!dats.empty()) options.dats = &catalog;
-    if (options.maps) {
+    if (options.maps()) {
         std::string error;
         if (!makeMapFolder(options.mapFolder, error)) {
             out.warn("--map", shownText(error).c_str());

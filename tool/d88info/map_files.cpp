@@ -123,10 +123,10 @@ std::string mapName(const SourceChain& chain, int disk) {
     return name + ".disk" + std::to_string(disk) + ".svg";
 }
 
-bool MapFiles::write(const SourceChain& image, const FileIdentity& imageFile, const std::vector<std::string>& maps,
-                     std::string& error) {
-    for (std::size_t i = 0; i < maps.size(); ++i) {
-        if (!writeWhole(folder_, mapName(image, static_cast<int>(i)), maps[i], imageFile, error)) return false;
+bool writeMaps(const char* folder, const std::vector<DiskMap>& maps, const FileIdentity& imageFile,
+               std::string& error) {
+    for (const DiskMap& map : maps) {
+        if (!writeWhole(folder, map.name, map.svg, imageFile, error)) return false;
     }
     return true;
 }

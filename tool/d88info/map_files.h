@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform_file.h"
+#include "tool/d88info/disk_map.h"
 #include "tool/d88info/source_chain.h"
 
 // The name of the picture of disk `disk` of the image that `chain` reaches:
@@ -15,19 +16,11 @@
 // apart from others.
 std::string mapName(const SourceChain& chain, int disk);
 
-// Writes the pictures of an image's disks into one folder, by mapName. Each
-// file is written whole under a temporary name and then put in place in one
-// step, never through a link and never over the image it shows.
-class MapFiles {
-public:
-    explicit MapFiles(const char* folder) : folder_(folder) {}
-    // False, with the reason in `error`, where a file could not be written.
-    bool write(const SourceChain& image, const FileIdentity& imageFile, const std::vector<std::string>& maps,
-               std::string& error);
-
-private:
-    std::string folder_;
-};
+// Writes the pictures of an image's disks into `folder`, each under its
+// name. Each file is written whole under a temporary name and then put in
+// place in one step, never through a link and never over `imageFile`, the
+// image it shows. False, with the reason in `error`, where one could not be.
+bool writeMaps(const char* folder, const std::vector<DiskMap>& maps, const FileIdentity& imageFile, std::string& error);
 
 // Makes `folder` where it does not exist yet; false with the reason where it
 // cannot be made or is not a folder.
