@@ -1,7 +1,7 @@
 # What the scripts that build libraries for Windows and the browser share,
 # sourced by each: Debian's source packages fetched at pinned versions and
-# checked, and the builds of libnettle and libexpat, which differ only in the
-# compiler's wrappers.
+# checked, and the builds of liblzma, libbz2, libarchive, libnettle and
+# libexpat, which differ only in the compiler and its wrappers.
 
 # Fetches and unpacks each "NAME VERSION SHA256" into ./NAME: the .dsc is
 # checked against the pinned checksum before dpkg-source checks the tarballs
@@ -15,6 +15,60 @@ unpack_pinned_sources() {
     echo "$sum  $dsc" | sha256sum -c --quiet -
     dpkg-source -x "$dsc" "$name" >/dev/null
   done
+}
+
+# Runs a step with its output in LOG, shown (its end) only where it fails.
+#     logged LOG COMMAND...
+logged() {
+  local log=$1
+  shift
+  "$@" >>"$log" 2>&1 || { tail -30 "$log" >&2; return 1; }
+}
+
+# liblzma alone into PREFIX, through xz's own CMake build, configured by the
+# command given (cmake with a toolchain, or emcmake cmake, and its options).
+#     build_liblzma PREFIX CMAKE_COMMAND...
+build_liblzma() {
+  local prefix=$1
+  shift
+  logged xz.log "$@" -S xz-utils -B xz-build
+  logged xz.log cmake --build xz-build -j 8 --target liblzma
+  mkdir -p "$prefix/lib" "$prefix/include/lzma"
+  cp xz-build/liblzma.a "$prefix/lib/"
+  cp xz-utils/src/liblzma/api/lzma.h "$prefix/include/"
+  cp xz-utils/src/liblzma/api/lzma/*.h "$prefix/include/lzma/"
+}
+
+# libbz2 into PREFIX: its library sources, as its Makefile builds them, with
+# the compiler and archiver given and any further compiler options.
+#     build_libbz2 PREFIX CC AR OPTIONS...
+build_libbz2() {
+  local prefix=$1 cc=$2 ar=$3 f
+  shift 3
+  mkdir -p "$prefix/lib" "$prefix/include"
+  (cd bzip2 && for f in blocksort huffman crctable randtable compress decompress bzlib; do
+     $cc -O2 "$@" -c $f.c -o $f.o
+   done && $ar rcs "$prefix/lib/libbz2.a" ./*.o && cp bzlib.h "$prefix/include/")
+}
+
+# libarchive, the library only, into PREFIX, with zlib (its header folder and
+# library given), and liblzma and libbz2 from PREFIX; no XML, no OpenSSL, no
+# iconv. Configured by the command given, with any further options.
+#     build_libarchive PREFIX ZLIB_INCLUDE_DIR ZLIB_LIBRARY CMAKE_COMMAND...
+build_libarchive() {
+  local prefix=$1 zlibInclude=$2 zlibLibrary=$3
+  shift 3
+  logged archive.log "$@" -S libarchive -B archive-build -DCMAKE_PREFIX_PATH="$prefix" \
+    -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_INSTALL=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_NETTLE=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ICONV=OFF \
+    -DENABLE_LZMA=ON -DENABLE_BZip2=ON -DENABLE_ZLIB=ON \
+    -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
+    -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
+    -DZLIB_INCLUDE_DIR="$zlibInclude" -DZLIB_LIBRARY="$zlibLibrary" -DCMAKE_C_FLAGS="-DLZMA_API_STATIC"
+  logged archive.log cmake --build archive-build -j 8 --target archive_static
+  cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
+  cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
 }
 
 # libnettle alone (MD5 and SHA-1) into PREFIX: no public-key part, so no GMP;

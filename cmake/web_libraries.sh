@@ -34,32 +34,10 @@ cp zlib/zlib.h zlib/zconf.h "$prefix/include/"
 # it is little-endian.
 common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
         -DCMAKE_C_BYTE_ORDER=LITTLE_ENDIAN)
-emcmake cmake -S xz-utils -B xz-build "${common[@]}" -DENABLE_THREADS=OFF >"$work/xz.log" 2>&1 &&
-  cmake --build xz-build -j 8 --target liblzma >>"$work/xz.log" 2>&1 || { tail -30 "$work/xz.log" >&2; exit 1; }
-mkdir -p "$prefix/include/lzma"
-cp xz-build/liblzma.a "$prefix/lib/"
-cp xz-utils/src/liblzma/api/lzma.h "$prefix/include/"
-cp xz-utils/src/liblzma/api/lzma/*.h "$prefix/include/lzma/"
-
-(cd bzip2 && for f in blocksort huffman crctable randtable compress decompress bzlib; do
-   emcc -O2 -c $f.c -o $f.o
- done && emar rcs "$prefix/lib/libbz2.a" ./*.o && cp bzlib.h "$prefix/include/")
-
-emcmake cmake -S libarchive -B archive-build "${common[@]}" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_INSTALL=OFF \
-  -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF \
-  -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_NETTLE=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ICONV=OFF \
-  -DENABLE_CNG=OFF -DENABLE_LZMA=ON -DENABLE_BZip2=ON -DENABLE_ZLIB=ON \
-  -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
-  -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
-  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
-  -DCMAKE_C_FLAGS="-DLZMA_API_STATIC" >"$work/archive-configure.log" 2>&1 ||
-  { tail -30 "$work/archive-configure.log" >&2; exit 1; }
-cmake --build archive-build -j 8 --target archive_static >"$work/archive-build.log" 2>&1 ||
-  { grep -m 20 -i error "$work/archive-build.log" >&2; exit 1; }
-cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
-cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
-
+build_liblzma "$prefix" emcmake cmake "${common[@]}" -DENABLE_THREADS=OFF
+build_libbz2 "$prefix" emcc emar
+# With the zlib built above; the browser has no system crypto to ask.
+build_libarchive "$prefix" "$prefix/include" "$prefix/lib/libz.a" emcmake cmake "${common[@]}" -DENABLE_CNG=OFF
 build_nettle "$prefix" emconfigure emmake --host=wasm32-unknown-emscripten --build="$(gcc -dumpmachine)" \
   CC_FOR_BUILD=gcc --disable-fat
 build_expat "$prefix" emcmake cmake -DCMAKE_BUILD_TYPE=Release

@@ -29,33 +29,11 @@ toolchain=$here/mingw-w64-x86_64.cmake
 common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
         -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
 
-# liblzma alone, through xz's own CMake build.
-cmake -S xz-utils -B xz-build "${common[@]}" >/dev/null 2>&1
-cmake --build xz-build -j 8 --target liblzma >/dev/null 2>&1
-mkdir -p "$prefix/lib" "$prefix/include/lzma"
-cp xz-build/liblzma.a "$prefix/lib/"
-cp xz-utils/src/liblzma/api/lzma.h "$prefix/include/"
-cp xz-utils/src/liblzma/api/lzma/*.h "$prefix/include/lzma/"
-
-# libbz2: its library sources, as its Makefile builds them.
-(cd bzip2 && for f in blocksort huffman crctable randtable compress decompress bzlib; do
-   $cc -O2 -D_FILE_OFFSET_BITS=64 -c $f.c -o $f.o
- done && x86_64-w64-mingw32-ar rcs "$prefix/lib/libbz2.a" ./*.o && cp bzlib.h "$prefix/include/")
-
-# libarchive: the library only, with zlib, liblzma and libbz2, and the
-# system's own crypto; no XML, no OpenSSL, no iconv (Windows converts names).
-cmake -S libarchive -B archive-build "${common[@]}" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_INSTALL=ON \
-  -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF \
-  -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_NETTLE=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ICONV=OFF \
-  -DENABLE_LZMA=ON -DENABLE_BZip2=ON -DENABLE_ZLIB=ON \
-  -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
-  -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
-  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
-  -DCMAKE_C_FLAGS="-DLZMA_API_STATIC" >/dev/null 2>&1
-cmake --build archive-build -j 8 --target archive_static >/dev/null 2>&1
-cp "$(find archive-build -name 'libarchive*.a' | head -1)" "$prefix/lib/libarchive.a"
-cp libarchive/libarchive/archive.h libarchive/libarchive/archive_entry.h "$prefix/include/"
+build_liblzma "$prefix" cmake "${common[@]}"
+build_libbz2 "$prefix" $cc x86_64-w64-mingw32-ar -D_FILE_OFFSET_BITS=64
+# With zlib from Debian's MinGW package, and the system's own crypto
+# (Windows converts names itself).
+build_libarchive "$prefix" /usr/x86_64-w64-mingw32/include /usr/x86_64-w64-mingw32/lib/libz.a cmake "${common[@]}"
 build_nettle "$prefix" "" "" --host=x86_64-w64-mingw32 CC=$cc
 build_expat "$prefix" cmake "${common[@]}"
 echo "windows_archive_libraries: libarchive, liblzma, libbz2, libnettle and libexpat for MinGW-w64 in $prefix"
