@@ -1,5 +1,6 @@
 #include "d88/keyed_table.h"
 
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <random>
@@ -13,9 +14,10 @@ constexpr std::size_t kLongProbe = 48;
 constexpr int kDrawsBeforeWidening = 3;
 
 // splitmix64 over one seed from the system, for the constants of every table
-// of the process.
+// of the process. Tables are built in every worker at once: the state moves
+// in one atomic step, so no two draws share a value.
 std::uint64_t draw() {
-    static std::uint64_t state = [] {
+    static std::atomic<std::uint64_t> state{[] {
         std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         try {
             std::random_device device;
@@ -24,8 +26,9 @@ std::uint64_t draw() {
             // No randomness from the system: the clock still differs from run to run.
         }
         return seed;
-    }();
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    }()};
+    constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15u;
+    std::uint64_t z = state.fetch_add(kGolden, std::memory_order_relaxed) + kGolden;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);

@@ -438,3 +438,44 @@ sys.exit(1 if bad else 0)
     EXPECT_EQ(0, run.process.status) << run.process.out << run.process.err;
     EXPECT_GT(std::count(lines.begin(), lines.end(), '\n'), 20);
 }
+
+TEST(Collection, NoCompressedFileStartsAProgram) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const Bytes game = imageOf({'A'});
+    const testimage::ScratchDir cwd;
+    // Every compressor libarchive's writer makes without a program, and the
+    // first bytes of those it would read only through one.
+    for (const char* filter : {"gzip", "bzip2", "xz", "lzma", "lzip", "zstd", "lz4", "compress", "uuencode"}) {
+        const Bytes compressed = archiveOf({{"data", game}}, "raw", filter);
+        if (!compressed.empty()) cwd.write(std::string("game-") + filter, compressed);
+    }
+    const std::string tail(64, 'x');
+    cwd.write("game-grzip", testimage::bytesOf(std::string("GRZipII\x00\x02\x04:)", 12) + tail));
+    cwd.write("game-lrzip", testimage::bytesOf("LRZI\x00\x06" + tail));
+    cwd.write("game-lzop", testimage::bytesOf(std::string("\x89LZO\x00\x0D\x0A\x1A\x0A", 9) + tail));
+    cwd.write("inner.zip", archiveOf({{"deep.d88.lrz", testimage::bytesOf("LRZI\x00\x06" + tail)}}, "zip"));
+    const ToolRun run = runScript(kUntracedLeaks + R"(strace -f -qq -o trace -e trace=execve "$2" -j 2 --summary game-* inner.zip
+                                     status=$?; grep -c execve trace; rm trace; exit $status)",
+                                  {D88INFO_BINARY}, cwd);
+    EXPECT_EQ(1, run.process.status);
+    // The one program started is d88info itself.
+    ASSERT_GE(run.process.out.size(), 2u);
+    EXPECT_EQ("\n1\n", run.process.out.substr(run.process.out.size() - 3)) << run.process.out;
+    for (const char* compressor : {"grzip", "lrzip", "lzop"}) {
+        const std::string line = std::string("unreadable game-") + compressor + ": compressed with " + compressor +
+                                 ", not read by this build\n";
+        EXPECT_NE(std::string::npos, run.process.out.find(line)) << run.process.out;
+    }
+    EXPECT_NE(std::string::npos,
+              run.process.out.find("unreadable inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build"))
+        << run.process.out;
+    EXPECT_NE(std::string::npos, run.process.out.find("sound      game-gzip -> game-gzip.data: 1 disk (A)"))
+        << run.process.out;
+    // Only d88info's own words: nothing of a decompressor.
+    EXPECT_EQ("d88info: game-grzip: compressed with grzip, not read by this build\n"
+              "d88info: game-lrzip: compressed with lrzip, not read by this build\n"
+              "d88info: game-lzop: compressed with lzop, not read by this build\n"
+              "d88info: inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build\n",
+              run.process.err);
+}

@@ -55,13 +55,61 @@ la_int64_t seekInput(archive*, void* data, la_int64_t offset, int whence) {
     return static_cast<la_int64_t>(n->position);
 }
 
-// Every archive format and filter that a collection may hold; the raw format
-// takes a file compressed whole. Others (mtree, a text format) are left out:
-// they would take plain text for an archive.
+// The compressors a file may be compressed whole with, by their first bytes.
+// libarchive reads some with its own code and, for the others, would start a
+// program of that name from PATH: a file being checked never starts a program,
+// so only those this build reads itself are enabled, and a file compressed
+// with another is said as such.
+struct Compressor {
+    const char* name;
+    int (*enable)(archive*);
+    const char* magic;
+    std::size_t magicLength;
+};
+const Compressor kCompressors[] = {
+    {"gzip", archive_read_support_filter_gzip, "\x1F\x8B", 2},
+    {"bzip2", archive_read_support_filter_bzip2, "BZh", 3},
+    {"xz", archive_read_support_filter_xz, "\xFD" "7zXZ\x00", 6},
+    {"lzma", archive_read_support_filter_lzma, "\x5D\x00\x00", 3},
+    {"lzip", archive_read_support_filter_lzip, "LZIP", 4},
+    {"compress", archive_read_support_filter_compress, "\x1F\x9D", 2},
+    {"zstd", archive_read_support_filter_zstd, "\x28\xB5\x2F\xFD", 4},
+    {"lz4", archive_read_support_filter_lz4, "\x04\x22\x4D\x18", 4},
+    {"lzop", archive_read_support_filter_lzop, "\x89LZO\x00\x0D\x0A\x1A\x0A", 9},
+    {"lrzip", archive_read_support_filter_lrzip, "LRZI", 4},
+    {"grzip", archive_read_support_filter_grzip, "GRZipII\x00\x02\x04:)", 12},
+    {"uuencode", archive_read_support_filter_uu, nullptr, 0},
+    {"rpm", archive_read_support_filter_rpm, nullptr, 0},
+};
+constexpr std::size_t kCompressorCount = sizeof kCompressors / sizeof kCompressors[0];
+
+// Which compressors libarchive reads with its own code in this build: those
+// it enables without a warning (a warning says it would run a program).
+const std::vector<bool>& builtInCompressors() {
+    static const std::vector<bool> builtIn = [] {
+        std::vector<bool> own(kCompressorCount, false);
+        for (std::size_t i = 0; i < kCompressorCount; ++i) {
+            archive* trial = archive_read_new();
+            if (trial == nullptr) continue;
+            own[i] = kCompressors[i].enable(trial) == ARCHIVE_OK;
+            archive_read_free(trial);
+        }
+        return own;
+    }();
+    return builtIn;
+}
+
+// Every archive format that a collection may hold, and the compressors this
+// build reads itself; the raw format takes a file compressed whole. Others
+// (mtree, a text format) are left out: they would take plain text for an
+// archive.
 archive* newReader() {
+    const std::vector<bool>& builtIn = builtInCompressors();
     archive* a = archive_read_new();
     if (a == nullptr) return nullptr;
-    archive_read_support_filter_all(a);
+    for (std::size_t i = 0; i < kCompressorCount; ++i) {
+        if (builtIn[i]) kCompressors[i].enable(a);
+    }
     archive_read_support_format_7zip(a);
     archive_read_support_format_cab(a);
     archive_read_support_format_cpio(a);
@@ -73,6 +121,23 @@ archive* newReader() {
     archive_read_support_format_zip(a);
     archive_read_support_format_raw(a);
     return a;
+}
+
+// The compressor whose first bytes `b` begins with where this build does not
+// read it, or nullptr.
+const char* unreadCompressor(const std::uint8_t* b, std::size_t n) {
+    const std::vector<bool>& builtIn = builtInCompressors();
+    for (std::size_t i = 0; i < kCompressorCount; ++i) {
+        const Compressor& c = kCompressors[i];
+        if (!builtIn[i] && c.magic != nullptr && n >= c.magicLength && std::memcmp(b, c.magic, c.magicLength) == 0) {
+            return c.name;
+        }
+    }
+    return nullptr;
+}
+
+std::string notReadBy(const char* compressor) {
+    return std::string("compressed with ") + compressor + ", not read by this build";
 }
 
 // Whether the first bytes of a member begin an archive or a compressed file of
@@ -209,6 +274,10 @@ private:
         if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
             return image(a, chain, head, taken, goOn);
         }
+        if (const char* compressor = unreadCompressor(head, taken)) {
+            goOn = unreadable(chain, notReadBy(compressor));
+            return goOn;
+        }
         if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {
             MemberBytes bytes(kNestedMemory);
             const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
@@ -288,6 +357,17 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
     std::uint64_t size = 0;
     if (file == nullptr || !file->length(size)) return false;
+    std::uint8_t head[16];
+    bool failed = false;
+    const std::size_t got = file->readAt(0, head, sizeof head, failed);
+    if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.source = chain;
+        found.reason = notReadBy(compressor);
+        goOn = sink.found(std::move(found));
+        return true;
+    }
     archive* a = newReader();
     if (a == nullptr) return false;
     ArchiveWalk walk(sink);
