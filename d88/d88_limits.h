@@ -41,6 +41,12 @@ constexpr std::size_t kMaxListedRecords = 262144;
 constexpr std::size_t kMaxDataDigests = 65536;
 // d88info: places of one kind kept for a disk, beside their count.
 constexpr std::size_t kPlacesKept = 3;
+// d88info: cells of one disk's picture, and of one of its rows; the records
+// past them are counted, not drawn. A cell is at most about 700 bytes of SVG,
+// so no picture passes kMaxPictureBytes.
+constexpr std::size_t kMaxPictureCells = 8192;
+constexpr std::size_t kMaxRowCells = 256;
+constexpr std::size_t kMaxPictureBytes = 8u << 20;
 // d88info: values a particular lists before it says how many more there are.
 constexpr std::size_t kListedValues = 8;
 

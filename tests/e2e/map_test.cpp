@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/e2e/tool_runner.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/byte_assert.h"
 #include "tests/support/demo_image.h"
 
@@ -54,6 +56,35 @@ std::string recordsOf(const std::string& report) {
         }
     }
     return records;
+}
+
+// Four bytes that, after `prefix`, give the whole the CRC32 `target`: each
+// of four table entries is chosen by the top byte it leaves, from the last.
+std::string crcForcing(const std::string& prefix, std::uint32_t target) {
+    std::uint32_t table[256];
+    std::uint8_t byTop[256];
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+        byTop[c >> 24] = static_cast<std::uint8_t>(i);
+    }
+    std::uint8_t index[4];
+    std::uint32_t s = target ^ 0xFFFFFFFFu;
+    for (int k = 3; k >= 0; --k) {
+        index[k] = byTop[s >> 24];
+        s = (s ^ table[index[k]]) << 8;
+    }
+    std::uint32_t c = static_cast<std::uint32_t>(
+                          crc32(0, reinterpret_cast<const Bytef*>(prefix.data()), static_cast<uInt>(prefix.size()))) ^
+                      0xFFFFFFFFu;
+    std::string bytes;
+    for (int k = 0; k < 4; ++k) {
+        const auto b = static_cast<std::uint8_t>((c ^ index[k]) & 0xFF);
+        bytes += static_cast<char>(b);
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -168,6 +199,95 @@ TEST(Map, AFullFileSystemLeavesNoPartOfAPicture) {
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
     e2e::runScript(R"(umount "$2" || umount -l "$2")", {folder.path().string()}, cwd);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("d88info: " + folder.path().string() + "/demo.d88.disk1.svg: No space left on device\n", run.err);
+    // Each picture is tried on its own.
+    EXPECT_EQ("d88info: " + folder.path().string() + "/demo.d88.disk1.svg: No space left on device\n" + "d88info: " +
+                  folder.path().string() + "/demo.d88.disk2.svg: No space left on device\n",
+              run.err);
     EXPECT_EQ(std::vector<std::string>{"demo.d88.disk0.svg"}, names) << "a picture is whole or not there";
+}
+
+TEST(Map, NoPictureReplacesAFileTheRunReadsAndNoTwoShareAName) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    const Bytes demoA = testimage::buildImage({testimage::demoDisk('A')});
+    // An archive named as the picture of its own member would be: the name
+    // cut at 91 bytes, and a member name whose last four bytes force the
+    // CRC32 of the chain to the one in the archive's name.
+    const std::string crcText = "-1234abcd";
+    const std::string archiveName = std::string(91, 'v') + crcText + ".disk0.svg";
+    std::string member;
+    for (int attempt = 0; member.empty(); ++attempt) {
+        const std::string start = "m" + std::to_string(attempt);
+        const std::string forcing = crcForcing(archiveName + "__" + start, 0x1234abcdu);
+        if (forcing.find_first_of(std::string("/\\\0", 3)) == std::string::npos) member = start + forcing;
+    }
+    const Bytes archive = testarchive::archiveOf({{member, demoA}}, "zip");
+    cwd.write(archiveName, archive);
+    // A picture's name that another file holds, and one a later path is.
+    cwd.write("notes.d88.disk0.svg", testimage::bytesOf("my notes\n"));
+    cwd.write("x.d88", demoA);
+    cwd.write("x.d88.disk0.svg", testarchive::archiveOf({{"in.d88", demoA}}, "zip"));
+    // Chains that meet in one name: a member twice, a folder and a name.
+    cwd.write("dup.zip", testarchive::archiveOf({{"dup.d88", demoA}, {"dup.d88", demoA}}, "zip"));
+    fs::create_directories(cwd.path() / "sub");
+    cwd.write("sub/x.d88", demoA);
+    cwd.write("sub_x.d88", demoA);
+    cwd.write("notes.d88", demoA);
+    const auto given = testimage::directoryContents(cwd.path());
+
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY,
+                              {"d88info", "--summary", "--json", "--map", ".", archiveName, "notes.d88", "x.d88",
+                               "x.d88.disk0.svg", "dup.zip", "sub/x.d88", "sub_x.d88"},
+                              cwd.path());
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("d88info: ./" + archiveName + ": is a file this run was given; not replaced\n" +
+                  "d88info: ./notes.d88.disk0.svg: is no picture of d88info; not replaced\n"
+                  "d88info: ./x.d88.disk0.svg: is a file this run was given; not replaced\n",
+              run.err);
+    // Every file there before is as it was.
+    for (const auto& [name, bytes] : given) {
+        SCOPED_TRACE(name);
+        if (fs::is_directory(cwd.path() / name)) continue;
+        EXPECT_TRUE(testimage::sameBytes(bytes, testimage::readFile(cwd.path() / name)));
+    }
+    // Each JSON line names the file that holds its disk's picture, or none.
+    std::vector<std::string> maps;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (!entry.contains("disks")) continue;
+        for (const auto& disk : entry["disks"]) maps.push_back(disk.value("map", std::string("-")));
+    }
+    EXPECT_EQ((std::vector<std::string>{"-", "-", "-", "x.d88.disk0.svg__in.d88.disk0.svg", "dup.zip__dup.d88.disk0.svg",
+                                        "dup.zip__dup.d88-2.disk0.svg", "sub_x.d88.disk0.svg", "sub_x.d88-2.disk0.svg"}),
+              maps);
+    for (std::size_t i = 3; i < maps.size(); ++i) EXPECT_TRUE(fs::is_regular_file(cwd.path() / maps[i])) << maps[i];
+
+    // A picture of an earlier run is replaced; names apart only in case are one.
+    cwd.write("Game.d88", demoA);
+    cwd.write("game.D88", demoA);
+    const testimage::ProcessResult again = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--map", ".", "sub_x.d88", "Game.d88", "game.D88"}, cwd.path());
+    EXPECT_EQ(0, again.status) << again.err;
+    EXPECT_TRUE(fs::exists(cwd.path() / "game.D88-2.disk0.svg"));
+}
+
+TEST(Map, MissingFoldersAreMadeAndThePicturesFolderIsNotWalked) {
+    const testimage::ScratchDir cwd;
+    fs::create_directories(cwd.path() / "shelf");
+    cwd.write("shelf/a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    const auto run = [&](const char* jobs) {
+        return testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "-j", jobs, "--map", "shelf/p/q", "shelf"},
+                                     cwd.path());
+    };
+    const testimage::ProcessResult first = run("1");
+    EXPECT_EQ(0, first.status) << first.err;
+    EXPECT_TRUE(fs::is_regular_file(cwd.path() / "shelf/p/q/shelf_a.d88.disk0.svg"));
+    for (const char* jobs : {"1", "2"}) {
+        const testimage::ProcessResult later = run(jobs);
+        EXPECT_NE(std::string::npos, later.out.find("total: 1 image, 1 disk: 1 sound, 0 with notes, 0 damaged, "
+                                                    "0 unreadable; 0 entries skipped;"))
+            << later.out;
+    }
 }

@@ -29,7 +29,7 @@ bool firstBytes(const std::string& path, std::uint8_t* bytes, std::size_t& count
 
 class FolderWalk {
 public:
-    explicit FolderWalk(FoundSink& sink) : sink_(sink) {}
+    FolderWalk(FoundSink& sink, const FileIdentity* notWalked) : sink_(sink), notWalked_(notWalked) {}
 
     bool folder(const fs::path& dir, const SourceChain& chain) {
         std::error_code error;
@@ -55,6 +55,10 @@ public:
                 continue;
             }
             if (fs::is_directory(link)) {
+                if (notWalked_ != nullptr &&
+                    statusOfName(entry.path().u8string().c_str(), false).file.identity.sameFileAs(*notWalked_)) {
+                    continue;
+                }
                 if (!folder(entry.path(), inner)) return false;
                 continue;
             }
@@ -102,14 +106,15 @@ private:
     }
 
     FoundSink& sink_;
+    const FileIdentity* notWalked_;
     long entries_ = 0;
 };
 
 }  // namespace
 
-void walkPath(const std::string& path, FoundSink& sink) {
+void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked) {
     const SourceChain chain{sourcePart(path, false)};
-    FolderWalk walk(sink);
+    FolderWalk walk(sink, notWalked);
     const NameStatus status = statusOfName(path.c_str(), true);
     if (status.exists && status.file.directory) {
         walk.folder(fs::u8path(path), chain);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform_file.h"
 #include "tool/d88info/member_bytes.h"
 #include "tool/d88info/source_chain.h"
 
@@ -22,6 +23,7 @@ struct Found {
     std::string path;
     std::unique_ptr<MemberBytes> bytes;
     std::string reason;
+    std::string mapStem;  // with --map, for an image: the stem of its pictures' names
 };
 
 class FoundSink {
@@ -41,6 +43,8 @@ constexpr long kMaxFolderEntries = 10000000;  // entries of all the folders of o
 // other file, which is an image as it stands. Inside a folder or an archive an
 // entry is an image by its name or its first bytes (image_probe.h); an archive
 // there is walked too; anything else is skipped.
-void walkPath(const std::string& path, FoundSink& sink);
+// A folder whose identity is `notWalked` (the folder pictures go into) is
+// not entered.
+void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked = nullptr);
 
 #endif

@@ -44,8 +44,7 @@ struct Outcome {
     bool skipped = false;
     bool damaged = false, unreadable = false;
     ImageSummary summary;
-    std::vector<DiskMap> maps;  // with --map: each disk's picture
-    FileIdentity imageFile;     // of an image on disk: no map may replace it
+    std::vector<std::string> mapErrors;  // with --map: the pictures that could not be written
 };
 
 // Where a report goes as it is gathered, in its turn: the blank line before a
@@ -109,12 +108,14 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     JsonReport json(console, options.listTracks);
     ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
     SummaryCollector collector(summary, full);
-    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints);
-    reader.close();
-    outcome.maps = std::move(result.maps);
-    if (options.maps() && f.kind == Found::Kind::ImageFile) {
-        outcome.imageFile = statusOfName(f.path.c_str(), true).file.identity;
+    MapTarget map;
+    if (options.maps()) {
+        map.stem = f.mapStem;
+        if (f.kind == Found::Kind::ImageFile) map.imageFile = statusOfName(f.path.c_str(), true).file.identity;
     }
+    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints, &map);
+    reader.close();
+    outcome.mapErrors = std::move(result.mapErrors);
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
     if (result.readError != 0) {
@@ -152,8 +153,7 @@ public:
             out_.finish();
             std::fputs(o.warnings.c_str(), stderr);
         }
-        std::string error;
-        if (!o.maps.empty() && !writeMaps(options_.mapFolder, o.maps, o.imageFile, error)) {
+        for (const std::string& error : o.mapErrors) {
             clearProgress();
             out_.finish();
             std::fprintf(stderr, "d88info: %s\n", shownText(error).c_str());
@@ -341,11 +341,11 @@ public:
 class Sink : public FoundSink {
 public:
     Sink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
-        : serial_(reader, options, writer)
+        : serial_(reader, options, writer),
+          options_(options)
 #ifdef D88INFO_THREADS
           ,
           reader_(reader),
-          options_(options),
           writer_(writer),
           jobs_(jobs)
 #endif
@@ -354,6 +354,10 @@ public:
     }
 
     bool found(Found&& entry) override {
+        // Names are given in the order of the walk, whatever the workers.
+        if (options_.maps() && (entry.kind == Found::Kind::ImageFile || entry.kind == Found::Kind::ImageBytes)) {
+            entry.mapStem = options_.mapFolder->reserve(entry.source);
+        }
 #ifdef D88INFO_THREADS
         if (jobs_ > 1 && !started_) {
             if (held_ == nullptr) {
@@ -392,9 +396,9 @@ private:
     }
 
     SerialSink serial_;
+    const InfoOptions& options_;
 #ifdef D88INFO_THREADS
     D88Image& reader_;
-    const InfoOptions& options_;
     Writer& writer_;
     int jobs_;
     std::unique_ptr<Found> held_;
@@ -411,7 +415,7 @@ CollectionResult checkCollection(const std::vector<const char*>& paths, const In
     Sink sink(reader, options, writer, jobs);
     for (const char* path : paths) {
         if (writer.stopped()) break;
-        walkPath(path, sink);
+        walkPath(path, sink, options.maps() ? &options.mapFolder->identity() : nullptr);
     }
     sink.finish();
     return writer.finish();

@@ -95,7 +95,9 @@ struct Row {
     int track = 0;
     enum class Kind { Walked, Absent, NotRead } kind = Kind::Absent;
     std::vector<Cell> cells;
-    long beyond = 0;  // records past the cells shown
+    long beyond = 0;      // records past the cells shown
+    long joined = 0;      // records an earlier row drew
+    int joinedTrack = -1;  // the row that drew the first of them
 };
 
 CellState stateOf(const WalkedRecord& record, const WalkedRecord* firstCopy, bool outside) {
@@ -130,6 +132,9 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
         if (DiskHeader::trackOffset(disk.head.header, track) != 0) last = track;
     }
     const std::uint64_t diskEnd = static_cast<std::uint64_t>(disk.head.offset) + disk.head.sizeField;
+    // The track that drew each record, by its place in the file.
+    KeyedTable drawnBy;
+    std::size_t cellsLeft = kMaxPictureCells;
     std::vector<Row> rows;
     for (int track = 0; track <= last; ++track) {
         Row row;
@@ -142,10 +147,20 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
         }
         row.kind = Row::Kind::Walked;
         VisitorOf visitor([&](const WalkedRecord& record, const WalkedRecord* firstCopy) {
-            if (row.cells.size() == static_cast<std::size_t>(kMaxCellsInRow)) {
+            const std::uint64_t by = drawnBy.find(record.headerPosition);
+            if (by != KeyedTable::kNoValue) {
+                if (row.joinedTrack < 0) row.joinedTrack = static_cast<int>(by);
+                ++row.joined;
+                return true;
+            }
+            if (row.cells.size() == static_cast<std::size_t>(kMaxCellsInRow) || cellsLeft == 0) {
                 ++row.beyond;
                 return true;
             }
+            // Without memory for the table a record may be drawn twice; the
+            // cells are bounded all the same.
+            drawnBy.put(record.headerPosition, static_cast<std::uint64_t>(track));
+            --cellsLeft;
             const bool outside = record.headerPosition >= diskEnd || record.headerPosition >= scan.runOnFrom[track];
             Cell cell{record.header, stateOf(record, firstCopy, outside), {}};
             auto at =
@@ -178,7 +193,10 @@ std::string cellText(int track, const Cell& cell, const DiskFacts& disk) {
 std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const std::string& title) {
     const std::vector<Row> rows = rowsOf(reader, disk, scan);
     std::size_t widest = 0;
-    for (const Row& row : rows) widest = std::max(widest, row.cells.size() + (row.beyond > 0 ? 1 : 0));
+    // Room after the cells for what a row says of the records it does not draw.
+    for (const Row& row : rows) {
+        widest = std::max(widest, row.cells.size() + (row.beyond > 0 ? 4 : 0) + (row.joined > 0 ? 16 : 0));
+    }
     const int legendTop = kMargin + 20;
     const int legendRows = static_cast<int>(sizeof kLooks / sizeof kLooks[0]) + 2;
     const int rowsTop = legendTop + legendRows * kLegendRow + 8;
@@ -246,9 +264,14 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                        h.n, h.dataSize, h.status, files.c_str()) +
                    xmlText(cellText(row.track, cell, disk)) + "</title></rect>\n";
         }
+        int noteAt = cellsLeft + static_cast<int>(row.cells.size()) * kPitch;
         if (row.beyond > 0) {
-            svg += format("<text x='%d' y='%d'>+%ld more</text>\n",
-                          cellsLeft + static_cast<int>(row.cells.size()) * kPitch, top + 10, row.beyond);
+            svg += format("<text x='%d' y='%d'>+%ld more</text>\n", noteAt, top + 10, row.beyond);
+            noteAt += 4 * kPitch;
+        }
+        if (row.joined > 0) {
+            svg += format("<text class='joined' x='%d' y='%d'>%ld record%s drawn in track %d's row</text>\n", noteAt,
+                          top + 10, row.joined, row.joined == 1 ? "" : "s", row.joinedTrack);
         }
         // Each file's runs of neighbouring cells in the row, outlined; its
         // name under the first.

@@ -134,8 +134,25 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     return facts;
 }
 
+// Draws the disk's picture and writes it at once, so that no more than one
+// picture a worker is held; the disk names its file only where it was written.
+void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const InfoOptions& options,
+              const std::string& imageName, const MapTarget& map, CheckResult& result) {
+    std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
+    if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
+    const std::string svg = drawDiskMap(reader, disk, scan, title);
+    const std::string name = mapFileName(map.stem, disk.head.index);
+    std::string error;
+    if (options.mapFolder->write(name, svg, map.imageFile, error)) {
+        disk.mapName = name;
+    } else {
+        result.mapErrors.push_back(error);
+    }
+}
+
 void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const SourceChain& source) {
+               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const MapTarget* map,
+               CheckResult& result) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
     reader.setSectorRange(kFirstSector, kLastSector);
@@ -153,12 +170,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
-    if (options.maps()) {
-        disk.mapName = mapName(source, disk.head.index);
-        std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
-        if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
-        disk.map = drawDiskMap(reader, disk, scan, title);
-    }
+    if (options.maps() && map != nullptr) drawDisk(reader, disk, scan, options, imageName, *map, result);
     disk.anomalies = std::move(scan.anomalies);
     disk.content = scan.content;
     disk.uniformRecords = scan.uniformRecords;
@@ -193,7 +205,7 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
 }
 
 CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
-                       FingerprintTap* tap) {
+                       FingerprintTap* tap, const MapTarget* map) {
     CheckResult result;
     std::uint64_t size = 0;
     reader.imageSize(size);
@@ -230,7 +242,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         DiskFacts disk;
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        checkDisk(reader, disk, readable, options, writer, listed, image.path, source);
+        checkDisk(reader, disk, readable, options, writer, listed, image.path, map, result);
         if (tap != nullptr) {
             disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
             // Bytes past the read limit are never read.
@@ -244,7 +256,6 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
         writer.endDisk(disk);
-        if (options.maps()) result.maps.push_back({disk.mapName, std::move(disk.map)});
     }
     ImageEnd end;
     if (tap != nullptr && !writer.stopped()) end.fingerprint = tap->file();

@@ -1,7 +1,6 @@
 #ifndef TOOL_D88INFO_IMAGE_CHECK_H
 #define TOOL_D88INFO_IMAGE_CHECK_H
 
-#include "tool/d88info/disk_map.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/report_writer.h"
 
@@ -11,7 +10,15 @@ class FingerprintTap;
 struct CheckResult {
     bool damaged = false;       // damage that a check of the dump counts
     int readError = 0;          // the reason of the first read that failed, or 0
-    std::vector<DiskMap> maps;  // with --map: each disk's picture
+    // With --map: why a disk's picture could not be written, one a disk.
+    std::vector<std::string> mapErrors;
+};
+
+// With --map: the stem of the image's pictures (MapFolder::reserve) and the
+// image's own file, which no picture replaces.
+struct MapTarget {
+    std::string stem;
+    FileIdentity imageFile;
 };
 
 // Reads the open image as d88cut reads it, each disk's header once and each
@@ -22,7 +29,7 @@ struct CheckResult {
 // With `tap` (the source the reader was opened on), the fingerprints of the
 // image and of each disk go with them.
 CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
-                       FingerprintTap* tap = nullptr);
+                       FingerprintTap* tap = nullptr, const MapTarget* map = nullptr);
 // The same for an image file at `path`.
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
 

@@ -70,8 +70,7 @@ struct DiskFacts {
     // match, and those of its size whose hash differs.
     bool datsMatched = false;
     std::vector<DatCatalog::Match> datMatches, datSameSize;
-    std::string map;      // with --map: its picture, as SVG
-    std::string mapName;  // and the name of its file
+    std::string mapName;  // with --map: the file that holds its picture
 
     // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
     // file of it that is short or missing.

@@ -4,6 +4,7 @@
 #include "tool/common/recognition.h"
 
 class DatCatalog;
+class MapFolder;
 
 struct InfoOptions {
     bool listTracks = false;
@@ -12,7 +13,7 @@ struct InfoOptions {
     bool check = false;                // the exit status says whether the images are sound
     bool summary = false;              // one line an image and the totals, in place of the reports
     const DatCatalog* dats = nullptr;  // the files of the DATs given, to match against
-    const char* mapFolder = nullptr;   // with --map: a picture of each disk, as SVG, into this folder
+    MapFolder* mapFolder = nullptr;    // with --map: a picture of each disk, as SVG, into this folder
 
     // Whether the fingerprints of files and disks are wanted: the content's
     // alone serves a summary.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -91,6 +92,7 @@ int run(int argc, char** argv, D88Image& reader) {
     Console out(stdout, "d88info");
     InfoOptions options;
     int jobs = defaultJobs();
+    const char* mapFolder = nullptr;
     std::vector<const char*> images, dats;
     bool diff = false;
     bool optionsEnded = false;
@@ -136,8 +138,8 @@ int run(int argc, char** argv, D88Image& reader) {
         } else if (std::strcmp(arg, "--map") == 0 || std::strncmp(arg, kMapEquals, sizeof kMapEquals - 1) == 0) {
             const bool joined = arg[sizeof kMapEquals - 2] == '=';
             if (!joined && i + 1 == argc) return usageError("--map needs a folder", "");
-            options.mapFolder = joined ? arg + sizeof kMapEquals - 1 : argv[++i];
-            if (options.mapFolder[0] == '\0') return usageError("--map needs a folder", "");
+            mapFolder = joined ? arg + sizeof kMapEquals - 1 : argv[++i];
+            if (mapFolder[0] == '\0') return usageError("--map needs a folder", "");
         } else if (std::strcmp(arg, "--letter") == 0 ||
                    std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
             const bool joined = arg[sizeof kLetterEquals - 2] == '=';
@@ -151,7 +153,7 @@ int run(int argc, char** argv, D88Image& reader) {
     }
     if (diff) {
         if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
-        if (options.summary || options.listTracks || options.check || !dats.empty() || options.maps()) {
+        if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
             return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
         }
         const int status = runDiff(images[0], images[1], options, out);
@@ -170,12 +172,17 @@ int run(int argc, char** argv, D88Image& reader) {
         }
     }
     if (!dats.empty()) options.dats = &catalog;
-    if (options.maps()) {
+    std::unique_ptr<MapFolder> maps;
+    if (mapFolder != nullptr) {
+        maps = std::make_unique<MapFolder>(mapFolder);
         std::string error;
-        if (!makeMapFolder(options.mapFolder, error)) {
+        if (!maps->make(error)) {
             out.warn("--map", shownText(error).c_str());
             return finish(out, 1);
         }
+        // No picture replaces a file the run was given.
+        for (const char* image : images) maps->protect(image);
+        options.mapFolder = maps.get();
     }
 
     const CollectionResult result = checkCollection(images, options, jobs, reader, out);

@@ -61,21 +61,92 @@ bool writeAll(int descriptor, const std::string& bytes) {
     return true;
 }
 
-// `bytes` at `target`, whole or not at all.
-bool writeWhole(const std::string& folder, const std::string& name, const std::string& bytes,
-                const FileIdentity& imageFile, std::string& error) {
-    const std::string target = folder + "/" + name;
+// Whether the file at `path` is a picture that d88info wrote: the one kind of
+// file a picture may replace.
+bool holdsPicture(const std::string& path) {
+    static constexpr char kStart[] = "<svg xmlns='http://www.w3.org/2000/svg' width='";
+    static constexpr char kClass[] = "class='disk-map'";
+    std::FILE* stream = openForReading(path.c_str());
+    if (stream == nullptr) return false;
+    std::uint8_t head[256];
+    bool failed = false;
+    const std::size_t got = readAt(stream, 0, head, sizeof head, failed);
+    std::fclose(stream);
+    const std::string text(reinterpret_cast<const char*>(head), got);
+    return !failed && text.compare(0, sizeof kStart - 1, kStart) == 0 && text.find(kClass) != std::string::npos;
+}
+
+std::uint64_t foldedHash(const std::string& stem) {
+    std::string folded = stem;
+    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return std::hash<std::string>()(folded);
+}
+
+}  // namespace
+
+std::string mapStem(const SourceChain& chain) {
+    std::string joined;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        std::string part = chain[i].bytes;
+        // A path's own way up and out: no part of a name.
+        while (i == 0 && !part.empty() && (part[0] == '/' || part[0] == '\\' || part[0] == '.')) part.erase(0, 1);
+        joined += (i == 0 ? "" : "__") + part;
+    }
+    std::string name = safeName(joined);
+    if (name.size() >= kMaxNameBytes) {
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(joined.data()), static_cast<uInt>(joined.size()));
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "-%08lx", static_cast<unsigned long>(crc));
+        name = name.substr(0, kMaxNameBytes - 9);
+        // Not in the middle of a character.
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+        name += tail;
+    }
+    return name;
+}
+
+std::string mapFileName(const std::string& stem, int disk) { return stem + ".disk" + std::to_string(disk) + ".svg"; }
+
+std::string MapFolder::reserve(const SourceChain& chain) {
+    const std::string stem = mapStem(chain);
+    std::string taken = stem;
+    for (long n = 2; !stems_.insert(foldedHash(taken)).second; ++n) taken = stem + "-" + std::to_string(n);
+    return taken;
+}
+
+void MapFolder::protect(const char* path) {
+    const NameStatus status = statusOfName(path, true);
+    if (status.exists && status.file.identity.known) protected_.push_back(status.file.identity);
+}
+
+bool MapFolder::write(const std::string& name, const std::string& bytes, const FileIdentity& imageFile,
+                      std::string& error) const {
+    const std::string target = folder_ + "/" + name;
     const NameStatus there = statusOfName(target.c_str(), false);
-    if (there.exists && there.file.identity.sameFileAs(imageFile)) {
-        error = target + ": is the image itself; not replaced";
-        return false;
+    // A link is replaced, never written through: what it leads to stays.
+    if (there.exists && !there.link) {
+        if (there.file.identity.sameFileAs(imageFile)) {
+            error = target + ": is the image itself; not replaced";
+            return false;
+        }
+        for (const FileIdentity& file : protected_) {
+            if (there.file.identity.sameFileAs(file)) {
+                error = target + ": is a file this run was given; not replaced";
+                return false;
+            }
+        }
+        if (!holdsPicture(target)) {
+            error = target + ": is no picture of d88info; not replaced";
+            return false;
+        }
     }
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < kTemporaryAttempts && descriptor < 0; ++attempt) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".d88info-%lu-%d", processNumber(), attempt);
-        temporary = folder + "/." + name + suffix;
+        temporary = folder_ + "/." + name + suffix;
         descriptor = createTemporary(temporary.c_str());
         if (descriptor < 0 && errno != EEXIST) break;
     }
@@ -99,45 +170,22 @@ bool writeWhole(const std::string& folder, const std::string& name, const std::s
     return true;
 }
 
-}  // namespace
-
-std::string mapName(const SourceChain& chain, int disk) {
-    std::string joined;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        std::string part = chain[i].bytes;
-        // A path's own way up and out: no part of a name.
-        while (i == 0 && !part.empty() && (part[0] == '/' || part[0] == '\\' || part[0] == '.')) part.erase(0, 1);
-        joined += (i == 0 ? "" : "__") + part;
+bool MapFolder::make(std::string& error) {
+    // Each folder of the path in turn, from the first, as mkdir -p makes them.
+    for (std::size_t at = folder_.find_first_of("/\\", 1);; at = folder_.find_first_of("/\\", at + 1)) {
+        const std::string part = folder_.substr(0, at);
+        const NameStatus status = statusOfName(part.c_str(), true);
+        if (!status.exists && !makeFolder(part.c_str()) && errno != EEXIST) {
+            error = part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos) break;
     }
-    std::string name = safeName(joined);
-    if (name.size() >= kMaxNameBytes) {
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(joined.data()), static_cast<uInt>(joined.size()));
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "-%08lx", static_cast<unsigned long>(crc));
-        name = name.substr(0, kMaxNameBytes - 9);
-        // Not in the middle of a character.
-        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
-        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
-        name += tail;
+    const NameStatus status = statusOfName(folder_.c_str(), true);
+    if (status.exists && status.file.directory) {
+        identity_ = status.file.identity;
+        return true;
     }
-    return name + ".disk" + std::to_string(disk) + ".svg";
-}
-
-bool writeMaps(const char* folder, const std::vector<DiskMap>& maps, const FileIdentity& imageFile,
-               std::string& error) {
-    for (const DiskMap& map : maps) {
-        if (!writeWhole(folder, map.name, map.svg, imageFile, error)) return false;
-    }
-    return true;
-}
-
-bool makeMapFolder(const char* folder, std::string& error) {
-    if (makeFolder(folder) || errno == EEXIST) {
-        const NameStatus status = statusOfName(folder, true);
-        if (status.exists && status.file.directory) return true;
-        error = std::string(folder) + ": not a folder";
-        return false;
-    }
-    error = std::string(folder) + ": " + std::strerror(errno);
+    error = folder_ + ": not a folder";
     return false;
 }
