@@ -200,8 +200,8 @@ TEST(Map, AFullFileSystemLeavesNoPartOfAPicture) {
     e2e::runScript(R"(umount "$2" || umount -l "$2")", {folder.path().string()}, cwd);
     EXPECT_EQ(1, run.status);
     // Each picture is tried on its own.
-    EXPECT_EQ("d88info: " + folder.path().string() + "/demo.d88.disk1.svg: No space left on device\n" + "d88info: " +
-                  folder.path().string() + "/demo.d88.disk2.svg: No space left on device\n",
+    EXPECT_EQ("d88info: " + folder.path().string() + "/demo.d88.disk1.svg: No space left on device\n" +
+                  "d88info: " + folder.path().string() + "/demo.d88.disk2.svg: No space left on device\n",
               run.err);
     EXPECT_EQ(std::vector<std::string>{"demo.d88.disk0.svg"}, names) << "a picture is whole or not there";
 }
@@ -259,9 +259,10 @@ TEST(Map, NoPictureReplacesAFileTheRunReadsAndNoTwoShareAName) {
         if (!entry.contains("disks")) continue;
         for (const auto& disk : entry["disks"]) maps.push_back(disk.value("map", std::string("-")));
     }
-    EXPECT_EQ((std::vector<std::string>{"-", "-", "-", "x.d88.disk0.svg__in.d88.disk0.svg", "dup.zip__dup.d88.disk0.svg",
-                                        "dup.zip__dup.d88-2.disk0.svg", "sub_x.d88.disk0.svg", "sub_x.d88-2.disk0.svg"}),
-              maps);
+    EXPECT_EQ(
+        (std::vector<std::string>{"-", "-", "-", "x.d88.disk0.svg__in.d88.disk0.svg", "dup.zip__dup.d88.disk0.svg",
+                                  "dup.zip__dup.d88-2.disk0.svg", "sub_x.d88.disk0.svg", "sub_x.d88-2.disk0.svg"}),
+        maps);
     for (std::size_t i = 3; i < maps.size(); ++i) EXPECT_TRUE(fs::is_regular_file(cwd.path() / maps[i])) << maps[i];
 
     // A picture of an earlier run is replaced; names apart only in case are one.
@@ -278,8 +279,8 @@ TEST(Map, MissingFoldersAreMadeAndThePicturesFolderIsNotWalked) {
     fs::create_directories(cwd.path() / "shelf");
     cwd.write("shelf/a.d88", testimage::buildImage({testimage::demoDisk('A')}));
     const auto run = [&](const char* jobs) {
-        return testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "-j", jobs, "--map", "shelf/p/q", "shelf"},
-                                     cwd.path());
+        return testimage::runProcess(D88INFO_BINARY,
+                                     {"d88info", "--summary", "-j", jobs, "--map", "shelf/p/q", "shelf"}, cwd.path());
     };
     const testimage::ProcessResult first = run("1");
     EXPECT_EQ(0, first.status) << first.err;
@@ -289,5 +290,80 @@ TEST(Map, MissingFoldersAreMadeAndThePicturesFolderIsNotWalked) {
         EXPECT_NE(std::string::npos, later.out.find("total: 1 image, 1 disk: 1 sound, 0 with notes, 0 damaged, "
                                                     "0 unreadable; 0 entries skipped;"))
             << later.out;
+    }
+}
+
+namespace {
+
+// One disk whose 164 tracks start one record apart in a chain of `records`
+// bare records (16-byte headers, data size 0, count 65,535, distinct IDs):
+// every walk runs on over the rest of the chain; `disks` such disks in a row.
+Bytes staggeredTracks(int disks, int records) {
+    const std::uint32_t diskSize = 688 + 16 * static_cast<std::uint32_t>(records);
+    Bytes image;
+    for (int d = 0; d < disks; ++d) {
+        Bytes disk(diskSize, 0);
+        for (int i = 0; i < 4; ++i) disk[0x1C + i] = static_cast<std::uint8_t>(diskSize >> (8 * i));
+        for (int t = 0; t < 164; ++t) {
+            const std::uint32_t at = 688 + 16 * static_cast<std::uint32_t>(t);
+            for (int i = 0; i < 4; ++i) disk[0x20 + 4 * t + i] = static_cast<std::uint8_t>(at >> (8 * i));
+        }
+        for (int r = 0; r < records; ++r) {
+            std::uint8_t* h = disk.data() + 688 + 16 * r;
+            h[0] = static_cast<std::uint8_t>(r >> 8);
+            h[1] = 0;
+            h[2] = static_cast<std::uint8_t>(r);
+            h[3] = 1;
+            h[4] = 0xFF;
+            h[5] = 0xFF;
+        }
+        image.insert(image.end(), disk.begin(), disk.end());
+    }
+    return image;
+}
+
+std::size_t countOf(const Bytes& bytes, const std::string& what) {
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Map, EachRecordIsDrawnOnceAndAPictureIsBounded) {
+    const testimage::ScratchDir cwd;
+    struct Case {
+        const char* name;
+        int disks, records;
+        std::size_t cellsEach;
+    } cases[] = {
+        // Each record once, though 164 walks pass most of them.
+        {"staggered.d88", 1, 464, 464},
+        // A walk runs on into the next disks: their records are not drawn
+        // again in each earlier disk's picture.
+        {"staggered64.d88", 64, 464, 464},
+        // More records than a picture draws.
+        {"long.d88", 1, 20000, 8192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes image = staggeredTracks(c.disks, c.records);
+        cwd.write(c.name, image);
+        const std::string folder = std::string("maps-") + c.name;
+        const testimage::ProcessResult run =
+            testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", folder, c.name}, cwd.path());
+        EXPECT_EQ(0, run.status) << run.err;
+        std::size_t total = 0;
+        for (int d = 0; d < c.disks; ++d) {
+            const Bytes svg =
+                testimage::readFile(cwd.path() / folder / (std::string(c.name) + ".disk" + std::to_string(d) + ".svg"));
+            EXPECT_EQ(c.cellsEach, countOf(svg, "<rect class='cell'")) << d;
+            EXPECT_LE(svg.size(), std::size_t{8} << 20);
+            total += svg.size();
+        }
+        // What the pictures add up to grows with the image, not with the
+        // walks over it.
+        EXPECT_LE(total, image.size() / 16 * 700 + static_cast<std::size_t>(c.disks) * 200000) << total;
     }
 }

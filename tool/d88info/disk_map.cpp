@@ -95,8 +95,9 @@ struct Row {
     int track = 0;
     enum class Kind { Walked, Absent, NotRead } kind = Kind::Absent;
     std::vector<Cell> cells;
-    long beyond = 0;      // records past the cells shown
-    long joined = 0;      // records an earlier row drew
+    long beyond = 0;       // records past the cells shown
+    long outside = 0;      // records outside the disk, which its picture does not draw
+    long joined = 0;       // records an earlier row drew
     int joinedTrack = -1;  // the row that drew the first of them
 };
 
@@ -131,7 +132,8 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
     for (int track = 0; track < kTrackCount; ++track) {
         if (DiskHeader::trackOffset(disk.head.header, track) != 0) last = track;
     }
-    const std::uint64_t diskEnd = static_cast<std::uint64_t>(disk.head.offset) + disk.head.sizeField;
+    const auto diskStart = static_cast<std::uint64_t>(disk.head.offset);
+    const std::uint64_t diskEnd = diskStart + disk.head.sizeField;
     // The track that drew each record, by its place in the file.
     KeyedTable drawnBy;
     std::size_t cellsLeft = kMaxPictureCells;
@@ -147,6 +149,13 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
         }
         row.kind = Row::Kind::Walked;
         VisitorOf visitor([&](const WalkedRecord& record, const WalkedRecord* firstCopy) {
+            // A walk that runs on out of the disk: the records there are
+            // another disk's, or none, and would make the picture grow with
+            // the file around the disk.
+            if (record.headerPosition < diskStart || record.headerPosition >= diskEnd) {
+                ++row.outside;
+                return true;
+            }
             const std::uint64_t by = drawnBy.find(record.headerPosition);
             if (by != KeyedTable::kNoValue) {
                 if (row.joinedTrack < 0) row.joinedTrack = static_cast<int>(by);
@@ -161,8 +170,8 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
             // cells are bounded all the same.
             drawnBy.put(record.headerPosition, static_cast<std::uint64_t>(track));
             --cellsLeft;
-            const bool outside = record.headerPosition >= diskEnd || record.headerPosition >= scan.runOnFrom[track];
-            Cell cell{record.header, stateOf(record, firstCopy, outside), {}};
+            const bool runOn = record.headerPosition >= scan.runOnFrom[track];
+            Cell cell{record.header, stateOf(record, firstCopy, runOn), {}};
             auto at =
                 std::lower_bound(fileRecords.begin(), fileRecords.end(), std::make_pair(record.headerPosition, 0));
             for (; at != fileRecords.end() && at->first == record.headerPosition; ++at)
@@ -195,7 +204,8 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
     std::size_t widest = 0;
     // Room after the cells for what a row says of the records it does not draw.
     for (const Row& row : rows) {
-        widest = std::max(widest, row.cells.size() + (row.beyond > 0 ? 4 : 0) + (row.joined > 0 ? 16 : 0));
+        widest = std::max(widest, row.cells.size() + (row.beyond > 0 ? 4 : 0) + (row.joined > 0 ? 16 : 0) +
+                                      (row.outside > 0 ? 14 : 0));
     }
     const int legendTop = kMargin + 20;
     const int legendRows = static_cast<int>(sizeof kLooks / sizeof kLooks[0]) + 2;
@@ -272,6 +282,11 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
         if (row.joined > 0) {
             svg += format("<text class='joined' x='%d' y='%d'>%ld record%s drawn in track %d's row</text>\n", noteAt,
                           top + 10, row.joined, row.joined == 1 ? "" : "s", row.joinedTrack);
+            noteAt += 16 * kPitch;
+        }
+        if (row.outside > 0) {
+            svg += format("<text class='outside' x='%d' y='%d'>%ld record%s outside the disk</text>\n", noteAt,
+                          top + 10, row.outside, row.outside == 1 ? "" : "s");
         }
         // Each file's runs of neighbouring cells in the row, outlined; its
         // name under the first.
