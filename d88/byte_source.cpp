@@ -56,6 +56,7 @@ public:
     }
     bool lengthIsReadable() const override { return statusOfStream(stream_).regular; }
     FileStatus status() const override { return status_; }
+    FileStatus statusNow() const override { return statusOfStream(stream_); }
 
 private:
     std::FILE* stream_;

@@ -25,6 +25,12 @@ public:
     // What the system said of the file when it was opened; nothing for
     // bytes in memory.
     virtual FileStatus status() const = 0;
+    // What the system says of the file now: a file that changed while it
+    // was read says so against status().
+    virtual FileStatus statusNow() const { return status(); }
+    // Whether the source holds every byte of what it stands for: not so for
+    // an archive member kept only in part.
+    virtual bool holdsAll() const { return true; }
 };
 
 // The bytes [data, data + size), which the caller keeps while the source

@@ -41,6 +41,11 @@ constexpr std::size_t kMaxListedRecords = 262144;
 constexpr std::size_t kMaxDataDigests = 65536;
 // d88info: places of one kind kept for a disk, beside their count.
 constexpr std::size_t kPlacesKept = 3;
+// d88info: what an archive member is decompressed to past the end of its
+// last disk (walks that run on, and what follows the disks, are checked this
+// far); a member whose first bytes are no disk header is decompressed no
+// further than them.
+constexpr std::uint64_t kMemberSlack = 16u << 20;
 // d88info: cells of one disk's picture, and of one of its rows; the records
 // past them are counted, not drawn. A cell is at most about 700 bytes of SVG,
 // so no picture passes kMaxPictureBytes.

@@ -26,7 +26,7 @@ struct FileStatus {
     bool regular = false;
     bool directory = false;
     std::uint64_t size = 0;
-    std::int64_t modified = 0;  // last modification, in the system's own units
+    std::int64_t modified = 0;  // last modification, in nanoseconds since 1970 (UTC)
 };
 
 // The largest position a stream can be sought to.

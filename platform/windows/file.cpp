@@ -57,8 +57,12 @@ FileStatus statusOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
     status.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     status.regular = GetFileType(handle) == FILE_TYPE_DISK && !status.directory;
     status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-    status.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
-                                                info.ftLastWriteTime.dwLowDateTime);
+    // FILETIME counts 100 ns from 1601.
+    constexpr std::int64_t kFrom1601To1970 = 116444736000000000;
+    status.modified = (static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                                 info.ftLastWriteTime.dwLowDateTime) -
+                       kFrom1601To1970) *
+                      100;
     return status;
 }
 

@@ -279,7 +279,8 @@ TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     std::vector<Member> empties;
     for (int i = 0; i < 100000; ++i) empties.push_back({"e" + std::to_string(i), {}});
     cwd.write("empty.tar", archiveOf(empties, "ustar"));
-    // A disk header, then 8 GiB of zeros, in 8 MB: kept to the read limit only.
+    // A disk header, then 8 GiB of zeros, in 8 MB: decompressed only to its
+    // last disk and 16 MiB after it.
     cwd.write("zeros.d88.gz", gzipOf(Bytes(game.begin(), game.begin() + 688), 8192));
     // An archive of archives of archives of members of zeros that are no
     // images: each is looked at, none is read whole.
@@ -311,8 +312,8 @@ TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     EXPECT_NE(std::string::npos, out.find("zeros.d88.gz -> zeros.d88: ")) << out;
     EXPECT_NE(std::string::npos, out.find("total: 5 images, ")) << out;
     EXPECT_NE(std::string::npos, out.find("; 100256 entries skipped; ")) << out;
-    EXPECT_NE(std::string::npos,
-              out.find(" " + std::to_string(4 * game.size() + 0x80000000ull + 65551) + " bytes read"))
+    EXPECT_NE(std::string::npos, out.find("notes      zeros.d88.gz -> zeros.d88: 2 disks (-, -)")) << out;
+    EXPECT_NE(std::string::npos, out.find(" " + std::to_string(5 * game.size() + 688 + (16u << 20)) + " bytes read"))
         << out;
     // Nothing is written anywhere a name says.
     EXPECT_EQ(before, testimage::directoryContents(cwd.path()));
@@ -325,8 +326,11 @@ TEST(Collection, ProgressShowsOnATerminalAndNeverInAFile) {
     if (D88CUT_SANITIZED) GTEST_SKIP() << "two runs of seconds each are too long under the sanitizers";
     const testimage::ScratchDir cwd;
     const Bytes game = imageOf({'A'});
-    // A run of some seconds: an image in gigabytes of zeros.
-    cwd.write("zeros.d88.gz", gzipOf(Bytes(game.begin(), game.begin() + 688), 4096));
+    // A run of some seconds: an image in gigabytes of zeros, whose disk's size
+    // field says nearly 2 GiB.
+    Bytes header(game.begin(), game.begin() + 688);
+    for (std::size_t i = 0; i < 4; ++i) header[0x1C + i] = static_cast<std::uint8_t>(0x7FFFFF00u >> (8 * i));
+    cwd.write("zeros.d88.gz", gzipOf(header, 4096));
     const ToolRun tty =
         runScript(R"(script -qec "'$2' -j 1 --summary zeros.d88.gz" typescript > /dev/null; cat typescript)",
                   {D88INFO_BINARY}, cwd);
@@ -455,9 +459,10 @@ TEST(Collection, NoCompressedFileStartsAProgram) {
     cwd.write("game-lrzip", testimage::bytesOf("LRZI\x00\x06" + tail));
     cwd.write("game-lzop", testimage::bytesOf(std::string("\x89LZO\x00\x0D\x0A\x1A\x0A", 9) + tail));
     cwd.write("inner.zip", archiveOf({{"deep.d88.lrz", testimage::bytesOf("LRZI\x00\x06" + tail)}}, "zip"));
-    const ToolRun run = runScript(kUntracedLeaks + R"(strace -f -qq -o trace -e trace=execve "$2" -j 2 --summary game-* inner.zip
+    const ToolRun run =
+        runScript(kUntracedLeaks + R"(strace -f -qq -o trace -e trace=execve "$2" -j 2 --summary game-* inner.zip
                                      status=$?; grep -c execve trace; rm trace; exit $status)",
-                                  {D88INFO_BINARY}, cwd);
+                  {D88INFO_BINARY}, cwd);
     EXPECT_EQ(1, run.process.status);
     // The one program started is d88info itself.
     ASSERT_GE(run.process.out.size(), 2u);
@@ -467,15 +472,17 @@ TEST(Collection, NoCompressedFileStartsAProgram) {
                                  ", not read by this build\n";
         EXPECT_NE(std::string::npos, run.process.out.find(line)) << run.process.out;
     }
-    EXPECT_NE(std::string::npos,
-              run.process.out.find("unreadable inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build"))
+    EXPECT_NE(
+        std::string::npos,
+        run.process.out.find("unreadable inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build"))
         << run.process.out;
     EXPECT_NE(std::string::npos, run.process.out.find("sound      game-gzip -> game-gzip.data: 1 disk (A)"))
         << run.process.out;
     // Only d88info's own words: nothing of a decompressor.
-    EXPECT_EQ("d88info: game-grzip: compressed with grzip, not read by this build\n"
-              "d88info: game-lrzip: compressed with lrzip, not read by this build\n"
-              "d88info: game-lzop: compressed with lzop, not read by this build\n"
-              "d88info: inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build\n",
-              run.process.err);
+    EXPECT_EQ(
+        "d88info: game-grzip: compressed with grzip, not read by this build\n"
+        "d88info: game-lrzip: compressed with lrzip, not read by this build\n"
+        "d88info: game-lzop: compressed with lzop, not read by this build\n"
+        "d88info: inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build\n",
+        run.process.err);
 }

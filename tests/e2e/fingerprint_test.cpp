@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "tests/e2e/tool_runner.h"
@@ -131,4 +132,92 @@ TEST(Fingerprint, AFileLongerThanTheReaderReadsIsNotWhole) {
     EXPECT_FALSE(report["fingerprint"]["whole"]);
     EXPECT_EQ(limit, report["fingerprint"]["bytes"].get<std::uint64_t>());
     EXPECT_TRUE(report["disks"][0]["fingerprint"]["whole"]);
+}
+
+TEST(Fingerprint, AMemberKeptInPartIsNotWholeAndSaysWhatWasNotRead) {
+    const Bytes image = testimage::demoImage();
+    Bytes tail = image;
+    tail.resize(image.size() + (20u << 20), 0);
+    const testimage::ScratchDir cwd;
+    cwd.write("set.zip", testarchive::archiveOf({{"zeros.d88", Bytes(1u << 20, 0)}, {"tail.d88", tail}}, "zip"));
+    cwd.write("tail.d88.gz", testarchive::archiveOf({{"data", tail}}, "raw", "gzip"));
+    struct Case {
+        const char* path;
+        std::size_t entry;
+        std::string particulars;
+    } cases[] = {
+        {"set.zip", 0,
+         "only the first 688 of the member's 1048576 bytes (as the archive says) were decompressed: its first bytes "
+         "are no disk header"},
+        {"set.zip", 1,
+         "only the first " + std::to_string(image.size() + 688 + (16u << 20)) + " of the member's " +
+             std::to_string(tail.size()) +
+             " bytes (as the archive says) were decompressed: the rest lies more than 16 MiB after its last disk"},
+        {"tail.d88.gz", 0,
+         "only the first " + std::to_string(image.size() + 688 + (16u << 20)) +
+             " bytes of the member were decompressed, and more follow: the rest lies more than 16 MiB after its "
+             "last disk"},
+    };
+    // The directory reads the header of zeros after the last disk (a disk
+    // of size 0), and 16 MiB after it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.particulars);
+        const testimage::ProcessResult run =
+            testimage::runProcess(D88INFO_BINARY, {"d88info", "--json", "-j", "1", c.path}, cwd.path());
+        EXPECT_EQ(0, run.status) << run.err;
+        std::istringstream lines(run.out);
+        std::string text;
+        for (std::size_t i = 0; i <= c.entry; ++i) std::getline(lines, text);
+        const nlohmann::json report = nlohmann::json::parse(text);
+        std::string partly;
+        for (const auto& a : report["anomalies"]) {
+            if (a["kind"] == "partly-read") partly = a["particulars"][0];
+            // The size a member's header is judged by is the archive's.
+            if (a["kind"] == "not-d88") {
+                EXPECT_EQ("size field 0 is 0 in the 1048576-byte file and no track offset lies inside it",
+                          a["particulars"][0]);
+            }
+        }
+        EXPECT_EQ(c.particulars, partly);
+        EXPECT_FALSE(report["fingerprint"]["whole"]);
+        // Every disk lies in what was read.
+        for (const auto& disk : report["disks"]) EXPECT_TRUE(disk["fingerprint"]["whole"].get<bool>());
+    }
+}
+
+TEST(Fingerprint, AFileThatChangesWhileItIsReadIsSaidAndNotSound) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (!e2e::straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir cwd;
+    cwd.write("image.d88", testimage::demoImage());
+    // The run is stopped at its fourth read of the image (a stop that lasts,
+    // not one of the tracer's own at each call), the file cut to half
+    // meanwhile, and the run let go on.
+    const ToolRun run = e2e::runScript(e2e::kUntracedLeaks + R"sh(
+        strace -o /dev/null -P "$PWD/image.d88" -e inject=pread64:signal=SIGSTOP:when=4 "$2" $3 image.d88 \
+            > out 2> err &
+        tracer=$!
+        stopped=0
+        for i in $(seq 600); do
+            child=$(pgrep -P $tracer)
+            if [ -n "$child" ] && [ "$(cut -d' ' -f3 /proc/$child/stat)" = t ]; then
+                stopped=$((stopped + 1)); [ $stopped = 3 ] && break
+            else
+                stopped=0
+            fi
+            sleep 0.1
+        done
+        truncate -s 100000 image.d88
+        while kill -0 $tracer 2> /dev/null; do kill -CONT $child 2> /dev/null; sleep 0.1; done
+        wait $tracer; status=$?
+        cat out; cat err >&2; rm out err; exit $status)sh",
+                                       {D88INFO_BINARY, "--json"}, cwd);
+    EXPECT_EQ(1, run.process.status);
+    const std::regex said(R"(d88info: image\.d88: the file changed while it was read: )" +
+                          std::to_string(testimage::demoImage().size()) +
+                          R"( bytes, modified [0-9-]+ [0-9:.]+ UTC, when opened; 100000 bytes, modified [0-9-]+ )"
+                          R"([0-9:.]+ UTC, after\n)");
+    EXPECT_TRUE(std::regex_match(run.process.err, said)) << run.process.err;
+    const nlohmann::json report = nlohmann::json::parse(run.process.out);
+    EXPECT_NE(std::string::npos, report["read_error"].get<std::string>().find("changed while it was read"));
 }

@@ -303,10 +303,10 @@ Bytes staggeredTracks(int disks, int records) {
     Bytes image;
     for (int d = 0; d < disks; ++d) {
         Bytes disk(diskSize, 0);
-        for (int i = 0; i < 4; ++i) disk[0x1C + i] = static_cast<std::uint8_t>(diskSize >> (8 * i));
-        for (int t = 0; t < 164; ++t) {
-            const std::uint32_t at = 688 + 16 * static_cast<std::uint32_t>(t);
-            for (int i = 0; i < 4; ++i) disk[0x20 + 4 * t + i] = static_cast<std::uint8_t>(at >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) disk[0x1C + i] = static_cast<std::uint8_t>(diskSize >> (8 * i));
+        for (std::size_t t = 0; t < 164; ++t) {
+            const auto at = static_cast<std::uint32_t>(688 + 16 * t);
+            for (std::size_t i = 0; i < 4; ++i) disk[0x20 + 4 * t + i] = static_cast<std::uint8_t>(at >> (8 * i));
         }
         for (int r = 0; r < records; ++r) {
             std::uint8_t* h = disk.data() + 688 + 16 * r;

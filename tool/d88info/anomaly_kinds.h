@@ -14,6 +14,7 @@ enum class AnomalyKind {
     TrailingBytes,
     TooManyDisks,
     DiskNotReached,
+    PartlyRead,
     Truncated,
     ShortTrackTable,
     TrackOffsetOutOfRange,
@@ -59,6 +60,10 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
     {AnomalyKind::DiskNotReached, "disk-not-reached", AnomalyClass::Damage, false,
      "a disk header after the last disk that the directory never reaches (a disk of size 0 stops it): that disk is "
      "not checked"},
+    {AnomalyKind::PartlyRead, "partly-read", AnomalyClass::Note, false,
+     "an archive member decompressed only as far as the check can read: its first 688 bytes where they are no disk "
+     "header, else its disks and 16 MiB after them, or the reader's read limit; the rest is not read, and no "
+     "fingerprint of the whole member is whole"},
     {AnomalyKind::Truncated, "truncated", AnomalyClass::Damage, false,
      "the file ends before the disk's offset + size field"},
     {AnomalyKind::ShortTrackTable, "short-track-table", AnomalyClass::Note, false,

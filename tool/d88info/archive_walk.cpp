@@ -14,6 +14,7 @@
 #include "d88/d88_limits.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/image_probe.h"
+#include "tool/d88info/member_need.h"
 
 namespace {
 
@@ -69,7 +70,10 @@ struct Compressor {
 const Compressor kCompressors[] = {
     {"gzip", archive_read_support_filter_gzip, "\x1F\x8B", 2},
     {"bzip2", archive_read_support_filter_bzip2, "BZh", 3},
-    {"xz", archive_read_support_filter_xz, "\xFD" "7zXZ\x00", 6},
+    {"xz", archive_read_support_filter_xz,
+     "\xFD"
+     "7zXZ\x00",
+     6},
     {"lzma", archive_read_support_filter_lzma, "\x5D\x00\x00", 3},
     {"lzip", archive_read_support_filter_lzip, "LZIP", 4},
     {"compress", archive_read_support_filter_compress, "\x1F\x9D", 2},
@@ -254,12 +258,15 @@ private:
             goOn = unreadable(inner, "encrypted: not read");
             return goOn;
         }
-        return member(a, inner, depth, goOn);
+        const std::uint64_t declared = archive_entry_size_is_set(e) != 0 && archive_entry_size(e) >= 0
+                                           ? static_cast<std::uint64_t>(archive_entry_size(e))
+                                           : MemberNeed::kUnknown;
+        return member(a, inner, depth, declared, goOn);
     }
 
     // One member; false where the archive can be read no further (`goOn`
     // false where the sink ended the walk).
-    bool member(archive* a, const SourceChain& chain, int depth, bool& goOn) {
+    bool member(archive* a, const SourceChain& chain, int depth, std::uint64_t declared, bool& goOn) {
         std::uint8_t head[kDiskHeaderSize];
         std::size_t taken = 0;
         while (taken < sizeof head) {
@@ -272,7 +279,7 @@ private:
             taken += static_cast<std::size_t>(got);
         }
         if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
-            return image(a, chain, head, taken, goOn);
+            return image(a, chain, head, taken, declared, goOn);
         }
         if (const char* compressor = unreadCompressor(head, taken)) {
             goOn = unreadable(chain, notReadBy(compressor));
@@ -297,17 +304,34 @@ private:
     }
 
     enum class Gathered { Whole, MemberLost, ArchiveLost };
-    // The rest of the member after the `taken` bytes at `head`, into `bytes`.
-    // Where it cannot be, it is said (`goOn` false where the sink then ended
-    // the walk), and the archive goes on with its next member unless it can be
-    // read no further.
+    // The rest of the member after the `taken` bytes at `head`, into `bytes`:
+    // with `need`, only as far as the check of an image can read, and the
+    // member marked cut where it goes on. Where it cannot be, it is said
+    // (`goOn` false where the sink then ended the walk), and the archive goes
+    // on with its next member unless it can be read no further.
     Gathered gather(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
-                    MemberBytes& bytes, bool& goOn) {
+                    MemberBytes& bytes, bool& goOn, MemberNeed* need = nullptr,
+                    std::uint64_t declared = MemberNeed::kUnknown) {
         bool kept = bytes.append(head, taken);
+        if (need != nullptr) need->take(head, taken);
+        const auto wanted = [&] { return need != nullptr ? need->needed() : MemberNeed::kUnknown; };
         std::vector<std::uint8_t> piece(65536);
         la_ssize_t got = 0;
-        while (kept && !bytes.full() && (got = archive_read_data(a, piece.data(), piece.size())) > 0) {
+        while (kept && !bytes.full() && bytes.size() < wanted() &&
+               (got = archive_read_data(
+                    a, piece.data(),
+                    static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), wanted() - bytes.size())))) > 0) {
             kept = bytes.append(piece.data(), static_cast<std::size_t>(got));
+            if (need != nullptr) need->take(piece.data(), static_cast<std::size_t>(got));
+        }
+        // Stopped short of the member's end: whether more follows is told by
+        // what the archive declares, or by one more piece.
+        if (kept && got >= 0 && (bytes.full() || bytes.size() >= wanted())) {
+            if (declared != MemberNeed::kUnknown) {
+                if (declared > bytes.size()) bytes.markCut(declared);
+            } else if ((got = archive_read_data(a, piece.data(), 1)) > 0) {
+                bytes.markCut(MemberNeed::kUnknown);
+            }
         }
         if (!kept || !bytes.finish()) {
             goOn = unreadable(chain, std::string("cannot be kept to be read: ") + std::strerror(errno));
@@ -320,9 +344,11 @@ private:
         return Gathered::Whole;
     }
 
-    bool image(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken, bool& goOn) {
+    bool image(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
+               std::uint64_t declared, bool& goOn) {
         auto bytes = std::make_unique<MemberBytes>();
-        const Gathered gathered = gather(a, chain, head, taken, *bytes, goOn);
+        MemberNeed need(declared);
+        const Gathered gathered = gather(a, chain, head, taken, *bytes, goOn, &need, declared);
         if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
         Found found;
         found.kind = Found::Kind::ImageBytes;

@@ -83,6 +83,11 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         unreadable(f.reason);
         return outcome;
     }
+    EntryContext entry;
+    if (f.kind == Found::Kind::ImageBytes && f.bytes != nullptr) {
+        entry.cut = f.bytes->cut();
+        entry.trueSize = f.bytes->trueSize();
+    }
     errno = 0;
     std::unique_ptr<ByteSource> source =
         f.kind == Found::Kind::ImageFile ? fileSource(f.path.c_str(), kReadLimit) : std::move(f.bytes);
@@ -95,6 +100,11 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         source = std::move(tap);
         if (source == nullptr) errno = ENOMEM;
     }
+    if (options.maps()) {
+        entry.mapStem = f.mapStem;
+        if (f.kind == Found::Kind::ImageFile) entry.imageFile = statusOfName(f.path.c_str(), true).file.identity;
+    }
+    entry.source = source.get();
     if (source == nullptr || !reader.openSource(std::move(source))) {
         const int reason = errno;
         unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
@@ -108,18 +118,16 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     JsonReport json(console, options.listTracks);
     ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
     SummaryCollector collector(summary, full);
-    MapTarget map;
-    if (options.maps()) {
-        map.stem = f.mapStem;
-        if (f.kind == Found::Kind::ImageFile) map.imageFile = statusOfName(f.path.c_str(), true).file.identity;
-    }
-    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints, &map);
+    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints, &entry);
     reader.close();
     outcome.mapErrors = std::move(result.mapErrors);
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
     if (result.readError != 0) {
         console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
+        outcome.unreadable = true;
+    } else if (!result.changed.empty()) {
+        console.warn(shown.c_str(), result.changed.c_str());
         outcome.unreadable = true;
     }
     if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);

@@ -141,6 +141,6 @@ Fingerprint FingerprintTap::file() {
     if (!begun_ || readError_ != 0) return {};
     Fingerprint f = file_.now();
     std::uint64_t length = 0;
-    f.whole = ended_ || !source_->length(length) || length <= digested_;
+    f.whole = source_->holdsAll() && (ended_ || !source_->length(length) || length <= digested_);
     return f;
 }

@@ -28,6 +28,8 @@ public:
     bool length(std::uint64_t& bytes) const override { return source_->length(bytes); }
     bool lengthIsReadable() const override { return source_->lengthIsReadable(); }
     FileStatus status() const override { return source_->status(); }
+    FileStatus statusNow() const override { return source_->statusNow(); }
+    bool holdsAll() const override { return source_->holdsAll(); }
 
     // Starts the digests once the disks are known: each [offset, offset +
     // size field), in rising order, none overlapping; of `hashes` only (none:

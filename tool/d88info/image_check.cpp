@@ -13,6 +13,7 @@
 #include "tool/d88info/disk_scan.h"
 #include "tool/d88info/fingerprint_tap.h"
 #include "tool/d88info/map_files.h"
+#include "tool/d88info/member_need.h"
 #include "tool/d88info/text_forms.h"
 
 namespace {
@@ -86,18 +87,79 @@ void trailingAnomalies(D88Image& reader, std::uint64_t size, AnomalyTally& found
 }
 
 // `firstHeader`: disk 0's, or nullptr where the directory lists none.
-void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, std::uint64_t size, AnomalyTally& found) {
-    if (size < static_cast<std::uint64_t>(kDiskHeaderSize)) {
+// A time as "2027-01-01 02:12:50.123456789 UTC".
+std::string utcText(std::int64_t nanoseconds) {
+    std::int64_t seconds = nanoseconds / 1000000000;
+    std::int64_t fraction = nanoseconds % 1000000000;
+    if (fraction < 0) {
+        fraction += 1000000000;
+        --seconds;
+    }
+    std::int64_t days = seconds / 86400;
+    std::int64_t inDay = seconds % 86400;
+    if (inDay < 0) {
+        inDay += 86400;
+        --days;
+    }
+    // The civil date of a day count (Howard Hinnant's algorithm).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return format("%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64
+                  " UTC",
+                  year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60, fraction);
+}
+
+// How the file under `source` changed since it was opened (its size or its
+// time, or another file now at its name), or nothing.
+std::string changedWhileRead(const ByteSource& source) {
+    const FileStatus before = source.status();
+    if (!before.identity.known) return "";
+    const FileStatus now = source.statusNow();
+    if (now.size == before.size && now.modified == before.modified) return "";
+    return format("the file changed while it was read: %" PRIu64 " bytes, modified %s, when opened; %" PRIu64
+                  " bytes, modified %s, after",
+                  before.size, utcText(before.modified).c_str(), now.size, utcText(now.modified).c_str());
+}
+
+// What a member kept in part of `kept` bytes leaves unread.
+std::string partlyRead(D88Image& reader, std::uint64_t kept, std::uint64_t trueSize) {
+    const std::uint8_t* first = reader.diskHeaderOf(0);
+    const char* why =
+        kept >= kReadLimit ? "the reader reads no further"
+        : kept <= static_cast<std::uint64_t>(kDiskHeaderSize) && first != nullptr && notD88Image(first, trueSize)
+            ? "its first bytes are no disk header"
+            : "the rest lies more than 16 MiB after its last disk";
+    if (trueSize == MemberNeed::kUnknown) {
+        return format("only the first %" PRIu64 " bytes of the member were decompressed, and more follow: %s", kept,
+                      why);
+    }
+    return format("only the first %" PRIu64 " of the member's %" PRIu64
+                  " bytes (as the archive says) were decompressed: %s",
+                  kept, trueSize, why);
+}
+
+// `size`: the bytes read; `trueSize`: the file's own, which a member kept in
+// part does not hold whole.
+void imageAnomalies(D88Image& reader, const std::uint8_t* firstHeader, std::uint64_t size, std::uint64_t trueSize,
+                    AnomalyTally& found) {
+    if (trueSize < static_cast<std::uint64_t>(kDiskHeaderSize)) {
         found.add(AnomalyKind::NotD88,
-                  format("the %" PRIu64 "-byte file is shorter than one disk header (688 bytes)", size));
+                  format("the %" PRIu64 "-byte file is shorter than one disk header (688 bytes)", trueSize));
         return;
     }
     if (firstHeader == nullptr) return;
-    if (notD88Image(firstHeader, size)) {
+    if (notD88Image(firstHeader, trueSize)) {
         const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
         found.add(AnomalyKind::NotD88,
                   format("size field %" PRIu32 " is %s the %" PRIu64 "-byte file and no track offset lies inside it",
-                         sizeField, sizeField == 0 ? "0 in" : "beyond the end of", size));
+                         sizeField, sizeField == 0 ? "0 in" : "beyond the end of", trueSize));
         return;
     }
     trailingAnomalies(reader, size, found);
@@ -137,11 +199,11 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 // Draws the disk's picture and writes it at once, so that no more than one
 // picture a worker is held; the disk names its file only where it was written.
 void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const InfoOptions& options,
-              const std::string& imageName, const MapTarget& map, CheckResult& result) {
+              const std::string& imageName, const EntryContext& map, CheckResult& result) {
     std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
     if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
     const std::string svg = drawDiskMap(reader, disk, scan, title);
-    const std::string name = mapFileName(map.stem, disk.head.index);
+    const std::string name = mapFileName(map.mapStem, disk.head.index);
     std::string error;
     if (options.mapFolder->write(name, svg, map.imageFile, error)) {
         disk.mapName = name;
@@ -151,7 +213,7 @@ void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const Inf
 }
 
 void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const MapTarget* map,
+               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const EntryContext* map,
                CheckResult& result) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
@@ -205,7 +267,7 @@ CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& op
 }
 
 CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
-                       FingerprintTap* tap, const MapTarget* map) {
+                       FingerprintTap* tap, const EntryContext* entry) {
     CheckResult result;
     std::uint64_t size = 0;
     reader.imageSize(size);
@@ -231,7 +293,10 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     image.source = source;
     for (std::size_t i = 0; i < source.size(); ++i) image.path += (i == 0 ? "" : " -> ") + source[i].bytes;
     image.diskCount = reader.diskCount();
-    imageAnomalies(reader, reader.diskHeaderOf(0), readable, image.anomalies);
+    const bool cut = entry != nullptr && entry->cut;
+    const bool sizeKnown = cut && entry->trueSize != MemberNeed::kUnknown;
+    imageAnomalies(reader, reader.diskHeaderOf(0), readable, sizeKnown ? entry->trueSize : readable, image.anomalies);
+    if (cut) image.anomalies.add(AnomalyKind::PartlyRead, partlyRead(reader, size, entry->trueSize));
     result.damaged = image.anomalies.hasDamage();
     writer.beginImage(image);
 
@@ -242,7 +307,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         DiskFacts disk;
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        checkDisk(reader, disk, readable, options, writer, listed, image.path, map, result);
+        checkDisk(reader, disk, readable, options, writer, listed, image.path, entry, result);
         if (tap != nullptr) {
             disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
             // Bytes past the read limit are never read.
@@ -270,8 +335,10 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     }
     result.readError = reader.readError();
     if (result.readError == 0 && tap != nullptr) result.readError = tap->readError();
+    if (entry != nullptr && entry->source != nullptr) result.changed = changedWhileRead(*entry->source);
     end.damaged = result.damaged;
     end.readError = result.readError;
+    end.changed = result.changed;
     writer.endImage(end);
     return result;
 }

@@ -1,6 +1,11 @@
 #ifndef TOOL_D88INFO_IMAGE_CHECK_H
 #define TOOL_D88INFO_IMAGE_CHECK_H
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d88/byte_source.h"
 #include "tool/d88info/info_options.h"
 #include "tool/d88info/report_writer.h"
 
@@ -8,17 +13,26 @@ class D88Image;
 class FingerprintTap;
 
 struct CheckResult {
-    bool damaged = false;       // damage that a check of the dump counts
-    int readError = 0;          // the reason of the first read that failed, or 0
+    bool damaged = false;  // damage that a check of the dump counts
+    int readError = 0;     // the reason of the first read that failed, or 0
+    std::string changed;   // how the file changed while it was read, or nothing
     // With --map: why a disk's picture could not be written, one a disk.
     std::vector<std::string> mapErrors;
 };
 
-// With --map: the stem of the image's pictures (MapFolder::reserve) and the
-// image's own file, which no picture replaces.
-struct MapTarget {
-    std::string stem;
+// What the walk knows of the entry beside its bytes.
+struct EntryContext {
+    // With --map: the stem of the image's pictures (MapFolder::reserve) and
+    // the image's own file, which no picture replaces.
+    std::string mapStem;
     FileIdentity imageFile;
+    // A member kept only in part, and its size as the archive says it
+    // (MemberNeed::kUnknown where it does not).
+    bool cut = false;
+    std::uint64_t trueSize = 0;
+    // The source the reader was opened on: a file that changes while it is
+    // read is said so.
+    const ByteSource* source = nullptr;
 };
 
 // Reads the open image as d88cut reads it, each disk's header once and each
@@ -29,7 +43,7 @@ struct MapTarget {
 // With `tap` (the source the reader was opened on), the fingerprints of the
 // image and of each disk go with them.
 CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOptions& options, ReportWriter& writer,
-                       FingerprintTap* tap = nullptr, const MapTarget* map = nullptr);
+                       FingerprintTap* tap = nullptr, const EntryContext* entry = nullptr);
 // The same for an image file at `path`.
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
 

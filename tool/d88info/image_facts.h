@@ -87,7 +87,8 @@ struct ImageHead {
 // What is known once the whole image is read.
 struct ImageEnd {
     bool damaged = false;
-    int readError = 0;  // the system's reason for the first read that failed, or 0
+    int readError = 0;    // the system's reason for the first read that failed, or 0
+    std::string changed;  // how the file changed while it was read, or nothing
     Fingerprint fingerprint;
     bool datsGiven = false;
     std::string nameHere;  // the image's own name: its source's last part, as stored

@@ -178,7 +178,9 @@ void JsonReport::endDisk(const DiskFacts& d) {
 
 void JsonReport::endImage(const ImageEnd& end) {
     json tail{{"damaged", end.damaged},
-              {"read_error", end.readError != 0 ? json(std::strerror(end.readError)) : json(nullptr)},
+              {"read_error", end.readError != 0     ? json(std::strerror(end.readError))
+                             : !end.changed.empty() ? json(end.changed)
+                                                    : json(nullptr)},
               {"fingerprint", fingerprint(end.fingerprint)},
               {"dat", end.datsGiven ? datMatches(end.datMatches, end.datSameSize) : json(nullptr)}};
     out_.write("]," + members(tail) + "}\n");

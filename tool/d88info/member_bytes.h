@@ -26,6 +26,14 @@ public:
     // Takes `count` more bytes; false (errno says why) when they cannot be
     // kept. Bytes past kReadLimit are dropped, and full() says so.
     bool append(const std::uint8_t* bytes, std::size_t count);
+    // The member goes on past the bytes kept: its size as the archive says
+    // it, or MemberNeed::kUnknown.
+    void markCut(std::uint64_t trueSize) {
+        cut_ = true;
+        trueSize_ = trueSize;
+    }
+    bool cut() const { return cut_; }
+    std::uint64_t trueSize() const { return trueSize_; }
     // Ends the gathering; false when the file cannot be finished.
     bool finish();
     bool full() const { return size_ >= kReadLimit; }
@@ -38,6 +46,7 @@ public:
     }
     bool lengthIsReadable() const override { return true; }
     FileStatus status() const override { return FileStatus{}; }
+    bool holdsAll() const override { return !cut_; }
 
 private:
     bool spill();
@@ -48,6 +57,8 @@ private:
     std::vector<std::uint8_t> memory_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
+    bool cut_ = false;
+    std::uint64_t trueSize_ = 0;
     std::uint64_t written_ = 0;  // bytes of the file that stand written (holes after it)
     // Which blocks of kBlock bytes the file holds; the others are holes, all
     // zeros, read without asking the file (which would zero each page anew).

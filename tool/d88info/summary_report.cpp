@@ -56,11 +56,12 @@ void SummaryCollector::endDisk(const DiskFacts& disk) {
 }
 
 void SummaryCollector::endImage(const ImageEnd& end) {
-    into_.verdict = end.readError != 0 ? Verdict::Unreadable
-                    : end.damaged      ? Verdict::Damaged
-                    : notes_           ? Verdict::Notes
-                                       : Verdict::Sound;
+    into_.verdict = end.readError != 0 || !end.changed.empty() ? Verdict::Unreadable
+                    : end.damaged                              ? Verdict::Damaged
+                    : notes_                                   ? Verdict::Notes
+                                                               : Verdict::Sound;
     if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
+    if (end.readError == 0 && !end.changed.empty()) into_.reason = end.changed;
     into_.datsGiven = end.datsGiven;
     // The image's own matches first, then its disks'.
     std::vector<std::string> own;
