@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -485,4 +486,42 @@ TEST(Collection, NoCompressedFileStartsAProgram) {
         "d88info: game-lzop: compressed with lzop, not read by this build\n"
         "d88info: inner.zip -> deep.d88.lrz: compressed with lrzip, not read by this build\n",
         run.process.err);
+}
+
+TEST(Collection, ANestedBombIsReadOnlyAsFarAsItsCheckNeeds) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    // Zips in a zip, each of members of 3 GiB of zeros named as images: 48
+    // GiB in all, in about 50 MB.
+    const std::uint32_t member = 3u << 30;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) names.push_back("zeros" + std::to_string(i) + ".d88");
+    const Bytes inner = testarchive::zipOfZeros(names, member);
+    std::vector<Member> level;
+    for (int i = 0; i < 4; ++i) level.push_back({"z" + std::to_string(i) + ".zip", inner});
+    cwd.write("bomb.zip", archiveOf(level, "zip", "", "zip:compression=store"));
+    std::string limit;
+    if (!D88CUT_SANITIZED) {
+        const long base = startingMemoryKib(D88INFO_BINARY);
+        ASSERT_NE(0, base);
+        limit = "ulimit -v " + std::to_string(base + 65536) + "; ";
+    }
+    const ToolRun run = runScript(limit + R"("$2" -j 2 --json bomb.zip)", {D88INFO_BINARY}, cwd);
+    EXPECT_EQ(0, run.process.status) << run.process.err;
+    std::istringstream lines(run.process.out);
+    int reports = 0;
+    for (std::string line; std::getline(lines, line); ++reports) {
+        const nlohmann::json report = nlohmann::json::parse(line);
+        std::string partly;
+        for (const auto& a : report["anomalies"]) {
+            if (a["kind"] == "partly-read") partly = a["particulars"][0];
+        }
+        EXPECT_EQ(
+            "only the first 688 of the member's 3221225472 bytes (as the archive says) were decompressed: its "
+            "first bytes are no disk header",
+            partly);
+        EXPECT_EQ(688, report["fingerprint"]["bytes"]);
+        EXPECT_FALSE(report["fingerprint"]["whole"]);
+    }
+    EXPECT_EQ(16, reports);
 }

@@ -43,6 +43,35 @@ testimage::Bytes storedRarOf(const std::vector<Member>& members) {
     return out;
 }
 
+void le(testimage::Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Raw deflate of `size` zeros (a multiple of 1 MiB).
+testimage::Bytes deflatedZeros(std::uint32_t size) {
+    const std::uint32_t block = 1u << 20;
+    const testimage::Bytes zeros(block, 0);
+    testimage::Bytes first(block), again(block), end(64);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const auto run = [&](testimage::Bytes& out, const testimage::Bytes& in, int flush) {
+        z.next_in = const_cast<Bytef*>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+    };
+    run(first, zeros, Z_FULL_FLUSH);
+    run(again, zeros, Z_FULL_FLUSH);  // refers to the zeros before it alone
+    run(end, {}, Z_FINISH);
+    deflateEnd(&z);
+    testimage::Bytes out = first;
+    for (std::uint32_t done = 2 * block; done <= size; done += block) out.insert(out.end(), again.begin(), again.end());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
 la_ssize_t append(archive*, void* data, const void* bytes, size_t count) {
     auto* out = static_cast<testimage::Bytes*>(data);
     const auto* p = static_cast<const std::uint8_t*>(bytes);
@@ -79,6 +108,52 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     if (!ok) out.clear();
+    return out;
+}
+
+testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t size) {
+    const testimage::Bytes data = deflatedZeros(size);
+    const testimage::Bytes mebibyte(1u << 20, 0);
+    uLong crc = crc32(0, mebibyte.data(), static_cast<uInt>(mebibyte.size()));
+    const uLong one = crc;
+    for (std::uint32_t done = 1u << 20; done < size; done += 1u << 20) crc = crc32_combine(crc, one, 1L << 20);
+    testimage::Bytes out, directory;
+    for (const std::string& name : names) {
+        const auto at = static_cast<std::uint32_t>(out.size());
+        const auto fields = [&](testimage::Bytes& b) {
+            le(b, 20, 2);  // version needed
+            le(b, 0, 2);   // flags
+            le(b, 8, 2);   // deflated
+            le(b, 0, 4);   // time and date
+            le(b, static_cast<std::uint32_t>(crc), 4);
+            le(b, static_cast<std::uint32_t>(data.size()), 4);
+            le(b, size, 4);
+            le(b, static_cast<std::uint32_t>(name.size()), 2);
+            le(b, 0, 2);  // extra
+        };
+        le(out, 0x04034b50, 4);
+        fields(out);
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), data.begin(), data.end());
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);  // made by
+        fields(directory);
+        le(directory, 0, 2);  // comment
+        le(directory, 0, 2);  // disk
+        le(directory, 0, 2);  // internal attributes
+        le(directory, 0, 4);  // external attributes
+        le(directory, at, 4);
+        directory.insert(directory.end(), name.begin(), name.end());
+    }
+    const auto directoryAt = static_cast<std::uint32_t>(out.size());
+    out.insert(out.end(), directory.begin(), directory.end());
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, static_cast<std::uint32_t>(names.size()), 2);
+    le(out, static_cast<std::uint32_t>(names.size()), 2);
+    le(out, static_cast<std::uint32_t>(directory.size()), 4);
+    le(out, directoryAt, 4);
+    le(out, 0, 2);
     return out;
 }
 

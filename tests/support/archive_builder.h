@@ -25,6 +25,11 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
                            const std::string& filter = "", const std::string& options = "",
                            const char* passphrase = nullptr);
 
+// A zip whose members, named `names`, each hold `size` zero bytes (below
+// 4 GiB), deflated: a deflate block of 1 MiB of zeros that refers only to
+// zeros before it, repeated, so that gigabytes are made in milliseconds.
+testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t size);
+
 }  // namespace testarchive
 
 #endif
