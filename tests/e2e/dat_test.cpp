@@ -143,6 +143,11 @@ TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {
          "refused: it declares entities, which a DAT has no need of (line 2)"},
         {"external.xml", "<!DOCTYPE d [<!ENTITY e SYSTEM \"/etc/passwd\">]><datafile>&e;</datafile>",
          "refused: it declares entities, which a DAT has no need of (line 1)"},
+        // Defaults given in a DTD of its own would say what the file does not.
+        {"defaults.xml",
+         "<!DOCTYPE datafile [<!ATTLIST rom size CDATA \"348848\">]>\n<datafile><game name=\"g\"><rom name=\"a\" "
+         "crc=\"00000000\"/></game></datafile>",
+         "refused: it declares a DTD of its own (<!DOCTYPE ... [ ]>), which a DAT has no need of (line 1)"},
         {"deep.xml", deep, "refused: it nests elements deeper than 64 (line 1)"},
         {"<(printf '<datafile><game name=\"'; head -c 1073741824 /dev/zero | tr '\\0' a)", "",
          "refused: it holds a name, attribute or text longer than 1 MiB"},

@@ -56,6 +56,9 @@ TEST(Limits, TheReadmeGivesEachBoundTheHeaderHolds) {
         {"values a particular lists", std::to_string(kListedValues) + ", then"},
         {"data digests kept", grouped(kMaxDataDigests)},
         {"IDs a walk keeps to find duplicates", grouped(kMaxWalkRecords)},
+        {"a member's bytes", std::to_string(kMemberSlack >> 20) + " MiB after the last"},
+        {"cells of a picture", grouped(kMaxPictureCells) + " a picture and " + grouped(kMaxRowCells) + " a track's row"},
+        {"cells of a picture", "at most " + std::to_string(kMaxPictureBytes >> 20) + " MiB"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -65,6 +65,19 @@ public:
         static_cast<DatParser*>(self)->refuse("it declares entities, which a DAT has no need of");
     }
 
+    // A DTD of its own (an internal subset) could give attributes defaults
+    // that the file never spells out: refused once it ends, so that entities
+    // declared in it are said as such.
+    static void XMLCALL doctypeStart(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int internal) {
+        static_cast<DatParser*>(self)->internalSubset_ = internal != 0;
+    }
+    static void XMLCALL doctypeEnd(void* self) {
+        auto* parser = static_cast<DatParser*>(self);
+        if (parser->internalSubset_) {
+            parser->refuse("it declares a DTD of its own (<!DOCTYPE ... [ ]>), which a DAT has no need of");
+        }
+    }
+
     const std::string& refused() const { return refused_; }
     bool sawRoot() const { return kind_ != Kind::None; }
     // Where the last event stood, for the bound on a token.
@@ -181,6 +194,7 @@ private:
 
     DatCatalog& into_;
     XML_Parser parser_;
+    bool internalSubset_ = false;
     std::string refused_;
     Kind kind_ = Kind::None;
     int depth_ = 0;
@@ -223,6 +237,7 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
         XML_SetElementHandler(parser.get(), DatParser::start, DatParser::end);
         XML_SetCharacterDataHandler(parser.get(), DatParser::text);
         XML_SetEntityDeclHandler(parser.get(), DatParser::entity);
+        XML_SetDoctypeDeclHandler(parser.get(), DatParser::doctypeStart, DatParser::doctypeEnd);
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
