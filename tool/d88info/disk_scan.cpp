@@ -281,6 +281,12 @@ private:
         RecordData taken{};
         const std::uint64_t at = headerPosition + kSectorHeaderSize;
         taken.present = presentOf(at, dataSize);
+        // A record with no data has the digest of nothing, taken once.
+        static const std::array<std::uint8_t, 20> kNothing = Sha1().digest();
+        if (taken.present == 0) {
+            taken.sha1 = kNothing;
+            return taken;
+        }
         const std::uint8_t* data = reader_.bytesInView(at, taken.present);
         if (data == nullptr && taken.present > 0) {
             const std::uint64_t kept = recordIndex_.find(headerPosition);
@@ -308,18 +314,20 @@ private:
     void takeData(int track, const WalkedRecord& rec, bool runOn, Sha1& trackContent) {
         const SectorHeader& h = rec.header;
         const RecordData data = dataOf(rec.headerPosition, h.dataSize, runOn);
-        const std::uint8_t id[] = {h.c,
-                                   h.h,
-                                   h.r,
-                                   h.n,
-                                   h.deleted,
-                                   h.status,
-                                   static_cast<std::uint8_t>(data.present),
-                                   static_cast<std::uint8_t>(data.present >> 8),
-                                   static_cast<std::uint8_t>(data.present >> 16),
-                                   static_cast<std::uint8_t>(data.present >> 24)};
-        trackContent.add(id, sizeof id);
-        trackContent.add(data.sha1.data(), data.sha1.size());
+        // The record's ID, flags and length, then its data's digest, in one
+        // piece: a crafted track may pass 65,535 records.
+        std::uint8_t taken[10 + 20] = {h.c,
+                                       h.h,
+                                       h.r,
+                                       h.n,
+                                       h.deleted,
+                                       h.status,
+                                       static_cast<std::uint8_t>(data.present),
+                                       static_cast<std::uint8_t>(data.present >> 8),
+                                       static_cast<std::uint8_t>(data.present >> 16),
+                                       static_cast<std::uint8_t>(data.present >> 24)};
+        std::memcpy(taken + 10, data.sha1.data(), data.sha1.size());
+        trackContent.add(taken, sizeof taken);
         if (data.present == 0) return;
         if (data.uniform) {
             ++out_.uniformRecords;
