@@ -285,6 +285,23 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          {"missing.d88"},
          1,
          "d88info: missing.d88: cannot open the image: No such file or directory\n"},
+        {"no workers",
+         {"--jobs=0", "image.d88"},
+         2,
+         "d88info: --jobs takes a number from 1 to 256, not 0 (see d88info --help)\n"},
+        {"too many workers",
+         {"-j", "257", "image.d88"},
+         2,
+         "d88info: --jobs takes a number from 1 to 256, not 257 (see d88info --help)\n"},
+        {"workers joined",
+         {"-jx", "image.d88"},
+         2,
+         "d88info: --jobs takes a number from 1 to 256, not x (see d88info --help)\n"},
+        {"no picture folder", {"--map=", "image.d88"}, 2, "d88info: --map needs a folder (see d88info --help)\n"},
+        {"diff with a DAT",
+         {"--diff", "--dat", "x.dat", "image.d88", "image.d88"},
+         2,
+         "d88info: --diff takes no --summary, --tracks, --check, --dat or --map (see d88info --help)\n"},
         // A lone - is an image's name (no standard input is read), not an option.
         {"a lone -", {"-"}, 1, "d88info: -: cannot open the image: No such file or directory\n"},
     };
@@ -299,6 +316,15 @@ TEST(Info, UsageErrorsAndCannotOpen) {
                   "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
                   "               [--map DIR] [--] PATH...\n"));
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
+    // Every spelling of the number of workers, to the most.
+    const std::string alone = runInfo(image, {"image.d88"}).out;
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{"-j4"}, {"-j", "256"}, {"--jobs", "2"}, {"--jobs=3"}}) {
+        std::vector<std::string> args = jobs;
+        args.push_back("image.d88");
+        SCOPED_TRACE(args.front());
+        expectInfo(runInfo(image, args), 0, alone);
+    }
 }
 
 TEST(Info, ImagesAreReportedInTurn) {
@@ -472,6 +498,7 @@ TEST(Info, CheckSaysWhetherTheImagesAreSound) {
         {{"--check", "unknown.d88"}, 0},  // not cut, so not judged
         {{"--check", "--letter", "a", "unknown.d88"}, 3},
         {{"--check", "demo.d88", "damaged.d88"}, 3},
+        {{"--check", "damaged.d88", "demo.d88"}, 3},  // the damage need not be the last image's
         {{"--check", "damaged.d88", "missing.d88"}, 1},
         {{"damaged.d88"}, 0},  // without --check, the statuses of old
     };

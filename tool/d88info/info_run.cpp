@@ -118,11 +118,12 @@ int run(int argc, char** argv, D88Image& reader) {
             options.summary = true;
         } else if (std::strcmp(arg, "--diff") == 0) {
             diff = true;
-        } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
+        } else if (std::strncmp(arg, "-j", 2) == 0 || std::strcmp(arg, "--jobs") == 0 ||
                    std::strncmp(arg, kJobsEquals, sizeof kJobsEquals - 1) == 0) {
-            const bool joined = arg[1] == '-' && arg[sizeof kJobsEquals - 2] == '=';
+            // -j N, -jN, --jobs N and --jobs=N.
+            const bool joined = arg[1] == '-' ? arg[sizeof kJobsEquals - 2] == '=' : arg[2] != '\0';
             if (!joined && i + 1 == argc) return usageError("--jobs needs a number", "");
-            const char* number = joined ? arg + sizeof kJobsEquals - 1 : argv[++i];
+            const char* number = !joined ? argv[++i] : arg[1] == '-' ? arg + sizeof kJobsEquals - 1 : arg + 2;
             char* end = nullptr;
             errno = 0;
             const long n = std::strtol(number, &end, 10);
