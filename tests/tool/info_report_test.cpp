@@ -1,6 +1,7 @@
 // d88info's report, in process: the lines that name what a disk is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,8 @@
 #include "tests/support/info_collect.h"
 #include "tests/support/scratch_dir.h"
 #include "tool/d88info/info_run.h"
+#include "tool/d88info/map_files.h"
+#include "tool/d88info/text_forms.h"
 
 namespace {
 
@@ -148,5 +151,38 @@ TEST(InfoRun, TakesTheLetterAsD88cutDoes) {
         std::fflush(stdout);
         D88Image reader;
         EXPECT_EQ(c.status, runD88Info(4, argv, reader));
+    }
+}
+
+TEST(InfoReport, OnlyWholeUtf8CharactersArePrintable) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool printable;
+    } cases[] = {
+        {"Japanese", "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF", true},
+        {"a four-byte character", "\xF0\x9F\x92\xBE", true},
+        {"a lead byte before ESC [", "\xE2\x1B[2J", false},
+        {"a lead byte before a newline", "\xC3\n", false},
+        {"a lead byte at the end", "ok\xE3\x83", false},
+        {"a continuation byte alone", "\x80", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a right-to-left override", "\xE2\x80\xAE", false},
+        {"DEL", "abc\x7F", false},
+        {"a C1 control", "\xC2\x9B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.printable, printableText(c.bytes));
+        // What is shown of it, and a picture's name, hold no control byte.
+        for (const std::string& shown : {shownText(c.bytes), mapStem({sourcePart(c.bytes + ".d88", false)})}) {
+            EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char ch) {
+                const auto b = static_cast<unsigned char>(ch);
+                return b < 0x20 || b == 0x7F;
+            })) << shown;
+        }
     }
 }

@@ -28,10 +28,14 @@ std::string safeName(const std::string& name) {
             if (length > 1 && character.size() == length && printableText(character)) {
                 if (out.size() + length > kMaxNameBytes) break;
                 out += character;
+                i += length;
             } else {
+                // Not a whole character: each byte after the lead is looked at
+                // on its own.
+                if (out.size() == kMaxNameBytes) break;
                 out += '_';
+                ++i;
             }
-            i += length;
             continue;
         }
         const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
