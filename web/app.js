@@ -91,27 +91,35 @@
     }));
   }
 
-  // What a disk comes to under d88info --check's rule, in plain words.
+  // A disk's verdicts as d88info gives them (the dump's, `verdict`, and the
+  // cut's, `cut_verdict`), in plain words: the page renders, it does not judge.
   function diskVerdict(disk) {
-    const damage = (disk.anomalies || []).some((a) => a.class === "damage");
     const letter = disk.handled_as;
+    const damaged = disk.verdict === "damaged";
     if (disk.read_failed) return { state: "unreadable", text: t().readError };
-    if (!letter) return { state: "passed-over", text: t().diskPassedOver + (damage ? t().diskPassedOverDamage : "") };
+    if (!letter) {
+      return { state: damaged ? "damaged" : "passed-over", text: t().diskPassedOver + (damaged ? t().diskPassedOverDamage : "") };
+    }
     const n = disk.files.length;
     const whole = disk.files.filter((f) => f.state === "whole").length;
-    if (whole < n) return { state: "damaged", text: t().diskPart(letter, whole, n) + (damage ? t().diskDamageFiles : "") };
-    if (damage) return { state: "damaged", text: t().diskWhole(letter, n) + t().diskDamageNoFile };
+    const flagged = disk.files.some((f) => f.flagged_sectors.length > 0);
+    if (whole < n) return { state: "damaged", text: t().diskPart(letter, whole, n) + (damaged ? t().diskDamageFiles : "") };
+    if (damaged) return { state: "damaged", text: t().diskWhole(letter, n) + (flagged ? t().diskDamageFlagged : t().diskDamageNoFile) };
     return { state: "sound", text: t().diskWhole(letter, n) };
   }
 
   const isNotD88 = (report) => report.anomalies.some((a) => a.kind === "not-d88");
 
-  // The image's verdict: the JSON's `damaged` is what --check judges.
+  // The image's verdict: the dump's first (`verdict`), then the cut's
+  // (`cut_verdict`, what --check judges) where a disk is cut.
   function imageVerdict(report) {
     if (report.read_error) return { state: "unreadable", text: t().imageUnread };
     if (isNotD88(report)) return { state: "not-d88", text: t().notD88 };
-    if (report.damaged) return { state: "damaged", text: t().imageDamaged };
     const cut = report.disks.filter((d) => d.handled_as);
+    if (report.verdict === "damaged") {
+      const part = report.cut_verdict === "damaged" ? t().imageCutDamaged : report.cut_verdict === "sound" ? t().imageCutSound : "";
+      return { state: "damaged", text: t().imageDamaged + part };
+    }
     if (cut.length === 0) return { state: "nothing", text: t().imageNothing };
     return { state: "sound", text: t().imageSound(cut.reduce((sum, d) => sum + d.files.length, 0)) };
   }
@@ -357,7 +365,8 @@
     } }, row.open ? t().close : t().open);
     const nodes = [el("tr", { class: "row " + line.verdict, "data-verdict": line.verdict },
       el("th", { scope: "row" }, line.source.join(" \u2192 ")),
-      el("td", {}, t().verdicts[line.verdict] + (line.reason ? ": " + line.reason : "")),
+      el("td", {}, t().verdicts[line.verdict] + (line.cut_verdict ? " (" + t().cutVerdicts[line.cut_verdict] + ")" : "") +
+        (line.reason ? ": " + line.reason : "")),
       el("td", {}, disks || "\u2013"),
       el("td", {}, line.files > 0 ? line.files_whole + " / " + line.files : "\u2013"),
       el("td", {}, el("code", {}, line.disks.map((d) => d.content_sha1.slice(0, 8)).join(" "))),

@@ -50,7 +50,7 @@ std::string soundLine(const std::string& chain, const std::string& disks, int fi
         contents += " " + line.substr(line.find("SHA-1 ") + 6, 8);
     }
     return "sound      " + chain + ": " + disks + "; " + std::to_string(files) + " of " + std::to_string(files) +
-           " files whole; content" + contents + "\n";
+           " files whole, cut sound; content" + contents + "\n";
 }
 
 // A gzip stream of `first`, then `mebibytes` MiB of zeros: a member of 1 MiB,
@@ -122,7 +122,7 @@ TEST(Collection, FolderIsWalkedInOrderAndOnlyItsImagesAreChecked) {
     EXPECT_EQ(soundLine("shelf/a/UPPER.D77", "1 disk (C)", 10) + soundLine("shelf/a/noext", "1 disk (A)", 9) +
                   soundLine("shelf/b.d88", "2 disks (A, B)", 17) +
                   soundLine("shelf/z.zip -> in/a.d88", "1 disk (A)", 9) +
-                  "total: 4 images, 5 disks: 4 sound, 0 with notes, 0 damaged, 0 unreadable; " +
+                  "total: 4 images, 5 disks: 4 sound, 0 with notes, 0 damaged (0 where d88cut cuts), 0 unreadable; " +
                   (linked ? "5 entries" : "4 entries") + " skipped; " +
                   std::to_string(3 * imageOf({'A'}).size() + imageOf({'B'}).size() + imageOf({'C'}).size()) +
                   " bytes read; T s\n",
@@ -214,7 +214,8 @@ TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
     cwd.write("l0.zip", tooDeep);
     const std::string deep = "l1.zip -> l2.tar.gz -> l3.zip -> l4.7z -> deep.d88";
     EXPECT_EQ(soundLine(deep, "1 disk (C)", 10) + soundLine("l1.zip -> beside.d88", "1 disk (C)", 10) +
-                  "total: 2 images, 2 disks: 2 sound, 0 with notes, 0 damaged, 0 unreadable; 0 entries skipped; " +
+                  "total: 2 images, 2 disks: 2 sound, 0 with notes, 0 damaged (0 where d88cut cuts), 0 unreadable; 0 "
+                  "entries skipped; " +
                   std::to_string(2 * game.size()) + " bytes read; T s\n",
               withoutTime(info(cwd, {"--summary", "l1.zip"}).out));
     // One level more: the archive at the fifth is not opened.
@@ -380,12 +381,20 @@ TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
         if (i == 5) disk.writeProtect = 0x10;  // a note
         testimage::writeFile(shelf / ("img" + std::to_string(i) + ".d88"), testimage::buildImage({disk}));
     }
+    // A disk that d88cut does not cut, with a data CRC error: a damaged dump
+    // whose cut is nothing.
+    testimage::Disk other = testimage::formattedDisk('S', 3);
+    other.record(1, 2)->status = 0xB0;
+    testimage::writeFile(shelf / "other.d88", testimage::buildImage({other}));
     const std::string full = info(cwd, {"--json", "shelf"}).out;
-    long images = 0, damaged = 0, disks = 0;
+    long images = 0, damaged = 0, cutDamaged = 0, disks = 0;
     std::istringstream lines(full);
     for (std::string line; std::getline(lines, line);) {
         ++images;
-        if (line.find("\"damaged\":true") != std::string::npos) ++damaged;
+        const nlohmann::json report = nlohmann::json::parse(line);
+        if (report["verdict"] == "damaged") ++damaged;
+        if (report["damaged"] == true) ++cutDamaged;
+        EXPECT_EQ(report["damaged"] == true, report["cut_verdict"] == "damaged");
         for (std::size_t at = line.find("\"read_failed\""); at != std::string::npos;
              at = line.find("\"read_failed\"", at + 1))
             ++disks;
@@ -394,8 +403,18 @@ TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
     EXPECT_NE(std::string::npos,
               totals.find("total: " + std::to_string(images) + " images, " + std::to_string(disks) + " disks: "))
         << totals;
-    EXPECT_NE(std::string::npos, totals.find(", " + std::to_string(damaged) + " damaged, ")) << totals;
-    EXPECT_EQ(3, damaged);
+    EXPECT_NE(std::string::npos, totals.find(", " + std::to_string(damaged) + " damaged (" +
+                                             std::to_string(cutDamaged) + " where d88cut cuts), "))
+        << totals;
+    EXPECT_EQ(4, damaged);
+    EXPECT_EQ(3, cutDamaged);
+    EXPECT_NE(std::string::npos, totals.find("damaged    shelf/other.d88: 1 disk (-); no file of Disk A, B or C;"))
+        << totals;
+    // --check keeps its meaning; --check=dump takes the dump's.
+    EXPECT_EQ(0, info(cwd, {"--check", "shelf/other.d88"}).status);
+    EXPECT_EQ(0, info(cwd, {"--check=cut", "shelf/other.d88"}).status);
+    EXPECT_EQ(3, info(cwd, {"--check=dump", "shelf/other.d88"}).status);
+    EXPECT_EQ(0, info(cwd, {"--check=dump", "shelf/img5.d88"}).status);  // notes are no damage
 }
 
 TEST(Collection, EveryJsonLineFollowsTheSchema) {

@@ -287,8 +287,9 @@ TEST(Map, MissingFoldersAreMadeAndThePicturesFolderIsNotWalked) {
     EXPECT_TRUE(fs::is_regular_file(cwd.path() / "shelf/p/q/shelf_a.d88.disk0.svg"));
     for (const char* jobs : {"1", "2"}) {
         const testimage::ProcessResult later = run(jobs);
-        EXPECT_NE(std::string::npos, later.out.find("total: 1 image, 1 disk: 1 sound, 0 with notes, 0 damaged, "
-                                                    "0 unreadable; 0 entries skipped;"))
+        EXPECT_NE(std::string::npos,
+                  later.out.find("total: 1 image, 1 disk: 1 sound, 0 with notes, 0 damaged (0 where d88cut cuts), "
+                                 "0 unreadable; 0 entries skipped;"))
             << later.out;
     }
 }

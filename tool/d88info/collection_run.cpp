@@ -43,6 +43,7 @@ struct Outcome {
     bool counted = false;  // an image or something unreadable: it counts in the totals
     bool skipped = false;
     bool damaged = false, unreadable = false;
+    bool dumpDamaged = false;
     ImageSummary summary;
     std::vector<std::string> mapErrors;  // with --map: the pictures that could not be written
 };
@@ -123,6 +124,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     outcome.mapErrors = std::move(result.mapErrors);
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
+    outcome.dumpDamaged = result.verdict == DumpVerdict::Damaged || result.damaged;
     if (result.readError != 0) {
         console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
         outcome.unreadable = true;
@@ -149,6 +151,7 @@ public:
         }
         if (o.counted) totals_.add(o.summary);
         result_.anyDamaged = result_.anyDamaged || o.damaged;
+        result_.anyDumpDamaged = result_.anyDumpDamaged || o.dumpDamaged;
         result_.anyUnreadable = result_.anyUnreadable || o.unreadable;
         if (!o.out.empty()) {
             clearProgress();

@@ -9,9 +9,10 @@
 
 // What a run over the paths found.
 struct CollectionResult {
-    bool anyDamaged = false;     // a disk that d88cut cuts is damaged
-    bool anyUnreadable = false;  // something could not be opened or read
-    bool anyUnwritten = false;   // a picture of a disk (--map) could not be written
+    bool anyDamaged = false;      // a disk that d88cut cuts is damaged
+    bool anyDumpDamaged = false;  // the dump's verdict of an image is damaged
+    bool anyUnreadable = false;   // something could not be opened or read
+    bool anyUnwritten = false;    // a picture of a disk (--map) could not be written
 };
 
 // Walks `paths` (collection.h), checks each image found in `jobs` workers

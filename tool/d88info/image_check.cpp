@@ -255,6 +255,27 @@ DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header) 
     return head;
 }
 
+const char* verdictName(DumpVerdict verdict) {
+    return verdict == DumpVerdict::Damaged ? "damaged" : verdict == DumpVerdict::Notes ? "notes" : "sound";
+}
+
+const char* verdictName(CutVerdict verdict) {
+    return verdict == CutVerdict::Damaged ? "damaged" : verdict == CutVerdict::Sound ? "sound" : nullptr;
+}
+
+DumpVerdict worse(DumpVerdict a, DumpVerdict b) { return a > b ? a : b; }
+CutVerdict worse(CutVerdict a, CutVerdict b) { return a > b ? a : b; }
+
+DumpVerdict verdictOf(const AnomalyTally& anomalies) {
+    return anomalies.hasDamage() ? DumpVerdict::Damaged : anomalies.empty() ? DumpVerdict::Sound : DumpVerdict::Notes;
+}
+
+DumpVerdict DiskFacts::dumpVerdict() const { return damaged() ? DumpVerdict::Damaged : verdictOf(anomalies); }
+
+CutVerdict DiskFacts::cutVerdict() const {
+    return handledAs < 0 ? CutVerdict::None : damaged() ? CutVerdict::Damaged : CutVerdict::Sound;
+}
+
 bool DiskFacts::damaged() const {
     if (handledAs < 0) return false;
     if (anomalies.hasDamage()) return true;
@@ -298,6 +319,7 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     imageAnomalies(reader, reader.diskHeaderOf(0), readable, sizeKnown ? entry->trueSize : readable, image.anomalies);
     if (cut) image.anomalies.add(AnomalyKind::PartlyRead, partlyRead(reader, size, entry->trueSize));
     result.damaged = image.anomalies.hasDamage();
+    result.verdict = verdictOf(image.anomalies);
     writer.beginImage(image);
 
     ListedRecords listed;  // of this report, over all its disks
@@ -320,6 +342,8 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
         }
         disk.readFailed = reader.readFailures() != failures;
         result.damaged = result.damaged || disk.damaged();
+        result.verdict = worse(result.verdict, disk.dumpVerdict());
+        result.cut = worse(result.cut, disk.cutVerdict());
         writer.endDisk(disk);
     }
     ImageEnd end;
@@ -337,6 +361,10 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     if (result.readError == 0 && tap != nullptr) result.readError = tap->readError();
     if (entry != nullptr && entry->source != nullptr) result.changed = changedWhileRead(*entry->source);
     end.damaged = result.damaged;
+    // Damage to the image itself spoils what is cut from it.
+    if (result.damaged && result.cut == CutVerdict::Sound) result.cut = CutVerdict::Damaged;
+    end.verdict = result.verdict;
+    end.cut = result.cut;
     end.readError = result.readError;
     end.changed = result.changed;
     writer.endImage(end);

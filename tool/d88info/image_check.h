@@ -13,9 +13,11 @@ class D88Image;
 class FingerprintTap;
 
 struct CheckResult {
-    bool damaged = false;  // damage that a check of the dump counts
-    int readError = 0;     // the reason of the first read that failed, or 0
-    std::string changed;   // how the file changed while it was read, or nothing
+    bool damaged = false;  // damage that --check counts (the cut's verdict)
+    DumpVerdict verdict = DumpVerdict::Sound;
+    CutVerdict cut = CutVerdict::None;
+    int readError = 0;    // the reason of the first read that failed, or 0
+    std::string changed;  // how the file changed while it was read, or nothing
     // With --map: why a disk's picture could not be written, one a disk.
     std::vector<std::string> mapErrors;
 };

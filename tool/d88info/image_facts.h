@@ -15,6 +15,22 @@
 // What d88info says about an image, gathered as it is read and handed to the
 // writer of the text or of the JSON, so that the two never disagree.
 
+// The two verdicts, named apart everywhere. The dump's, of a disk or an
+// image: damaged where an anomaly of class damage is on it (a flagged sector
+// among them), or a file d88cut cuts from it is short or missing; else
+// notes where anything is odd about it; else sound. The cut's: only for what
+// d88cut writes, damaged where a disk it cuts has damage or a file of it is
+// not whole (what --check judges); none where no disk is cut.
+enum class DumpVerdict { Sound, Notes, Damaged };
+enum class CutVerdict { None, Sound, Damaged };
+const char* verdictName(DumpVerdict verdict);
+// "sound", "damaged", or nullptr for None.
+const char* verdictName(CutVerdict verdict);
+DumpVerdict worse(DumpVerdict a, DumpVerdict b);
+CutVerdict worse(CutVerdict a, CutVerdict b);
+// Of anomalies alone.
+DumpVerdict verdictOf(const AnomalyTally& anomalies);
+
 struct SectorPlace {
     int track = 0, c = 0, h = 0, r = 0;
 };
@@ -72,9 +88,11 @@ struct DiskFacts {
     std::vector<DatCatalog::Match> datMatches, datSameSize;
     std::string mapName;  // with --map: the file that holds its picture
 
-    // Damage that a check of the dump counts: on a disk that d88cut cuts, or a
-    // file of it that is short or missing.
+    // Damage that --check counts: on a disk that d88cut cuts, or a file of it
+    // that is short or missing.
     bool damaged() const;
+    DumpVerdict dumpVerdict() const;
+    CutVerdict cutVerdict() const;
 };
 
 struct ImageHead {
@@ -86,7 +104,9 @@ struct ImageHead {
 
 // What is known once the whole image is read.
 struct ImageEnd {
-    bool damaged = false;
+    bool damaged = false;  // the cut's verdict is damaged (what --check judges)
+    DumpVerdict verdict = DumpVerdict::Sound;
+    CutVerdict cut = CutVerdict::None;
     int readError = 0;    // the system's reason for the first read that failed, or 0
     std::string changed;  // how the file changed while it was read, or nothing
     Fingerprint fingerprint;

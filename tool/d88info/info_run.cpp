@@ -40,6 +40,7 @@ constexpr char kUsage[] =
     "                    of the records in full\n"
     "  --json            one JSON object a line for each image (JSON Lines), in place of the text\n"
     "  --check           exit with 3 when a disk that d88cut cuts has a short or missing file or damage\n"
+    "                    (also --check=cut); --check=dump: when any disk, or the image, has damage\n"
     "  --summary         one line an image, and the totals at the end, in place of the reports\n"
     "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
     "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
@@ -48,7 +49,8 @@ constexpr char kUsage[] =
     "                    and say which reading holds each sector of each file without an error; exit\n"
     "                    with 3 where their contents differ\n"
     "  --map DIR         draw each disk as a picture (SVG): one row a track, one cell a record coloured\n"
-    "                    by its state, each file's sectors outlined; one file a disk, PATH.diskN.svg\n"
+    "                    by its state, each file's sectors outlined; one file a disk, named after the\n"
+    "                    image's path and members: NAME.diskN.svg\n"
     "                    (also --map=DIR; DIR is made where it does not exist)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
@@ -93,6 +95,7 @@ int run(int argc, char** argv, D88Image& reader) {
     InfoOptions options;
     int jobs = defaultJobs();
     const char* mapFolder = nullptr;
+    bool checkDump = false;  // --check=dump: the dump's verdict is the status
     std::vector<const char*> images, dats;
     bool diff = false;
     bool optionsEnded = false;
@@ -112,8 +115,11 @@ int run(int argc, char** argv, D88Image& reader) {
             options.listTracks = true;
         } else if (std::strcmp(arg, "--json") == 0) {
             options.json = true;
-        } else if (std::strcmp(arg, "--check") == 0) {
+        } else if (std::strcmp(arg, "--check") == 0 || std::strcmp(arg, "--check=cut") == 0) {
             options.check = true;
+        } else if (std::strcmp(arg, "--check=dump") == 0) {
+            options.check = true;
+            checkDump = true;
         } else if (std::strcmp(arg, "--summary") == 0) {
             options.summary = true;
         } else if (std::strcmp(arg, "--diff") == 0) {
@@ -189,7 +195,8 @@ int run(int argc, char** argv, D88Image& reader) {
     const CollectionResult result = checkCollection(images, options, jobs, reader, out);
     // Anything that could not be opened or read outweighs damage in the
     // others: the check could not be made.
-    return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && result.anyDamaged ? 3 : 0);
+    const bool damaged = checkDump ? result.anyDumpDamaged : result.anyDamaged;
+    return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && damaged ? 3 : 0);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ json anomalies(const AnomalyTally& tally) {
     return all;
 }
 
+json cutVerdictJson(CutVerdict verdict) {
+    const char* name = verdictName(verdict);
+    return name != nullptr ? json(name) : json(nullptr);
+}
+
 json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 const char* stateName(FileFacts::State state) {
@@ -171,6 +176,8 @@ void JsonReport::endDisk(const DiskFacts& d) {
               {"content_sha1", hexOf(d.content)},
               {"uniform_records", d.uniformRecords},
               {"dat", d.datsMatched ? datMatches(d.datMatches, d.datSameSize) : json(nullptr)}};
+    rest["verdict"] = verdictName(d.dumpVerdict());
+    rest["cut_verdict"] = cutVerdictJson(d.cutVerdict());
     if (!d.mapName.empty()) rest["map"] = d.mapName;
     out_.write("," + members(rest));
     out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
@@ -178,6 +185,8 @@ void JsonReport::endDisk(const DiskFacts& d) {
 
 void JsonReport::endImage(const ImageEnd& end) {
     json tail{{"damaged", end.damaged},
+              {"verdict", verdictName(end.verdict)},
+              {"cut_verdict", cutVerdictJson(end.cut)},
               {"read_error", end.readError != 0     ? json(std::strerror(end.readError))
                              : !end.changed.empty() ? json(end.changed)
                                                     : json(nullptr)},

@@ -28,6 +28,11 @@ const char* verdictName(Verdict verdict) {
     return "unreadable";
 }
 
+json cutVerdictOf(CutVerdict verdict) {
+    const char* name = verdictName(verdict);
+    return name != nullptr ? json(name) : json(nullptr);
+}
+
 json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
@@ -45,7 +50,8 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 }
 
 void SummaryCollector::endDisk(const DiskFacts& disk) {
-    into_.disks.push_back({disk.recognisedAs, disk.handledAs, disk.content, disk.mapName});
+    into_.disks.push_back(
+        {disk.recognisedAs, disk.handledAs, disk.content, disk.mapName, disk.dumpVerdict(), disk.cutVerdict()});
     for (const DatCatalog::Match& m : disk.datMatches) into_.matched.push_back(m.entry + " (" + m.rom + ")");
     notes_ = notes_ || !disk.anomalies.all().empty();
     for (const FileFacts& file : disk.files) {
@@ -56,10 +62,12 @@ void SummaryCollector::endDisk(const DiskFacts& disk) {
 }
 
 void SummaryCollector::endImage(const ImageEnd& end) {
-    into_.verdict = end.readError != 0 || !end.changed.empty() ? Verdict::Unreadable
-                    : end.damaged                              ? Verdict::Damaged
-                    : notes_                                   ? Verdict::Notes
-                                                               : Verdict::Sound;
+    // The dump's verdict; the cut's beside it.
+    into_.verdict = end.readError != 0 || !end.changed.empty()           ? Verdict::Unreadable
+                    : end.verdict == DumpVerdict::Damaged || end.damaged ? Verdict::Damaged
+                    : end.verdict == DumpVerdict::Notes || notes_        ? Verdict::Notes
+                                                                         : Verdict::Sound;
+    into_.cut = end.cut;
     if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
     if (end.readError == 0 && !end.changed.empty()) into_.reason = end.changed;
     into_.datsGiven = end.datsGiven;
@@ -80,6 +88,7 @@ void RunTotals::add(const ImageSummary& image) {
     datsGiven = datsGiven || image.datsGiven;
     if (!image.matched.empty()) ++matched;
     bytes += image.bytes;
+    if (image.cut == CutVerdict::Damaged) ++cutDamaged;
     switch (image.verdict) {
         case Verdict::Sound:
             ++sound;
@@ -107,7 +116,7 @@ std::string summaryText(const ImageSummary& image) {
     }
     text += ")";
     if (image.files > 0) {
-        text += format("; %d of %d files whole", image.filesWhole, image.files);
+        text += format("; %d of %d files whole, cut %s", image.filesWhole, image.files, verdictName(image.cut));
     } else {
         text += "; no file of Disk A, B or C";
     }
@@ -131,11 +140,14 @@ std::string summaryJson(const ImageSummary& image) {
         json disk{{"index", i},
                   {"recognised_as", letterOf(image.disks[i].recognisedAs)},
                   {"handled_as", letterOf(image.disks[i].handledAs)},
-                  {"content_sha1", hexOf(image.disks[i].content)}};
+                  {"content_sha1", hexOf(image.disks[i].content)},
+                  {"verdict", verdictName(image.disks[i].verdict)},
+                  {"cut_verdict", cutVerdictOf(image.disks[i].cut)}};
         if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
         disks.push_back(disk);
     }
     const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
+                                       {"cut_verdict", cutVerdictOf(image.cut)},
                                        {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
                                        {"disks", disks},
                                        {"files", image.files},
@@ -147,10 +159,10 @@ std::string summaryJson(const ImageSummary& image) {
 
 std::string totalsText(const RunTotals& t) {
     return format(
-        "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged, %ld unreadable; %ld "
-        "entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
-        t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.unreadable,
-        t.skipped, t.skipped == 1 ? "y" : "ies",
+        "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged (%ld where d88cut cuts), %ld "
+        "unreadable; %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
+        t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.cutDamaged,
+        t.unreadable, t.skipped, t.skipped == 1 ? "y" : "ies",
         t.datsGiven ? format(" %ld matched a DAT entry;", t.matched).c_str() : "", t.bytes, t.seconds);
 }
 
@@ -161,6 +173,7 @@ std::string totalsJson(const RunTotals& t) {
                                          {"sound", t.sound},
                                          {"notes", t.notes},
                                          {"damaged", t.damaged},
+                                         {"cut_damaged", t.cutDamaged},
                                          {"unreadable", t.unreadable},
                                          {"skipped", t.skipped},
                                          {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},

@@ -13,12 +13,15 @@ enum class Verdict { Sound, Notes, Damaged, Unreadable };
 
 struct ImageSummary {
     SourceChain source;
-    Verdict verdict = Verdict::Sound;
+    Verdict verdict = Verdict::Sound;  // the dump's, or unreadable
+    CutVerdict cut = CutVerdict::None;
     std::string reason;  // for Unreadable: why
     struct Disk {
         int recognisedAs, handledAs;
         std::array<std::uint8_t, 20> content;
         std::string map;  // with --map: the name of its picture
+        DumpVerdict verdict;
+        CutVerdict cut;
     };
     std::vector<Disk> disks;
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts
@@ -48,6 +51,7 @@ private:
 
 struct RunTotals {
     long images = 0, disks = 0, sound = 0, notes = 0, damaged = 0, unreadable = 0, skipped = 0;
+    long cutDamaged = 0;  // images whose cut is damaged
     bool datsGiven = false;
     long matched = 0;  // images that match a DAT entry, or a disk of which does
     std::uint64_t bytes = 0;

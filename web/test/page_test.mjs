@@ -145,8 +145,8 @@ async function compareImages(tab, paths, label) {
 }
 
 // What the page says of each image agrees with the programs: no text of
-// nothing, the image's verdict as d88info --check judges, each disk's as its
-// JSON says, and no Cut for a file that is no D88 image.
+// nothing, the image's verdict as d88info --check=dump judges (the dump's),
+// each disk's as its JSON says, and no Cut for a file that is no D88 image.
 async function verdicts(tab, paths, label) {
   const shown = await tab.evaluate(() => {
     const empty = [];
@@ -167,18 +167,17 @@ async function verdicts(tab, paths, label) {
   for (let i = 0; i < paths.length; ++i) {
     const name = basename(paths[i]);
     const card = shown.cards[i];
-    const checked = native("d88info", ["--check", "--", "IMAGE"], paths[i]).status;
+    const checked = native("d88info", ["--check=dump", "--", "IMAGE"], paths[i]).status;
     const json = JSON.parse(native("d88info", ["--json", "--", "IMAGE"], paths[i]).stdout.toString("utf8"));
     const notD88 = json.anomalies.some((a) => a.kind === "not-d88");
     const expected = checked === 1 ? "unreadable" : notD88 ? "not-d88" : checked === 3 ? "damaged"
       : json.disks.some((d) => d.handled_as) ? "sound" : "nothing";
-    check(card.verdict === expected, `${label}: ${name}: the image's verdict follows --check`, `${card.verdict} != ${expected}`);
+    check(card.verdict === expected, `${label}: ${name}: the image's verdict follows --check=dump`, `${card.verdict} != ${expected}`);
     check(card.cut === !notD88, `${label}: ${name}: Cut is offered only for a D88 image`);
     const disks = notD88 ? [] : json.disks.map((d) => {
       if (d.read_failed) return "unreadable";
-      if (!d.handled_as) return "passed-over";
-      const damage = d.anomalies.some((a) => a.class === "damage") || d.files.some((f) => f.state !== "whole");
-      return damage ? "damaged" : "sound";
+      if (d.verdict === "damaged") return "damaged";
+      return d.handled_as ? "sound" : "passed-over";
     });
     check(isDeepStrictEqual(card.disks, disks), `${label}: ${name}: each disk's verdict agrees with the JSON`,
       card.disks.join(",") + " | " + disks.join(","));
