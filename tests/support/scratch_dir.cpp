@@ -36,8 +36,15 @@ std::filesystem::path ScratchDir::write(const std::string& name, const Bytes& by
 }
 
 Bytes readFile(const std::filesystem::path& path) {
+    // In pieces, not a byte at a time: the tests read back files of many
+    // megabytes, in builds without optimisation too.
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), piece, piece + in.gcount());
+    }
+    return bytes;
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
