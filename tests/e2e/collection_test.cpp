@@ -544,3 +544,46 @@ TEST(Collection, ANestedBombIsReadOnlyAsFarAsItsCheckNeeds) {
     }
     EXPECT_EQ(16, reports);
 }
+
+TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
+    const Bytes game = imageOf({'A'});
+    const Bytes sevenZip = archiveOf({{"GAME.d88", game}}, "7zip");
+    const Bytes gzip = archiveOf({{"data", game}}, "raw", "gzip");
+    ASSERT_FALSE(sevenZip.empty());
+    const testimage::ScratchDir cwd;
+    fs::create_directories(cwd.path() / "shelf");
+    const std::string unreadableArchive = ": unreadable archive: ";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string said;
+    } cases[] = {
+        {"head.7z", Bytes(sevenZip.begin(), sevenZip.begin() + 32), unreadableArchive},
+        {"half.7z", Bytes(sevenZip.begin(), sevenZip.begin() + static_cast<std::ptrdiff_t>(sevenZip.size() / 2)),
+         unreadableArchive},
+        {"short.7z", Bytes(sevenZip.begin(), sevenZip.end() - 1), unreadableArchive},
+        {"noname", Bytes(sevenZip.begin(), sevenZip.begin() + static_cast<std::ptrdiff_t>(sevenZip.size() / 2)),
+         unreadableArchive},
+        // A file compressed whole: what it holds is said.
+        {"half.gz", Bytes(gzip.begin(), gzip.begin() + static_cast<std::ptrdiff_t>(gzip.size() / 2)),
+         " -> half: truncated gzip input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cwd.write(c.name, c.bytes);
+        cwd.write(std::string("shelf/") + c.name, c.bytes);
+        const testimage::ProcessResult run = info(cwd, {"--summary", c.name});
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ(0u, run.out.find(std::string("unreadable ") + c.name + c.said)) << run.out;
+        EXPECT_EQ(std::string::npos, run.out.substr(0, run.out.find('\n')).find(" disk")) << "checked as an image";
+        EXPECT_EQ(1, info(cwd, {"--check", c.name}).status);
+    }
+    // In a folder, each is said, not skipped.
+    const testimage::ProcessResult folder = info(cwd, {"--summary", "shelf"});
+    EXPECT_EQ(1, folder.status);
+    EXPECT_NE(std::string::npos, folder.out.find(", 5 unreadable; 0 entries skipped;")) << folder.out;
+    // An archive inside one, cut short.
+    cwd.write("outer.zip", archiveOf({{"inner.7z", cases[1].bytes}}, "zip"));
+    const testimage::ProcessResult inner = info(cwd, {"--summary", "outer.zip"});
+    EXPECT_EQ(0u, inner.out.find("unreadable outer.zip -> inner.7z: unreadable archive: ")) << inner.out;
+}

@@ -167,6 +167,12 @@ bool looksLikeArchive(const std::string& name, const std::uint8_t* b, std::size_
            starts(0, "\xC7\x71", 2) || starts(0, "\x71\xC7", 2) || suffix == ".iso";
 }
 
+// Whether only the name (an .iso) makes `b` look like an archive: its first
+// bytes do not.
+bool hasArchiveSuffixOnly(const std::string& name, const std::uint8_t* b, std::size_t n) {
+    return looksLikeArchive(name, b, n) && !looksLikeArchive("", b, n);
+}
+
 // A file compressed whole: the raw format behind at least one filter.
 bool isCompressedFile(archive* a) { return archive_format(a) == ARCHIVE_FORMAT_RAW; }
 
@@ -223,7 +229,9 @@ public:
     // The archive `a` reads from `input` (`size` bytes), found inside
     // `chain` at `depth`, and frees `a`; false where it is no archive.
     // `goOn` false where the sink ended the walk.
-    bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn) {
+    // Where it is no archive, `failure` (where given) says libarchive's reason.
+    bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
+              std::string* failure = nullptr) {
         Input source{&input, size};
         archive_read_set_read_callback(a, readInput);
         archive_read_set_seek_callback(a, seekInput);
@@ -241,6 +249,12 @@ public:
             } else if (status == ARCHIVE_EOF && isArchive(a)) {
                 walked = true;  // an archive with nothing in it
             }
+        }
+        if (!walked && failure != nullptr) {
+            const char* reason = archive_error_string(a);
+            *failure = reason != nullptr && *reason != '\0'
+                           ? reason
+                           : "cut short, damaged, or of a kind this build does not read";
         }
         archive_read_free(a);
         return walked;
@@ -295,7 +309,14 @@ private:
                 return goOn;
             }
             // This archive goes on where the inner one's walk may.
-            if (walk(innerArchive, bytes, bytes.size(), chain, depth + 1, goOn)) return goOn;
+            std::string failure;
+            if (walk(innerArchive, bytes, bytes.size(), chain, depth + 1, goOn, &failure)) return goOn;
+            // Its first bytes begin an archive (not only its name): one that
+            // cannot be read is said, never taken for something else.
+            if (!hasArchiveSuffixOnly(chain.back().bytes, head, taken)) {
+                goOn = unreadable(chain, "unreadable archive: " + failure);
+                return goOn;
+            }
         }
         // Not an image, nor an archive (or one nested deeper than the walk
         // goes).
@@ -383,7 +404,7 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
     std::uint64_t size = 0;
     if (file == nullptr || !file->length(size)) return false;
-    std::uint8_t head[16];
+    std::uint8_t head[512];
     bool failed = false;
     const std::size_t got = file->readAt(0, head, sizeof head, failed);
     if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
@@ -397,5 +418,16 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     archive* a = newReader();
     if (a == nullptr) return false;
     ArchiveWalk walk(sink);
-    return walk.walk(a, *file, size, chain, 1, goOn);
+    std::string failure;
+    if (walk.walk(a, *file, size, chain, 1, goOn, &failure)) return true;
+    // A file that begins as an archive is one: where it cannot be read, it is
+    // said so, not checked as an image of its bytes.
+    const std::string name = chain.back().bytes;
+    if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got)) return false;
+    Found found;
+    found.kind = Found::Kind::Unreadable;
+    found.source = chain;
+    found.reason = "unreadable archive: " + failure;
+    goOn = sink.found(std::move(found));
+    return true;
 }
