@@ -126,6 +126,7 @@ void MapFolder::protect(const char* path) {
 
 bool MapFolder::write(const std::string& name, const std::string& bytes, const FileIdentity& imageFile,
                       std::string& error) const {
+    const std::lock_guard<std::mutex> one(writing_);
     const std::string target = folder_ + "/" + name;
     const NameStatus there = statusOfName(target.c_str(), false);
     // A link is replaced, never written through: what it leads to stays.

@@ -2,6 +2,7 @@
 #define TOOL_D88INFO_MAP_FILES_H
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,7 +43,9 @@ public:
     // then put in place in one step, never through a link, never over
     // `imageFile` (the image it shows) or a file the run was given, and never
     // over a file that is no picture of d88info. False, with the reason in
-    // `error`, where it could not be. Safe from several threads at once.
+    // `error`, where it could not be. Safe from several threads at once: one
+    // picture is written at a time, so that a signal finds at most one
+    // temporary file to remove.
     bool write(const std::string& name, const std::string& svg, const FileIdentity& imageFile,
                std::string& error) const;
 
@@ -51,6 +54,7 @@ private:
     FileIdentity identity_;
     std::vector<FileIdentity> protected_;
     std::unordered_set<std::uint64_t> stems_;  // the hashes of the stems taken, case folded
+    mutable std::mutex writing_;
 };
 
 #endif
