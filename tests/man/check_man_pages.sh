@@ -15,6 +15,9 @@ case "$1" in
     for page in "$@"; do
       warnings=$(groff -t -man -Tutf8 -ww -z -rLL=78n "$page" 2>&1)
       if [ -n "$warnings" ]; then echo "$page at 80 columns: $warnings"; exit 1; fi
+      # Examples are not filled: each rendered line, those too, fits.
+      wide=$(groff -t -man -Tutf8 -P-cbou -rLL=78n "$page" 2>/dev/null | awk 'length > 80')
+      if [ -n "$wide" ]; then echo "$page renders wider than 80 columns:"; echo "$wide"; exit 1; fi
     done
     ;;
   options)
