@@ -58,6 +58,9 @@ int runWithConsole(int (*entry)(int, char**), const char* line, const char* dire
     const int status = entry(static_cast<int>(args.size()), argv.data());
     std::fflush(stdout);
     std::fflush(stderr);
+    // Out of the folder again: the page empties and removes it for the next
+    // collection, which a folder still current would refuse.
+    if (chdir("/") != 0) return 125;
     return status;
 }
 

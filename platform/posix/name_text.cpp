@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <clocale>
+
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     iconv_t convert = iconv_open("UTF-8", "CP932");
     if (convert == reinterpret_cast<iconv_t>(-1)) return false;
@@ -17,3 +19,5 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     text.assign(out, sizeof out - outLeft);
     return true;
 }
+
+void takeNamesAsUtf8() { std::setlocale(LC_CTYPE, "C.UTF-8"); }

@@ -30,3 +30,6 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     text.assign(out, static_cast<std::size_t>(length));
     return true;
 }
+
+// The names come as the system's code page gives them.
+void takeNamesAsUtf8() {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -586,4 +587,37 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
     cwd.write("outer.zip", archiveOf({{"inner.7z", cases[1].bytes}}, "zip"));
     const testimage::ProcessResult inner = info(cwd, {"--summary", "outer.zip"});
     EXPECT_EQ(0u, inner.out.find("unreadable outer.zip -> inner.7z: unreadable archive: ")) << inner.out;
+}
+
+TEST(Collection, MemberNamesInUtf8AreReadInEveryFormatThatStoresThem) {
+    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "names are read in the system's code page";
+    const Bytes game = imageOf({'A'});
+    const std::string game1 = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88";  // ゲーム.d88
+    const std::string game2 = "\xe3\x83\x87\xe3\x83\xa2.d88";              // デモ.d88
+    const testimage::ScratchDir cwd;
+    struct Case {
+        const char* file;
+        std::string format, options;
+    } cases[] = {
+        {"u.zip", "zip", "zip:hdrcharset=UTF-8"}, {"u.7z", "7zip", ""},           {"u.tar", "pax", ""},
+        {"u.cpio", "cpio", "hdrcharset=UTF-8"},   {"u.iso", "iso9660", "joliet"},
+    };
+    // libarchive's writer takes names in the locale's characters.
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(nullptr, std::setlocale(LC_CTYPE, "C.UTF-8"));
+    std::vector<Bytes> archives;
+    for (const Case& c : cases) archives.push_back(archiveOf({{game1, game}, {game2, game}}, c.format, "", c.options));
+    std::setlocale(LC_CTYPE, before.c_str());
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        const Bytes& archive = archives[i];
+        ASSERT_FALSE(archive.empty());
+        cwd.write(c.file, archive);
+        const std::string out = withoutTime(info(cwd, {"--summary", c.file}).out);
+        // Each name read, and shown as the characters it names.
+        EXPECT_EQ(0u, out.find(soundLine(std::string(c.file) + " -> " + game1, "1 disk (A)", 9) +
+                               soundLine(std::string(c.file) + " -> " + game2, "1 disk (A)", 9)))
+            << out;
+    }
 }

@@ -70,7 +70,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     Console buffered(outcome.out, outcome.warnings, "d88info");
     Console* chosen = &buffered;
     const bool textReport = !options.summary && !options.json;
-    const std::string shown = escapedChain(f.source);
+    const std::string shown = shownChain(f.source);
     ImageSummary& summary = outcome.summary;
     summary.source = f.source;
     const auto unreadable = [&](const std::string& reason) {

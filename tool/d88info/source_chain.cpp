@@ -41,3 +41,5 @@ bool chainIsText(const SourceChain& chain) {
     }
     return true;
 }
+
+std::string shownChain(const SourceChain& chain) { return chainIsText(chain) ? textChain(chain) : escapedChain(chain); }

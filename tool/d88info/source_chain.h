@@ -22,5 +22,9 @@ std::string escapedChain(const SourceChain& chain);
 std::string textChain(const SourceChain& chain);
 // Whether every part is text.
 bool chainIsText(const SourceChain& chain);
+// The chain as a person reads it: its text where every part is printable
+// text (a name in CP932 or UTF-8 shown as the characters it names), else its
+// bytes, escaped.
+std::string shownChain(const SourceChain& chain);
 
 #endif

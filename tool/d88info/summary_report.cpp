@@ -106,7 +106,7 @@ void RunTotals::add(const ImageSummary& image) {
 }
 
 std::string summaryText(const ImageSummary& image) {
-    std::string text = format("%-10s ", verdictName(image.verdict)) + escapedChain(image.source);
+    std::string text = format("%-10s ", verdictName(image.verdict)) + shownChain(image.source);
     if (image.verdict == Verdict::Unreadable && image.disks.empty()) return text + ": " + image.reason + "\n";
     text +=
         format(": %lu disk%s (", static_cast<unsigned long>(image.disks.size()), image.disks.size() == 1 ? "" : "s");

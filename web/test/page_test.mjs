@@ -332,6 +332,24 @@ async function collections(browser, url) {
     check(opened > 0, `${label}: an opened row shows its disk's picture`, String(opened));
     await context.close();
   }
+  // One page holds a second and a third collection: each choice gives its own rows.
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  tab.on("pageerror", (error) => check(false, "collections in turn: no error in the page", String(error)));
+  await tab.goto(url);
+  await tab.waitForSelector("body[data-ready=yes]");
+  for (const [label, input, files, arg] of [["zip", "#files", join(parent, "shelf.zip"), "shelf.zip"],
+    ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"], ["folder", "#folder", shelf, "shelf"]]) {
+    await tab.setInputFiles(input, files);
+    await tab.waitForFunction((first) => d88cutPage.collection && d88cutPage.collection.rows.length > 0 &&
+      [first, first + "/"].some((p) => d88cutPage.collection.rows[0].line.source[0].startsWith(p)) &&
+      !d88cutPage.collection.rows[0].line.source[0].startsWith(first + "."), arg);
+    const rows = await tab.evaluate(() => d88cutPage.collection.rows.map((r) => ({ source: r.line.source, verdict: r.line.verdict })));
+    const native = summary(arg);
+    check(isDeepStrictEqual(rows, native.lines.map((l) => ({ source: l.source, verdict: l.verdict }))),
+      `collections in turn: ${label}'s rows are d88info --summary's`, JSON.stringify(rows).slice(0, 400));
+  }
+  await context.close();
 }
 
 async function zipOfDemo(tab, demo) {
