@@ -341,9 +341,16 @@ async function collections(browser, url) {
   for (const [label, input, files, arg] of [["zip", "#files", join(parent, "shelf.zip"), "shelf.zip"],
     ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"], ["folder", "#folder", shelf, "shelf"]]) {
     await tab.setInputFiles(input, files);
-    await tab.waitForFunction((first) => d88cutPage.collection && d88cutPage.collection.rows.length > 0 &&
-      [first, first + "/"].some((p) => d88cutPage.collection.rows[0].line.source[0].startsWith(p)) &&
-      !d88cutPage.collection.rows[0].line.source[0].startsWith(first + "."), arg);
+    // Polled from here: the page's policy allows no script made of a string.
+    for (let i = 0; i < 600; ++i) {
+      const shown = await tab.evaluate((first) => {
+        const rows = d88cutPage.collection ? d88cutPage.collection.rows : [];
+        const source = rows.length > 0 ? rows[0].line.source[0] : "";
+        return (source === first || source.startsWith(first + "/")) && !source.startsWith(first + ".");
+      }, arg);
+      if (shown) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     const rows = await tab.evaluate(() => d88cutPage.collection.rows.map((r) => ({ source: r.line.source, verdict: r.line.verdict })));
     const native = summary(arg);
     check(isDeepStrictEqual(rows, native.lines.map((l) => ({ source: l.source, verdict: l.verdict }))),
