@@ -56,3 +56,34 @@ TEST(DatIndex, KeysSharingTheirLeadBytesAreTold) {
     catalog.match(f, "Xanadu (Disk 2).d88", matches, sameSize);
     EXPECT_EQ((std::vector<std::string>{"G4/Xanadu (Disk 2).d88/SHA-1"}), entries(sameSize));
 }
+
+TEST(DatIndex, SizesAreDecimalOrHexadecimalNeverOctal) {
+    const struct {
+        const char* size;
+        bool matches;
+    } cases[] = {
+        {"100", true}, {"0100", true},  {"0x64", true},  {"0X64", true}, {"144", false},
+        {"0x", false}, {"-100", false}, {"100 ", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string xml = std::string("<datafile><header><name>S</name></header><game name='G'><rom name='a' ") +
+                                "size='" + c.size + "' crc='00000001'/></game></datafile>";
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(nullptr, stream);
+        std::fputs(xml.c_str(), stream);
+        std::rewind(stream);
+        DatCatalog catalog;
+        std::string error;
+        ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
+        std::fclose(stream);
+        Fingerprint f;
+        f.hashes = kCrc32;
+        f.taken = f.whole = true;
+        f.size = 100;
+        f.crc32 = 1;
+        std::vector<DatCatalog::Match> matches, sameSize;
+        catalog.match(f, "a", matches, sameSize);
+        EXPECT_EQ(c.matches, matches.size() == 1);
+    }
+}

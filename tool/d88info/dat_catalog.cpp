@@ -142,8 +142,11 @@ private:
         if (name == nullptr || size == nullptr) return;
         char* end = nullptr;
         errno = 0;
-        const unsigned long long bytes = std::strtoull(size, &end, 0);
-        if (errno != 0 || end == size || *end != '\0') return;
+        // Decimal, or hexadecimal after 0x: a leading 0 is no octal mark
+        // ("01046544" is 1046544 bytes, as DAT tools mean it).
+        const bool hex = size[0] == '0' && (size[1] == 'x' || size[1] == 'X');
+        const unsigned long long bytes = std::strtoull(hex ? size + 2 : size, &end, hex ? 16 : 10);
+        if (errno != 0 || end == size + (hex ? 2 : 0) || *end != '\0' || size[0] == '-' || size[0] == '+') return;
         DatCatalog::Rom r{};
         r.size = bytes;
         const char* crc = attribute(attributes, "crc");
