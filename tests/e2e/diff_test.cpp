@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/tool_runner.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/byte_assert.h"
 #include "tests/support/demo_image.h"
 
 using testimage::Bytes;
@@ -109,11 +111,20 @@ TEST(Diff, EachKindOfDifferenceAndTheReadingThatHoldsEachSector) {
 TEST(Diff, WhatCannotBeComparedIsSaid) {
     const testimage::ScratchDir cwd;
     cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    // An archive of it, and a text: no D88 image to compare.
+    cwd.write("a.zip", testarchive::archiveOf({{"a.d88", testimage::buildImage({testimage::demoDisk('A')})}}, "zip"));
+    cwd.write("notes.txt", testimage::bytesOf(std::string(1000, 'x')));
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string err;
     } cases[] = {
+        {{"a.zip", "a.d88"},
+         1,
+         "d88info: a.zip: is no D88 image (an archive, or another file): --diff compares two D88 images\n"},
+        {{"a.d88", "notes.txt"},
+         1,
+         "d88info: notes.txt: is no D88 image (an archive, or another file): --diff compares two D88 images\n"},
         {{"a.d88", "missing.d88"}, 1, "d88info: missing.d88: cannot open the image: No such file or directory\n"},
         {{"a.d88", "a.d88:3"}, 1, "d88info: a.d88: holds no disk 3 (its disks: 1)\n"},
         {{"a.d88"}, 2, "d88info: --diff compares two dumps, A and B (see d88info --help)\n"},

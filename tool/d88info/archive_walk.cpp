@@ -398,6 +398,10 @@ private:
 
 }  // namespace
 
+bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
+    return looksLikeArchive("", bytes, count) || unreadCompressor(bytes, count) != nullptr;
+}
+
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
     goOn = true;
     // An archive in a pipe is copied as an image in one is, to the read limit.

@@ -17,6 +17,7 @@
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
+#include "tool/d88info/archive_walk.h"
 #include "tool/d88info/disk_scan.h"
 #include "tool/d88info/fingerprint.h"
 #include "tool/d88info/json_report.h"
@@ -386,6 +387,17 @@ int runDiff(const char* aName, const char* bName, const InfoOptions& options, Co
                      (std::string("cannot open the image") + (reason != 0 ? ": " : "") +
                       (reason != 0 ? std::strerror(reason) : ""))
                          .c_str());
+            return 1;
+        }
+        // An archive, a picture, a text: nothing of it is a disk to compare.
+        std::uint64_t size = 0;
+        reader.imageSize(size);
+        std::uint8_t head[512];
+        const std::size_t got = reader.readImageBytes(0, head, sizeof head);
+        if (size < static_cast<std::uint64_t>(kDiskHeaderSize) || notD88Image(reader.diskHeaderOf(0), size) ||
+            beginsAsArchive(head, got)) {
+            out.warn(escapedBytes(dump.path).c_str(),
+                     "is no D88 image (an archive, or another file): --diff compares two D88 images");
             return 1;
         }
         if (dump.disk >= reader.diskCount()) {
