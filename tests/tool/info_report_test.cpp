@@ -186,3 +186,29 @@ TEST(InfoReport, OnlyWholeUtf8CharactersArePrintable) {
         }
     }
 }
+
+TEST(InfoReport, PictureStemsAreSafeOnEverySystem) {
+    const auto chain = [](std::initializer_list<const char*> parts) {
+        SourceChain c;
+        for (const char* p : parts) c.push_back(sourcePart(p, false));
+        return c;
+    };
+    const struct {
+        SourceChain chain;
+        std::string stem;
+    } cases[] = {
+        {chain({"GAME.d88"}), "GAME.d88"},
+        {chain({"games/set1.zip", "GAME.d88"}), "games_set1.zip__GAME.d88"},
+        {chain({"../a.d88"}), "a.d88"},
+        {chain({"/abs/x.d88"}), "abs_x.d88"},
+        {chain({".hidden.d88"}), "hidden.d88"},
+        {chain({"z.zip", ".in.d88"}), "z.zip__.in.d88"},
+        {chain({"a b(1)[2]+-.d88"}), "a b(1)[2]+-.d88"},
+        {chain({"x;rm -rf *|&.d88"}), "x_rm -rf ___.d88"},
+        {chain({"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88"}), "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88"},
+        {chain({"name. "}), "name._"},
+        {chain({"C:\\games\\a.d88"}), "C__games_a.d88"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.stem, mapStem(c.chain)) << c.chain[0].bytes;
+    EXPECT_EQ("a.disk12.svg", mapFileName("a", 12));
+}

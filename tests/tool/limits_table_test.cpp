@@ -57,7 +57,8 @@ TEST(Limits, TheReadmeGivesEachBoundTheHeaderHolds) {
         {"data digests kept", grouped(kMaxDataDigests)},
         {"IDs a walk keeps to find duplicates", grouped(kMaxWalkRecords)},
         {"a member's bytes", std::to_string(kMemberSlack >> 20) + " MiB after the last"},
-        {"cells of a picture", grouped(kMaxPictureCells) + " a picture and " + grouped(kMaxRowCells) + " a track's row"},
+        {"cells of a picture",
+         grouped(kMaxPictureCells) + " a picture and " + grouped(kMaxRowCells) + " a track's row"},
         {"cells of a picture", "at most " + std::to_string(kMaxPictureBytes >> 20) + " MiB"},
     };
     for (const auto& row : rows) {
