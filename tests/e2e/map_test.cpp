@@ -368,3 +368,20 @@ TEST(Map, EachRecordIsDrawnOnceAndAPictureIsBounded) {
         EXPECT_LE(total, image.size() / 16 * 700 + static_cast<std::size_t>(c.disks) * 200000) << total;
     }
 }
+
+TEST(Map, APathsMarksAreEscapedInThePicture) {
+    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "no file name here holds < > or \"";
+    const testimage::ScratchDir cwd;
+    const std::string name = "a&b<c>'\"\x7f.d88";
+    cwd.write(name, testimage::buildImage({testimage::demoDisk('A')}));
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", "m", name}, cwd.path());
+    EXPECT_EQ(0, run.status) << run.err;
+    const Bytes svg = testimage::readFile(cwd.path() / "m" / "a_b_c____.d88.disk0.svg");
+    const std::string text(svg.begin(), svg.end());
+    // The name is not printable text (DEL): it is shown escaped, and each
+    // mark of XML as its entity.
+    EXPECT_NE(std::string::npos,
+              text.find("<title>a&amp;b&lt;c&gt;&apos;&quot;\\x7F.d88, disk 0 &quot;DEMO DISK A&quot;</title>"))
+        << text.substr(0, 600);
+}
