@@ -488,6 +488,7 @@ TEST(Info, CheckSaysWhetherTheImagesAreSound) {
     testimage::Disk unknownShort = unknownDisk();
     unknownShort.removeTrack(22);
     cwd.write("unknown.d88", testimage::buildImage({unknownShort}));
+    std::filesystem::create_directory(cwd.path() / "empty");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -500,7 +501,9 @@ TEST(Info, CheckSaysWhetherTheImagesAreSound) {
         {{"--check", "demo.d88", "damaged.d88"}, 3},
         {{"--check", "damaged.d88", "demo.d88"}, 3},  // the damage need not be the last image's
         {{"--check", "damaged.d88", "missing.d88"}, 1},
-        {{"damaged.d88"}, 0},  // without --check, the statuses of old
+        {{"damaged.d88"}, 0},       // without --check, the statuses of old
+        {{"--check", "empty"}, 1},  // a folder of no image: nothing checked passes nothing
+        {{"empty"}, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {"d88info"};

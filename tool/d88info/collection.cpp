@@ -49,7 +49,12 @@ public:
             const std::string name = entry.path().filename().u8string();
             inner.back() = sourcePart(chain.back().bytes + "/" + name, false);
             const fs::file_status link = entry.symlink_status(error);
-            if (error) continue;
+            // An entry the system cannot say anything of (a name too long
+            // for it, a race with its removal) is said, never dropped.
+            if (error) {
+                if (!unreadable(inner, error.message())) return false;
+                continue;
+            }
             if (fs::is_symlink(link) && fs::is_directory(entry.status(error))) {
                 if (!skipped(inner)) return false;  // a link to a folder is not followed
                 continue;

@@ -176,6 +176,7 @@ public:
     CollectionResult finish() {
         clearProgress();
         totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        result_.images = totals_.images;
         if (options_.summary) out_.write(options_.json ? totalsJson(totals_) : totalsText(totals_));
         return result_;
     }

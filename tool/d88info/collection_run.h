@@ -13,6 +13,7 @@ struct CollectionResult {
     bool anyDumpDamaged = false;  // the dump's verdict of an image is damaged
     bool anyUnreadable = false;   // something could not be opened or read
     bool anyUnwritten = false;    // a picture of a disk (--map) could not be written
+    long images = 0;              // images checked, or found unreadable
 };
 
 // Walks `paths` (collection.h), checks each image found in `jobs` workers

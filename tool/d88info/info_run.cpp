@@ -196,6 +196,11 @@ int run(int argc, char** argv, D88Image& reader) {
     // Anything that could not be opened or read outweighs damage in the
     // others: the check could not be made.
     const bool damaged = checkDump ? result.anyDumpDamaged : result.anyDamaged;
+    // A check of nothing is no pass: an empty folder, or one of no image.
+    if (options.check && result.images == 0 && !out.failed()) {
+        out.warn("--check", "no image was found to check");
+        return finish(out, 1);
+    }
     return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && damaged ? 3 : 0);
 }
 
