@@ -184,9 +184,9 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
         "  media type: 0x20 (2HD)\n"
         "  tracks: 80 present, 1280 records\n" +
         unknownLines + "  boot sum: 12345 (0x3039), not recognised";
+    // The sums that would be recognised, once a report.
     expectInfo(runInfo(image, {"image.d88"}), 0,
-               "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" +
-                   kRecognisedSums + imageLine);
+               "image: image.d88\ndisks: 2\n" + noBootBlock + "\n" + kRecognisedSums + unknownBlock + "\n" + imageLine);
 
     std::string files = "  files of Disk B:\n";
     for (const char* line : {"    DRIVER  track 39 (C 19, H 1, R 1): whole, 1792 bytes\n",
@@ -202,7 +202,7 @@ TEST(Info, UnrecognisedDisksAndForcedLetter) {
     const std::string forced = "; handled as Disk B by the letter\n";
     expectInfo(runInfo(image, {"--letter", "B", "image.d88"}), 0,
                "image: image.d88\ndisks: 2\n" + noBootBlock + forced + kRecognisedSums + files + unknownBlock + forced +
-                   kRecognisedSums + files + imageLine);
+                   files + imageLine);
 }
 
 TEST(Info, TracksListsTheIdsInStoredOrder) {

@@ -159,8 +159,10 @@ void TextReport::endDisk(const DiskFacts& disk) {
     }
     if (disk.forced) out_.print("; handled as Disk %c by the letter", kKnownDisks[disk.handledAs].letter);
     out_.write("\n");
-    if (disk.recognisedAs < 0) {
-        // What would have been recognised, and how to force each disk.
+    if (disk.recognisedAs < 0 && !sumsShown_) {
+        // What would have been recognised, and how to force each disk: once,
+        // at the first disk that is none of them.
+        sumsShown_ = true;
         out_.write("  recognised sums:");
         for (int known = 0; known < kKnownDiskCount; ++known) {
             const DiskCatalogue& k = kKnownDisks[known];

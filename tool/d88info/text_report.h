@@ -20,6 +20,7 @@ public:
 
 private:
     Console& out_;
+    bool sumsShown_ = false;  // the sums that are recognised, once a report
 };
 
 #endif
