@@ -2,10 +2,12 @@
 // JSON and both with --tracks, with and without --check and a letter. Every run
 // must end with status 0, or 3 under --check, and 3 exactly when the JSON says
 // the image is damaged; the JSON must parse, one object a line; the image in a
-// zip must get the same report; and the state it gives each file must be what
+// zip must get the same report (but for what a member no D88 image leaves
+// unread); and the state it gives each file must be what
 // d88cut, run on the same image, writes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* key : {"image", "image_escaped", "source", "source_escaped"}) {
         inArchive.erase(key);
         alone.erase(key);
+    }
+    // A member whose first bytes are no disk header is decompressed no
+    // further: its report is the image's, but for that note and the
+    // fingerprints of the bytes not read.
+    nlohmann::json& notes = inArchive["anomalies"];
+    const auto partly =
+        std::find_if(notes.begin(), notes.end(), [](const nlohmann::json& a) { return a["kind"] == "partly-read"; });
+    if (partly != notes.end()) {
+        notes.erase(partly);
+        bool notD88 = false;
+        for (const auto& a : alone["anomalies"]) notD88 = notD88 || a["kind"] == "not-d88";
+        require(notD88, "only a member that is no D88 image is read in part, at this size");
+        for (nlohmann::json* r : {&inArchive, &alone}) {
+            r->erase("fingerprint");
+            for (auto& disk : (*r)["disks"]) disk.erase("fingerprint");
+        }
     }
     require(inArchive == alone, "the report of an image in an archive is the image's");
     if (const char* lines = std::getenv("D88CUT_FUZZ_JSON_LINES")) {

@@ -71,13 +71,14 @@ private:
 
 class Scan {
 public:
-    Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, ScanListener* listener, ListedRecords* listed,
-         DiskScan& out)
+    Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, std::uint64_t fileSize, ScanListener* listener,
+         ListedRecords* listed, DiskScan& out)
         : reader_(reader),
           head_(head),
           listed_(listed),
           diskOffset_(static_cast<std::uint64_t>(head.offset)),
           readable_(readable),
+          fileSize_(fileSize),
           listener_(listener),
           out_(out) {}
 
@@ -137,11 +138,11 @@ private:
     void headerFacts() {
         const DiskHead& facts = head_;
 
-        if (diskOffset_ + facts.sizeField > readable_) {
+        if (diskOffset_ + facts.sizeField > fileSize_) {
             out_.anomalies.add(AnomalyKind::Truncated,
                                format("the file ends %" PRIu64 " bytes before this disk's end (offset %" PRIu64
                                       " + size field %" PRIu32 ")",
-                                      diskOffset_ + facts.sizeField - readable_, diskOffset_, facts.sizeField));
+                                      diskOffset_ + facts.sizeField - fileSize_, diskOffset_, facts.sizeField));
         }
         if (facts.writeProtect != 0) {
             out_.anomalies.add(AnomalyKind::WriteProtected, format("write-protect byte 0x%02X", facts.writeProtect));
@@ -523,6 +524,7 @@ private:
     bool quiet_ = false;  // the record at hand is not listed: nor are its places
     std::uint64_t diskOffset_;
     std::uint64_t readable_;
+    std::uint64_t fileSize_;  // where the file itself ends, which a member kept in part goes past
     ScanListener* listener_;
     DiskScan& out_;
 
@@ -551,9 +553,9 @@ std::string placeOf(int track, const SectorHeader& h) {
 }
 
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed) {
+                  ListedRecords* listed, std::uint64_t fileSize) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
-    Scan(reader, head, readableSize, listener, listed, out).run();
+    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, out).run();
     return out;
 }

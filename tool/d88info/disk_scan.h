@@ -96,8 +96,10 @@ struct DiskScan {
 // `readableSize` bytes as far as the reader reads it. With a listener,
 // `listed` says which records earlier walks of the report listed, and takes
 // those this scan lists.
+// `fileSize`: where the file ends, where that is past what can be read (a
+// member kept in part; UINT64_MAX where that is not known), else 0.
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed = nullptr);
+                  ListedRecords* listed = nullptr, std::uint64_t fileSize = 0);
 
 // "track 20 (C 10, H 0, R 7, N 1)".
 std::string placeOf(int track, const SectorHeader& header);

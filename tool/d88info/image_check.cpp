@@ -220,7 +220,10 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
     reader.setSectorRange(kFirstSector, kLastSector);
     std::uint8_t boot[kBootSectorBytes];
     disk.bootSum = bootSectorSum(reader, boot);
-    DiskScan scan = scanDisk(reader, disk.head, readable, options.listTracks ? &writer : nullptr, &listed);
+    // A member kept in part ends where the archive says, not where its bytes do.
+    const std::uint64_t fileSize =
+        map != nullptr && map->cut ? (map->trueSize == MemberNeed::kUnknown ? UINT64_MAX : map->trueSize) : 0;
+    DiskScan scan = scanDisk(reader, disk.head, readable, options.listTracks ? &writer : nullptr, &listed, fileSize);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
