@@ -265,6 +265,16 @@ TEST(Map, NoPictureReplacesAFileTheRunReadsAndNoTwoShareAName) {
         maps);
     for (std::size_t i = 3; i < maps.size(); ++i) EXPECT_TRUE(fs::is_regular_file(cwd.path() / maps[i])) << maps[i];
 
+    // Nor is a FIFO at a picture's name opened, to wait for a writer.
+    if (testimage::hasPosixShell()) {
+        ASSERT_EQ(0, e2e::runScript("mkfifo fifo.d88.disk0.svg", {}, cwd).process.status);
+        cwd.write("fifo.d88", demoA);
+        const testimage::ProcessResult fifo =
+            testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", ".", "fifo.d88"}, cwd.path());
+        EXPECT_EQ(1, fifo.status);
+        EXPECT_EQ("d88info: ./fifo.d88.disk0.svg: is no picture of d88info; not replaced\n", fifo.err);
+    }
+
     // A picture of an earlier run is replaced; names apart only in case are one.
     cwd.write("Game.d88", demoA);
     cwd.write("game.D88", demoA);

@@ -141,7 +141,8 @@ bool MapFolder::write(const std::string& name, const std::string& bytes, const F
                 return false;
             }
         }
-        if (!holdsPicture(target)) {
+        // Only a regular file is opened to be looked at: a FIFO would wait.
+        if (!there.file.regular || !holdsPicture(target)) {
             error = target + ": is no picture of d88info; not replaced";
             return false;
         }
