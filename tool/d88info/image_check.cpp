@@ -199,13 +199,13 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
 // Draws the disk's picture and writes it at once, so that no more than one
 // picture a worker is held; the disk names its file only where it was written.
 void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const InfoOptions& options,
-              const std::string& imageName, const EntryContext& map, CheckResult& result) {
+              const std::string& imageName, const EntryContext& entry, CheckResult& result) {
     std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
     if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
     const std::string svg = drawDiskMap(reader, disk, scan, title);
-    const std::string name = mapFileName(map.mapStem, disk.head.index);
+    const std::string name = mapFileName(entry.mapStem, disk.head.index);
     std::string error;
-    if (options.mapFolder->write(name, svg, map.imageFile, error)) {
+    if (options.mapFolder->write(name, svg, entry.imageFile, error)) {
         disk.mapName = name;
     } else {
         result.mapErrors.push_back(error);
@@ -213,7 +213,7 @@ void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const Inf
 }
 
 void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const EntryContext* map,
+               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const EntryContext* entry,
                CheckResult& result) {
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
@@ -222,7 +222,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
     disk.bootSum = bootSectorSum(reader, boot);
     // A member kept in part ends where the archive says, not where its bytes do.
     const std::uint64_t fileSize =
-        map != nullptr && map->cut ? (map->trueSize == MemberNeed::kUnknown ? UINT64_MAX : map->trueSize) : 0;
+        entry != nullptr && entry->cut ? (entry->trueSize == MemberNeed::kUnknown ? UINT64_MAX : entry->trueSize) : 0;
     DiskScan scan = scanDisk(reader, disk.head, readable, options.listTracks ? &writer : nullptr, &listed, fileSize);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
@@ -235,7 +235,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
-    if (options.maps() && map != nullptr) drawDisk(reader, disk, scan, options, imageName, *map, result);
+    if (options.maps() && entry != nullptr) drawDisk(reader, disk, scan, options, imageName, *entry, result);
     disk.anomalies = std::move(scan.anomalies);
     disk.content = scan.content;
     disk.uniformRecords = scan.uniformRecords;
