@@ -260,6 +260,17 @@ public:
         return walked;
     }
 
+    // Says `chain` cannot be read, and why; false where the sink ended the
+    // walk.
+    bool unreadable(const SourceChain& chain, const char* reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.source = chain;
+        found.reason = reason != nullptr ? reason : "cannot be read";
+        return sink_.found(std::move(found));
+    }
+    bool unreadable(const SourceChain& chain, const std::string& reason) { return unreadable(chain, reason.c_str()); }
+
 private:
     // One entry of the archive: a member that holds a file, or nothing to
     // look at; false where the archive can be read no further (`goOn` false
@@ -384,14 +395,6 @@ private:
         found.source = chain;
         return sink_.found(std::move(found));
     }
-    bool unreadable(const SourceChain& chain, const char* reason) {
-        Found found;
-        found.kind = Found::Kind::Unreadable;
-        found.source = chain;
-        found.reason = reason != nullptr ? reason : "cannot be read";
-        return sink_.found(std::move(found));
-    }
-    bool unreadable(const SourceChain& chain, const std::string& reason) { return unreadable(chain, reason.c_str()); }
 
     FoundSink& sink_;
 };
@@ -411,27 +414,19 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     std::uint8_t head[512];
     bool failed = false;
     const std::size_t got = file->readAt(0, head, sizeof head, failed);
+    ArchiveWalk walk(sink);
     if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
-        Found found;
-        found.kind = Found::Kind::Unreadable;
-        found.source = chain;
-        found.reason = notReadBy(compressor);
-        goOn = sink.found(std::move(found));
+        goOn = walk.unreadable(chain, notReadBy(compressor));
         return true;
     }
     archive* a = newReader();
     if (a == nullptr) return false;
-    ArchiveWalk walk(sink);
     std::string failure;
     if (walk.walk(a, *file, size, chain, 1, goOn, &failure)) return true;
     // A file that begins as an archive is one: where it cannot be read, it is
     // said so, not checked as an image of its bytes.
     const std::string name = chain.back().bytes;
     if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got)) return false;
-    Found found;
-    found.kind = Found::Kind::Unreadable;
-    found.source = chain;
-    found.reason = "unreadable archive: " + failure;
-    goOn = sink.found(std::move(found));
+    goOn = walk.unreadable(chain, "unreadable archive: " + failure);
     return true;
 }

@@ -86,7 +86,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     }
     EntryContext entry;
     if (f.kind == Found::Kind::ImageBytes && f.bytes != nullptr) {
-        entry.cut = f.bytes->cut();
+        entry.cut = !f.bytes->holdsAll();
         entry.trueSize = f.bytes->trueSize();
     }
     errno = 0;
@@ -124,7 +124,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     outcome.mapErrors = std::move(result.mapErrors);
     outcome.report = textReport && chosen == &buffered;
     outcome.damaged = result.damaged;
-    outcome.dumpDamaged = result.verdict == DumpVerdict::Damaged || result.damaged;
+    outcome.dumpDamaged = result.verdict == DumpVerdict::Damaged;
     if (result.readError != 0) {
         console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
         outcome.unreadable = true;

@@ -289,7 +289,7 @@ private:
             return taken;
         }
         const std::uint8_t* data = reader_.bytesInView(at, taken.present);
-        if (data == nullptr && taken.present > 0) {
+        if (data == nullptr) {
             const std::uint64_t kept = recordIndex_.find(headerPosition);
             if (kept != KeyedTable::kNoValue) return recordData_[static_cast<std::size_t>(kept)];
             if (data_.empty()) data_.resize(65536);
@@ -297,6 +297,7 @@ private:
             data = data_.data();
         }
         Sha1 sha1;
+        // A read that failed may have delivered nothing.
         if (taken.present > 0) sha1.add(data, taken.present);
         taken.sha1 = sha1.digest();
         taken.uniform = taken.present > 0 && std::memcmp(data, data + 1, taken.present - 1) == 0;

@@ -27,11 +27,6 @@ json anomalies(const AnomalyTally& tally) {
     return all;
 }
 
-json cutVerdictJson(CutVerdict verdict) {
-    const char* name = verdictName(verdict);
-    return name != nullptr ? json(name) : json(nullptr);
-}
-
 json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 const char* stateName(FileFacts::State state) {
@@ -93,6 +88,11 @@ std::string members(const json& object) {
 }
 
 }  // namespace
+
+nlohmann::json cutVerdictJson(CutVerdict verdict) {
+    const char* name = verdictName(verdict);
+    return name != nullptr ? json(name) : json(nullptr);
+}
 
 std::string sourceMembers(const SourceChain& source) {
     json texts = json::array(), escaped = json::array();

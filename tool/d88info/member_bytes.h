@@ -32,7 +32,6 @@ public:
         cut_ = true;
         trueSize_ = trueSize;
     }
-    bool cut() const { return cut_; }
     std::uint64_t trueSize() const { return trueSize_; }
     // Ends the gathering; false when the file cannot be finished.
     bool finish();

@@ -28,11 +28,6 @@ const char* verdictName(Verdict verdict) {
     return "unreadable";
 }
 
-json cutVerdictOf(CutVerdict verdict) {
-    const char* name = verdictName(verdict);
-    return name != nullptr ? json(name) : json(nullptr);
-}
-
 json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
@@ -41,7 +36,6 @@ std::string line(const json& value) { return value.dump(-1, ' ', false, json::er
 
 void SummaryCollector::beginImage(const ImageHead& head) {
     into_.source = head.source;
-    notes_ = !head.anomalies.all().empty();
     if (next_ != nullptr) next_->beginImage(head);
 }
 
@@ -53,7 +47,6 @@ void SummaryCollector::endDisk(const DiskFacts& disk) {
     into_.disks.push_back(
         {disk.recognisedAs, disk.handledAs, disk.content, disk.mapName, disk.dumpVerdict(), disk.cutVerdict()});
     for (const DatCatalog::Match& m : disk.datMatches) into_.matched.push_back(m.entry + " (" + m.rom + ")");
-    notes_ = notes_ || !disk.anomalies.all().empty();
     for (const FileFacts& file : disk.files) {
         ++into_.files;
         if (file.state == FileFacts::State::Whole) ++into_.filesWhole;
@@ -63,10 +56,10 @@ void SummaryCollector::endDisk(const DiskFacts& disk) {
 
 void SummaryCollector::endImage(const ImageEnd& end) {
     // The dump's verdict; the cut's beside it.
-    into_.verdict = end.readError != 0 || !end.changed.empty()           ? Verdict::Unreadable
-                    : end.verdict == DumpVerdict::Damaged || end.damaged ? Verdict::Damaged
-                    : end.verdict == DumpVerdict::Notes || notes_        ? Verdict::Notes
-                                                                         : Verdict::Sound;
+    into_.verdict = end.readError != 0 || !end.changed.empty() ? Verdict::Unreadable
+                    : end.verdict == DumpVerdict::Damaged      ? Verdict::Damaged
+                    : end.verdict == DumpVerdict::Notes        ? Verdict::Notes
+                                                               : Verdict::Sound;
     into_.cut = end.cut;
     if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
     if (end.readError == 0 && !end.changed.empty()) into_.reason = end.changed;
@@ -142,12 +135,12 @@ std::string summaryJson(const ImageSummary& image) {
                   {"handled_as", letterOf(image.disks[i].handledAs)},
                   {"content_sha1", hexOf(image.disks[i].content)},
                   {"verdict", verdictName(image.disks[i].verdict)},
-                  {"cut_verdict", cutVerdictOf(image.disks[i].cut)}};
+                  {"cut_verdict", cutVerdictJson(image.disks[i].cut)}};
         if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
         disks.push_back(disk);
     }
     const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
-                                       {"cut_verdict", cutVerdictOf(image.cut)},
+                                       {"cut_verdict", cutVerdictJson(image.cut)},
                                        {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
                                        {"disks", disks},
                                        {"files", image.files},

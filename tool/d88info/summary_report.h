@@ -46,7 +46,6 @@ public:
 private:
     ImageSummary& into_;
     ReportWriter* next_;
-    bool notes_ = false;
 };
 
 struct RunTotals {

@@ -27,38 +27,26 @@ bool invisible(char32_t c) {
                        [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
-// The code point at `i`, and the index after it; false where the bytes there
-// are no UTF-8 character (a lead byte without its continuation bytes, an
-// overlong form, a surrogate, beyond U+10FFFF).
-bool codePointAt(const std::string& utf8, std::size_t& i, char32_t& c) {
+// The code point at `i` of valid UTF-8, and the index after it.
+char32_t codePointAt(const std::string& utf8, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(utf8[i++]);
-    if (lead < 0x80) {
-        c = lead;
-        return true;
+    const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    auto c = static_cast<char32_t>(more == 0 ? lead : lead & (0x3F >> more));
+    for (int k = 0; k < more && i < utf8.size(); ++k) {
+        c = c << 6 | static_cast<char32_t>(static_cast<unsigned char>(utf8[i++]) & 0x3F);
     }
-    const int more = lead >= 0xC2 && lead < 0xE0   ? 1
-                     : lead >= 0xE0 && lead < 0xF0 ? 2
-                     : lead >= 0xF0 && lead < 0xF5 ? 3
-                                                   : 0;
-    if (more == 0) return false;
-    c = static_cast<char32_t>(lead & (0x3F >> more));
-    for (int k = 0; k < more; ++k) {
-        if (i >= utf8.size()) return false;
-        const auto next = static_cast<unsigned char>(utf8[i]);
-        if ((next & 0xC0) != 0x80) return false;
-        c = c << 6 | static_cast<char32_t>(next & 0x3F);
-        ++i;
-    }
-    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    return c >= kLeast[more] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    return c;
 }
 
 }  // namespace
 
 bool printableText(const std::string& utf8) {
+    // Whole characters first (no lead byte may take a control byte after it
+    // as its own), by the JSON library's strict check.
+    if (!validUtf8(utf8)) return false;
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        if (!codePointAt(utf8, i, c) || c < 0x20 || (c >= 0x7F && c < 0xA0) || invisible(c)) return false;
+        const char32_t c = codePointAt(utf8, i);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || invisible(c)) return false;
     }
     return true;
 }
