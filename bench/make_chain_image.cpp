@@ -46,43 +46,6 @@ testimage::Bytes copiesImage() {
     return testimage::buildImage({disk});
 }
 
-void put16(testimage::Bytes& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(testimage::Bytes& b, std::size_t at, std::uint32_t v) {
-    put16(b, at, v);
-    put16(b, at + 2, v >> 16);
-}
-
-// A bare record, count 65,535, that no search asks for.
-void bareRecord(testimage::Bytes& b, std::size_t at, std::uint32_t id, std::uint8_t h, std::uint16_t dataSize) {
-    b[at] = static_cast<std::uint8_t>(id >> 8);
-    b[at + 1] = h;
-    b[at + 2] = static_cast<std::uint8_t>(id);
-    b[at + 3] = 1;
-    put16(b, at + 4, 65535);
-    put16(b, at + 14, dataSize);
-}
-
-// See the head of the file: `tail-starts` (ownStarts) and `staggered`.
-testimage::Bytes startsImage(int disks, int chain, bool ownStarts) {
-    testimage::Bytes image;
-    for (int d = 0; d < disks; ++d) {
-        const int records = ownStarts ? 164 + (d == disks - 1 ? 65535 : 0) : chain;
-        testimage::Bytes disk(688 + 16 * static_cast<std::size_t>(records), 0);
-        if (ownStarts) bareRecord(disk, 0, 0xEEEE, 0xEE, 688 - 16);  // the header as a record
-        put32(disk, 0x1C, static_cast<std::uint32_t>(disk.size()));
-        for (std::size_t t = 0; t < 164; ++t) put32(disk, 0x20 + 4 * t, static_cast<std::uint32_t>(688 + 16 * t));
-        for (int r = 0; r < records; ++r) {
-            bareRecord(disk, 688 + 16 * static_cast<std::size_t>(r), static_cast<std::uint32_t>(d * 164 + r),
-                       r < 164 ? 0 : 1, 0);
-        }
-        image.insert(image.end(), disk.begin(), disk.end());
-    }
-    return image;
-}
-
 int main(int argc, char** argv) {
     const char* kind = argc == 5 || argc == 6 ? argv[1] : "";
     const bool dense = std::strcmp(kind, "dense") == 0;
@@ -105,8 +68,8 @@ int main(int argc, char** argv) {
                                                        : sparse  ? 60000
                                                                  : 0);
     const testimage::Bytes image =
-        tailStarts       ? startsImage(disks, 0, true)
-        : staggered      ? startsImage(disks, recordData, false)
+        tailStarts       ? testimage::tailStartsImage(disks)
+        : staggered      ? testimage::staggeredStartsImage(disks, recordData)
         : colliding      ? testimage::chainImageOf(disks, diskSize, recordData, testimage::ChainIds::Colliding, false)
         : distinctStarts ? testimage::chainImageOf(disks, diskSize, recordData, testimage::ChainIds::Distinct, true)
         : copies         ? copiesImage()

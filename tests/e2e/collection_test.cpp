@@ -332,7 +332,7 @@ TEST(Collection, ProgressShowsOnATerminalAndNeverInAFile) {
     // A run of some seconds: an image in gigabytes of zeros, whose disk's size
     // field says nearly 2 GiB.
     Bytes header(game.begin(), game.begin() + 688);
-    for (std::size_t i = 0; i < 4; ++i) header[0x1C + i] = static_cast<std::uint8_t>(0x7FFFFF00u >> (8 * i));
+    testimage::putLe32(header, 0x1C, 0x7FFFFF00u);
     cwd.write("zeros.d88.gz", gzipOf(header, 4096));
     const ToolRun tty =
         runScript(R"(script -qec "'$2' -j 1 --summary zeros.d88.gz" typescript > /dev/null; cat typescript)",

@@ -13,6 +13,7 @@
 #include "tests/e2e/tool_runner.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/byte_assert.h"
+#include "tests/support/chain_image.h"
 #include "tests/support/demo_image.h"
 
 namespace fs = std::filesystem;
@@ -306,33 +307,6 @@ TEST(Map, MissingFoldersAreMadeAndThePicturesFolderIsNotWalked) {
 
 namespace {
 
-// One disk whose 164 tracks start one record apart in a chain of `records`
-// bare records (16-byte headers, data size 0, count 65,535, distinct IDs):
-// every walk runs on over the rest of the chain; `disks` such disks in a row.
-Bytes staggeredTracks(int disks, int records) {
-    const std::uint32_t diskSize = 688 + 16 * static_cast<std::uint32_t>(records);
-    Bytes image;
-    for (int d = 0; d < disks; ++d) {
-        Bytes disk(diskSize, 0);
-        for (std::size_t i = 0; i < 4; ++i) disk[0x1C + i] = static_cast<std::uint8_t>(diskSize >> (8 * i));
-        for (std::size_t t = 0; t < 164; ++t) {
-            const auto at = static_cast<std::uint32_t>(688 + 16 * t);
-            for (std::size_t i = 0; i < 4; ++i) disk[0x20 + 4 * t + i] = static_cast<std::uint8_t>(at >> (8 * i));
-        }
-        for (int r = 0; r < records; ++r) {
-            std::uint8_t* h = disk.data() + 688 + 16 * r;
-            h[0] = static_cast<std::uint8_t>(r >> 8);
-            h[1] = 0;
-            h[2] = static_cast<std::uint8_t>(r);
-            h[3] = 1;
-            h[4] = 0xFF;
-            h[5] = 0xFF;
-        }
-        image.insert(image.end(), disk.begin(), disk.end());
-    }
-    return image;
-}
-
 std::size_t countOf(const Bytes& bytes, const std::string& what) {
     const std::string text(bytes.begin(), bytes.end());
     std::size_t n = 0;
@@ -359,7 +333,7 @@ TEST(Map, EachRecordIsDrawnOnceAndAPictureIsBounded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes image = staggeredTracks(c.disks, c.records);
+        const Bytes image = testimage::staggeredStartsImage(c.disks, c.records);
         cwd.write(c.name, image);
         const std::string folder = std::string("maps-") + c.name;
         const testimage::ProcessResult run =

@@ -8,13 +8,15 @@ namespace testarchive {
 
 namespace {
 
+// Appends the low `bytes` bytes of `v`, least significant first.
+void le(testimage::Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
 // RAR 4, every member stored: no free program writes RAR, and its stored
 // form is a few fixed headers, each with the low half of its CRC32.
 testimage::Bytes storedRarOf(const std::vector<Member>& members) {
     testimage::Bytes out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-    const auto le = [](testimage::Bytes& b, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
     // A header from its type on; its CRC goes before it.
     const auto block = [&](const testimage::Bytes& header) {
         const auto crc = static_cast<std::uint32_t>(crc32(0, header.data(), static_cast<uInt>(header.size())));
@@ -41,10 +43,6 @@ testimage::Bytes storedRarOf(const std::vector<Member>& members) {
     }
     block({0x7B, 0x00, 0x40, 7, 0});  // the end of the archive
     return out;
-}
-
-void le(testimage::Bytes& b, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 // Raw deflate of `size` zeros (a multiple of 1 MiB).

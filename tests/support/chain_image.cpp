@@ -81,6 +81,34 @@ Disk chainDisk(std::uint32_t diskSize, std::uint16_t recordData, bool bridgeToNe
     return disk;
 }
 
+// A bare record, count 65,535, that no search asks for.
+void bareRecord(Bytes& b, std::size_t at, std::uint32_t id, std::uint8_t h, std::uint16_t dataSize) {
+    b[at] = static_cast<std::uint8_t>(id >> 8);
+    b[at + 1] = h;
+    b[at + 2] = static_cast<std::uint8_t>(id);
+    b[at + 3] = 1;
+    putLe16(b, at + 4, 65535);
+    putLe16(b, at + 14, dataSize);
+}
+
+// tailStartsImage (ownStarts) and staggeredStartsImage.
+Bytes startsImage(int disks, int chain, bool ownStarts) {
+    Bytes image;
+    for (int d = 0; d < disks; ++d) {
+        const int records = ownStarts ? 164 + (d == disks - 1 ? 65535 : 0) : chain;
+        Bytes disk(688 + 16 * static_cast<std::size_t>(records), 0);
+        if (ownStarts) bareRecord(disk, 0, 0xEEEE, 0xEE, 688 - 16);  // the header as a record
+        putLe32(disk, 0x1C, static_cast<std::uint32_t>(disk.size()));
+        for (std::size_t t = 0; t < 164; ++t) putLe32(disk, 0x20 + 4 * t, static_cast<std::uint32_t>(688 + 16 * t));
+        for (int r = 0; r < records; ++r) {
+            bareRecord(disk, 688 + 16 * static_cast<std::size_t>(r), static_cast<std::uint32_t>(d * 164 + r),
+                       r < 164 ? 0 : 1, 0);
+        }
+        image.insert(image.end(), disk.begin(), disk.end());
+    }
+    return image;
+}
+
 }  // namespace
 
 Bytes chainImageOf(int disks, std::uint32_t diskSize, std::uint16_t recordData, ChainIds ids, bool distinctStarts) {
@@ -122,5 +150,9 @@ Bytes chainImageEndingWith(int disks, std::uint32_t diskSize, std::uint16_t reco
     }
     return image;
 }
+
+Bytes tailStartsImage(int disks) { return startsImage(disks, 0, true); }
+
+Bytes staggeredStartsImage(int disks, int records) { return startsImage(disks, records, false); }
 
 }  // namespace testimage

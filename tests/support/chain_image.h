@@ -39,6 +39,15 @@ enum class ChainIds {
 // and every count is 65,535, so that each walk runs to the bound.
 Bytes chainImageOf(int disks, std::uint32_t diskSize, std::uint16_t recordData, ChainIds ids, bool distinctStarts);
 
+// `disks` disks whose 164 tracks each start at a bare record of their own
+// (data size 0, count 65,535, distinct IDs), contiguous, each disk header
+// readable as a record whose data is the rest of the header, the last disk
+// ending in a chain of 65,535 such records: every walk runs on into that tail.
+Bytes tailStartsImage(int disks);
+// `disks` disks, each of a chain of `records` such bare records whose 164
+// tracks start one record apart: every walk runs on over the rest of the chain.
+Bytes staggeredStartsImage(int disks, int records);
+
 }  // namespace testimage
 
 #endif

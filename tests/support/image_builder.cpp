@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kHeaderSize = 0x2B0;
 constexpr std::size_t kRecordHeaderSize = 16;
 
+}  // namespace
+
 void putLe16(Bytes& out, std::size_t at, std::uint32_t value) {
     out[at] = static_cast<std::uint8_t>(value);
     out[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -19,8 +21,6 @@ void putLe32(Bytes& out, std::size_t at, std::uint32_t value) {
     putLe16(out, at, value & 0xFFFFu);
     putLe16(out, at + 2, value >> 16);
 }
-
-}  // namespace
 
 Track* Disk::track(int index) {
     for (Track& t : tracks) {

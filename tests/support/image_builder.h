@@ -71,6 +71,11 @@ Disk formattedDisk(char letter, int cylinders = 40);
 // add up to `sum`.
 void setBootSum(Disk& disk, int sum);
 
+// The low 16 or 32 bits of `value` at `at`, least significant byte first, as
+// every field of the format is stored; for crafting headers byte by byte.
+void putLe16(Bytes& out, std::size_t at, std::uint32_t value);
+void putLe32(Bytes& out, std::size_t at, std::uint32_t value);
+
 }  // namespace testimage
 
 #endif

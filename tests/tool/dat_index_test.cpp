@@ -17,6 +17,17 @@ std::vector<std::string> entries(const std::vector<DatCatalog::Match>& matches) 
     return out;
 }
 
+// Loads the DAT `xml` into `catalog`.
+void load(DatCatalog& catalog, const std::string& xml) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(nullptr, stream);
+    std::fputs(xml.c_str(), stream);
+    std::rewind(stream);
+    std::string error;
+    ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
+    std::fclose(stream);
+}
+
 }  // namespace
 
 TEST(DatIndex, KeysSharingTheirLeadBytesAreTold) {
@@ -30,14 +41,8 @@ TEST(DatIndex, KeysSharingTheirLeadBytesAreTold) {
     const std::string xml = "<datafile><header><name>S</name></header>" + rom("G4", "Xanadu (Disk 2).d88", "ff") +
                             rom("G3", "Xanadu (Disk 1).d88", "") + rom("G2", "Xanadu (Disk 1).d88", "01") +
                             rom("G1", "Xanadu (Disk 1).d88", "") + "</datafile>";
-    std::FILE* stream = std::tmpfile();
-    ASSERT_NE(nullptr, stream);
-    std::fputs(xml.c_str(), stream);
-    std::rewind(stream);
     DatCatalog catalog;
-    std::string error;
-    ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
-    std::fclose(stream);
+    ASSERT_NO_FATAL_FAILURE(load(catalog, xml));
 
     Fingerprint f;
     f.hashes = kSha1;
@@ -69,14 +74,8 @@ TEST(DatIndex, SizesAreDecimalOrHexadecimalNeverOctal) {
         SCOPED_TRACE(c.size);
         const std::string xml = std::string("<datafile><header><name>S</name></header><game name='G'><rom name='a' ") +
                                 "size='" + c.size + "' crc='00000001'/></game></datafile>";
-        std::FILE* stream = std::tmpfile();
-        ASSERT_NE(nullptr, stream);
-        std::fputs(xml.c_str(), stream);
-        std::rewind(stream);
         DatCatalog catalog;
-        std::string error;
-        ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
-        std::fclose(stream);
+        ASSERT_NO_FATAL_FAILURE(load(catalog, xml));
         Fingerprint f;
         f.hashes = kCrc32;
         f.taken = f.whole = true;

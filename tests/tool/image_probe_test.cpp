@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/image_builder.h"
+
 namespace {
 
 // A header of one track at `first`, a size field of `size`, and the given
 // write-protect and media bytes.
 std::vector<std::uint8_t> header(std::uint32_t size, std::uint32_t first, std::uint8_t protect = 0,
                                  std::uint8_t media = 0) {
-    std::vector<std::uint8_t> h(688, 0);
-    for (std::size_t i = 0; i < 4; ++i) h[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    for (std::size_t i = 0; i < 4; ++i) h[0x20 + i] = static_cast<std::uint8_t>(first >> (8 * i));
+    testimage::Bytes h(688, 0);
+    testimage::putLe32(h, 0x1C, size);
+    testimage::putLe32(h, 0x20, first);
     h[0x1A] = protect;
     h[0x1B] = media;
     return h;
