@@ -6,6 +6,7 @@
 #include "tool/common/catalogue.h"
 #include "tool/d88info/fingerprint.h"
 #include "tool/d88info/text_forms.h"
+#include "tool/d88info/verdict_json.h"
 
 namespace {
 
@@ -88,11 +89,6 @@ std::string members(const json& object) {
 }
 
 }  // namespace
-
-nlohmann::json cutVerdictJson(CutVerdict verdict) {
-    const char* name = verdictName(verdict);
-    return name != nullptr ? json(name) : json(nullptr);
-}
 
 std::string sourceMembers(const SourceChain& source) {
     json texts = json::array(), escaped = json::array();

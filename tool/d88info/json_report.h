@@ -2,7 +2,6 @@
 #define TOOL_D88INFO_JSON_REPORT_H
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "tool/common/console.h"
@@ -21,9 +20,6 @@ inline constexpr int kJsonFormatVersion = 6;
 // bytes with U+FFFD for what is not UTF-8) and "source_escaped" (each part's
 // bytes, escaped), without braces.
 std::string sourceMembers(const SourceChain& source);
-
-// The cut's verdict as JSON: its name, or null where nothing is cut.
-nlohmann::json cutVerdictJson(CutVerdict verdict);
 
 class JsonReport : public ReportWriter {
 public:

@@ -9,6 +9,7 @@
 #include "tool/d88info/fingerprint.h"
 #include "tool/d88info/json_report.h"
 #include "tool/d88info/text_forms.h"
+#include "tool/d88info/verdict_json.h"
 
 namespace {
 
