@@ -267,6 +267,39 @@ TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
     EXPECT_EQ(1, info(cwd, {"--check", "1-enc.zip"}).status);
 }
 
+// libarchive finds a zip's members by its central directory and, where a
+// place there is wrong, finds none and says nothing; unzip reads them in the
+// order they lie. So does the walk then, and says the directory is wrong.
+TEST(Collection, AZipWhoseDirectoryIsWrongIsReadInOrderAndSaidSo) {
+    const Bytes game = imageOf({'A'});
+    const std::vector<Member> two = {{"a.d88", game}, {"b.d88", game}};
+    const std::string wrong =
+        "zip whose central directory is wrong: read in the order its members lie (1 found), "
+        "missing any after the directory";
+    const struct {
+        const char* name;
+        Bytes zip;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"whole.zip", testarchive::zipWithDirectoryAfter(two, 2), 0,
+         soundLine("whole.zip -> a.d88", "1 disk (A)", 9) + soundLine("whole.zip -> b.d88", "1 disk (A)", 9)},
+        {"after-one.zip", testarchive::zipWithDirectoryAfter(two, 1), 1,
+         soundLine("after-one.zip -> a.d88", "1 disk (A)", 9) + "unreadable after-one.zip: " + wrong + "\n"},
+        {"first.zip", testarchive::zipWithDirectoryAfter(two, 0), 1,
+         "unreadable first.zip: zip whose central directory leads to no member\n"},
+        {"empty.zip", testarchive::zipWithDirectoryAfter({}, 0), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimage::ScratchDir cwd;
+        cwd.write(c.name, c.zip);
+        const testimage::ProcessResult run = info(cwd, {"--summary", c.name});
+        EXPECT_EQ(c.status, run.status);
+        EXPECT_EQ(c.out, run.out.substr(0, run.out.find("total: "))) << run.out;
+    }
+}
+
 TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     D88CUT_NEEDS_POSIX_SHELL();
     const Bytes game = imageOf({'A'});

@@ -155,4 +155,62 @@ testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t
     return out;
 }
 
+testimage::Bytes zipWithDirectoryAfter(const std::vector<Member>& members, std::size_t before) {
+    testimage::Bytes front, back, directory;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        testimage::Bytes& out = i < before ? front : back;
+        const auto fields = [&m](testimage::Bytes& b) {
+            le(b, 20, 2);  // version needed
+            le(b, 0, 2);   // flags
+            le(b, 0, 2);   // stored
+            le(b, 0, 4);   // time and date
+            le(b, static_cast<std::uint32_t>(crc32(0, m.data.data(), static_cast<uInt>(m.data.size()))), 4);
+            le(b, static_cast<std::uint32_t>(m.data.size()), 4);
+            le(b, static_cast<std::uint32_t>(m.data.size()), 4);
+            le(b, static_cast<std::uint32_t>(m.name.size()), 2);
+            le(b, 0, 2);  // extra
+        };
+        // Places in the back are known once the directory's size is.
+        const std::size_t at = out.size();
+        le(out, 0x04034b50, 4);
+        fields(out);
+        out.insert(out.end(), m.name.begin(), m.name.end());
+        out.insert(out.end(), m.data.begin(), m.data.end());
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);  // made by
+        fields(directory);
+        le(directory, 0, 2);  // comment
+        le(directory, 0, 2);  // disk
+        le(directory, 0, 2);  // internal attributes
+        le(directory, 0, 4);  // external attributes
+        le(directory, static_cast<std::uint32_t>(at), 4);
+        directory.insert(directory.end(), m.name.begin(), m.name.end());
+    }
+    // Each entry of the back moves by the front and the directory.
+    std::size_t entryAt = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i >= before) {
+            std::uint32_t at = 0;
+            for (int k = 0; k < 4; ++k)
+                at |= std::uint32_t{directory[entryAt + 42 + static_cast<std::size_t>(k)]} << (8 * k);
+            at += static_cast<std::uint32_t>(front.size() + directory.size());
+            for (int k = 0; k < 4; ++k)
+                directory[entryAt + 42 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at >> (8 * k));
+        }
+        entryAt += 46 + members[i].name.size();
+    }
+    testimage::Bytes out = front;
+    out.insert(out.end(), directory.begin(), directory.end());
+    out.insert(out.end(), back.begin(), back.end());
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, static_cast<std::uint32_t>(members.size()), 2);
+    le(out, static_cast<std::uint32_t>(members.size()), 2);
+    le(out, static_cast<std::uint32_t>(directory.size()), 4);
+    le(out, static_cast<std::uint32_t>(front.size()), 4);
+    le(out, 0, 2);
+    return out;
+}
+
 }  // namespace testarchive

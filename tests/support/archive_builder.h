@@ -30,6 +30,10 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
 // zeros before it, repeated, so that gigabytes are made in milliseconds.
 testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t size);
 
+// A zip of `members`, stored, whose central directory lies after the first
+// `before` of them (unzip reads every member wherever it lies).
+testimage::Bytes zipWithDirectoryAfter(const std::vector<Member>& members, std::size_t before);
+
 }  // namespace testarchive
 
 #endif

@@ -23,6 +23,9 @@ namespace {
 // (7-Zip, and zip where its central directory is to be trusted) need to seek.
 constexpr std::size_t kNestedMemory = 4u << 20;
 
+// The end record of a zip (22 bytes) and the longest comment it may carry.
+constexpr std::uint64_t kLargestEmptyZip = 22 + 65535;
+
 // What an archive is read from, through the reader's own sources: a file on
 // disk (opened by its UTF-8 name on every system), or the gathered bytes of
 // a member.
@@ -126,6 +129,18 @@ archive* newReader() {
     archive_read_support_format_raw(a);
     return a;
 }
+
+// A zip read as it lies, member after member, as unzip does where the
+// central directory's places are wrong (libarchive's zip reader then finds no
+// member at all, and says nothing).
+archive* newZipInOrderReader() {
+    archive* a = archive_read_new();
+    if (a == nullptr) return nullptr;
+    archive_read_support_format_zip_streamable(a);
+    return a;
+}
+
+bool isZip(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
 
 // The compressor whose first bytes `b` begins with where this build does not
 // read it, or nullptr.
@@ -231,7 +246,7 @@ public:
     // `goOn` false where the sink ended the walk.
     // Where it is no archive, `failure` (where given) says libarchive's reason.
     bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
-              std::string* failure = nullptr) {
+              std::string* failure = nullptr, bool inOrder = false) {
         Input source{&input, size};
         archive_read_set_read_callback(a, readInput);
         archive_read_set_seek_callback(a, seekInput);
@@ -248,6 +263,11 @@ public:
                 if (entry(a, first, chain, depth, goOn) && !isCompressedFile(a)) goOn = members(a, chain, depth);
             } else if (status == ARCHIVE_EOF && isArchive(a)) {
                 walked = true;  // an archive with nothing in it
+                if (isZip(a) && !inOrder && archive_filter_count(a) == 1) {
+                    archive_read_free(a);
+                    goOn = zipInOrder(input, size, chain, depth);
+                    return true;
+                }
             }
         }
         if (!walked && failure != nullptr) {
@@ -258,6 +278,28 @@ public:
         }
         archive_read_free(a);
         return walked;
+    }
+
+    // A zip whose central directory showed no member: an empty one, or one
+    // whose directory is wrong. Its members are read in the order they lie,
+    // as unzip reads them, and a wrong directory is said, since a member the
+    // in-order reading cannot reach (one after the directory) is missed.
+    // False where the sink ended the walk.
+    bool zipInOrder(ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth) {
+        archive* a = newZipInOrderReader();
+        if (a == nullptr) return unreadable(chain, "out of memory");
+        const long before = files_;
+        bool goOn = true;
+        if (!walk(a, input, size, chain, depth, goOn, nullptr, true)) goOn = true;
+        if (!goOn) return false;
+        const long found = files_ - before;
+        if (found > 0) {
+            return unreadable(chain, "zip whose central directory is wrong: read in the order its members lie (" +
+                                         std::to_string(found) + " found), missing any after the directory");
+        }
+        // An empty zip is its last record and a comment of at most 64 KiB.
+        if (size > kLargestEmptyZip) return unreadable(chain, "zip whose central directory leads to no member");
+        return true;
     }
 
     // Says `chain` cannot be read, and why; false where the sink ended the
@@ -277,6 +319,7 @@ private:
     // where the sink ended the walk).
     bool entry(archive* a, archive_entry* e, const SourceChain& chain, int depth, bool& goOn) {
         if (!isFile(a, e)) return true;
+        ++files_;
         SourceChain inner = chain;
         inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true) : memberName(e));
         if (archive_entry_is_encrypted(e) != 0) {
@@ -397,6 +440,7 @@ private:
     }
 
     FoundSink& sink_;
+    long files_ = 0;  // the members that hold files, met so far
 };
 
 }  // namespace
