@@ -35,6 +35,10 @@
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
+// The page's own work runs the same calls in a worker of its own (the
+// engine's text, d88cutEngineUrl, run again there), so that a long check
+// never holds the page and can be cancelled.
+//
 // Nothing leaves the page: there is no request to any other place.
 "use strict";
 (function () {
@@ -261,4 +265,23 @@
 
   const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, memoryBytes, readLimit };
   globalThis.d88cut = api;
+
+  // In the page's worker, where the page's own work runs (so that the page
+  // never freezes, and the person can end a check that takes long): each
+  // call posted as {id, call, args} is answered {id, result} or {id, error},
+  // and a collection's progress goes as {progress: {written, found, bytes}}.
+  if (typeof WorkerGlobalScope !== "undefined" && globalThis instanceof WorkerGlobalScope) {
+    const calls = new Set(["cut", "infoLine", "maps", "infoAll", "entryOf", "readLimit"]);
+    globalThis.d88cutProgress = (written, found, bytes) => globalThis.postMessage({ progress: { written, found, bytes } });
+    globalThis.onmessage = async ({ data }) => {
+      try {
+        await ready;
+        if (!calls.has(data.call)) throw new TypeError("no such call: " + String(data.call));
+        globalThis.postMessage({ id: data.id, result: api[data.call](...data.args) });
+      } catch (error) {
+        const name = error instanceof RangeError ? "RangeError" : error instanceof TypeError ? "TypeError" : "Error";
+        globalThis.postMessage({ id: data.id, error: { name, message: String(error && error.message ? error.message : error) } });
+      }
+    };
+  }
 })();

@@ -12,6 +12,60 @@
   // the build says where that is, once the module is there.
   const readLimit = () => d88cut.readLimit();
 
+  // The work (checks, pictures, cuts) runs in a worker of its own, so that
+  // the page never freezes: each call answers a promise. Cancel ends the
+  // worker, and with it what it held (the last collection); the next call
+  // starts a fresh one.
+  class Cancelled extends Error {}
+  let worker = null;
+  let nextCall = 0;
+  const pending = new Map();
+  let watchProgress = null;
+  function endWorker(error) {
+    if (worker) worker.terminate();
+    worker = null;
+    for (const call of pending.values()) call.reject(error);
+    pending.clear();
+  }
+  function engine() {
+    if (worker) return worker;
+    worker = new Worker(globalThis.d88cutEngineUrl);
+    worker.onmessage = ({ data }) => {
+      if (data.progress) {
+        if (watchProgress) watchProgress(data.progress);
+        return;
+      }
+      const call = pending.get(data.id);
+      if (!call) return;
+      pending.delete(data.id);
+      if (!data.error) {
+        call.resolve(data.result);
+        return;
+      }
+      const kind = data.error.name === "RangeError" ? RangeError : data.error.name === "TypeError" ? TypeError : Error;
+      call.reject(new kind(data.error.message));
+      // A run that aborted leaves the module unusable: the next call gets a
+      // fresh one.
+      if (kind === Error) endWorker(new Error(data.error.message));
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      endWorker(new Error(event.message || "the worker stopped"));
+    };
+    return worker;
+  }
+  function call(name, ...args) {
+    return new Promise((resolve, reject) => {
+      const id = ++nextCall;
+      pending.set(id, { resolve, reject });
+      engine().postMessage({ id, call: name, args });
+    });
+  }
+  function cancel() {
+    endWorker(new Cancelled(t().cancelled));
+  }
+  const message = (e) => (e instanceof Cancelled ? t().cancelled : t().failed(String(e && e.message ? e.message : e)));
+
   const $ = (selector) => document.querySelector(selector);
   function el(tag, attributes = {}, ...children) {
     const node = document.createElement(tag);
@@ -25,9 +79,6 @@
     }
     return node;
   }
-
-  // Lets the browser draw (the progress bar) before work that holds the page.
-  const paint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
   // Downloads go one at a time, a little apart: a browser drops some of
   // many that start at once (Chromium delivered 13 of 28 fast clicks).
@@ -59,23 +110,25 @@
     downloading = false;
   }
 
-  function setProgress(done, total) {
+  function setProgress(done, total, label = t().working) {
     const bar = $("#progress");
     bar.hidden = total === 0 || done >= total;
     bar.max = Math.max(total, 1);
     bar.value = done;
-    $("#progress-label").textContent = bar.hidden ? "" : t().working;
+    $("#progress-label").textContent = bar.hidden ? "" : label;
+    $("#cancel").hidden = bar.hidden;
   }
 
-  function check(image) {
+  async function check(image) {
     image.error = null;
     try {
-      const result = d88cut.infoLine(image.bytes, { letter: image.letter, name: image.file.name });
+      const result = await call("infoLine", image.bytes, { letter: image.letter, name: image.file.name });
       image.line = result.line;
       image.report = result.line === "" ? null : JSON.parse(result.line);
       if (image.report === null) image.error = t().failed(shiftJis.decode(result.stderr));
     } catch (e) {
-      image.error = t().failed(String(e && e.message ? e.message : e));
+      image.report = null;
+      image.error = message(e);
     }
   }
 
@@ -138,8 +191,9 @@
 
   // The picture of a disk, drawn by d88info --map, with the arrow keys moving
   // the focus from cell to cell and the cell at hand told beside it.
-  function renderMap(image, disk, box) {
-    if (!image.maps) image.maps = d88cut.maps(image.bytes, { letter: image.letter, name: image.file.name });
+  async function renderMap(image, disk, box) {
+    if (!image.maps) image.maps = await call("maps", image.bytes, { letter: image.letter, name: image.file.name });
+    if (box.querySelector("svg")) return;
     const found = image.maps.find((m) => m.disk === disk.index);
     if (!found) return;
     const svg = document.importNode(new DOMParser().parseFromString(found.svg, "image/svg+xml").documentElement, true);
@@ -180,12 +234,12 @@
       renderFiles(disk.files)];
     image.openMaps = image.openMaps || new Set();
     const box = el("details", { class: "map" }, el("summary", {}, t().map));
-    box.addEventListener("toggle", () => {
+    box.addEventListener("toggle", async () => {
       if (box.open && !box.querySelector("svg")) {
         try {
-          renderMap(image, disk, box);
+          await renderMap(image, disk, box);
         } catch (e) {
-          box.append(el("p", { class: "error" }, t().failed(String(e && e.message ? e.message : e))));
+          box.append(el("p", { class: "error" }, message(e)));
         }
       }
       if (box.open) image.openMaps.add(disk.index);
@@ -238,8 +292,9 @@
       image.letter = e.target.value;
       image.cut = null;
       image.maps = null;
-      await paint();
-      check(image);
+      setProgress(0, 1);
+      await check(image);
+      setProgress(1, 1);
       render();
       document.getElementById("letter-" + index).focus();
     } },
@@ -249,11 +304,10 @@
       el("label", { for: "letter-" + index }, t().letter, " "), select,
       el("button", { type: "button", class: "cut-button", id: "cut-" + index, onclick: async () => {
         setProgress(0, 1);
-        await paint();
         try {
-          image.cut = d88cut.cut(image.bytes, image.letter, image.file.name);
+          image.cut = await call("cut", image.bytes, image.letter, image.file.name);
         } catch (e) {
-          image.error = t().failed(String(e && e.message ? e.message : e));
+          image.error = message(e);
         }
         setProgress(1, 1);
         render();
@@ -300,20 +354,26 @@
       if (chosen.length > manyImages || nested) return;
     }
     setProgress(0, chosen.length);
+    let cancelled = false;
     for (let i = 0; i < chosen.length; ++i) {
       const file = chosen[i];
       const image = { file, bytes: null, letter: "", report: null, line: "", cut: null, error: null };
       images.push(image);
+      if (cancelled) {
+        image.error = t().cancelled;
+        continue;
+      }
       try {
         image.bytes = new Uint8Array(await file.slice(0, readLimit()).arrayBuffer());
-        await paint();
-        check(image);
       } catch (e) {
         image.error = t().unreadable(String(e && e.message ? e.message : e));
       }
+      if (image.bytes) await check(image);
+      cancelled = image.error === t().cancelled;
       setProgress(i + 1, chosen.length);
       render();
     }
+    setProgress(1, 1);
   }
 
   // A collection: many images, a folder, or archives. Each row is an image as
@@ -326,7 +386,6 @@
 
   async function takeCollection(chosen) {
     setProgress(0, 1);
-    await paint();
     collection.error = "";
     const total = chosen.reduce((sum, f) => sum + f.size, 0);
     if (total > collectionLimit) {
@@ -342,15 +401,17 @@
       for (const file of chosen) {
         files.push({ name: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.slice(0, readLimit()).arrayBuffer()) });
       }
-      const result = d88cut.infoAll(files);
+      watchProgress = ({ written, found, bytes }) => setProgress(0, 1, t().progressOf(written, found, bytes));
+      const result = await call("infoAll", files);
       collection.rows = result.images.map((line) => ({ line, open: false, entry: null }));
       collection.totals = result.totals;
       collection.error = new TextDecoder().decode(result.stderr);
     } catch (e) {
       collection.rows = [];
       collection.totals = null;
-      collection.error = t().failed(String(e && e.message ? e.message : e));
+      collection.error = message(e);
     }
+    watchProgress = null;
     setProgress(1, 1);
     render();
   }
@@ -358,8 +419,17 @@
   function renderRow(row, index) {
     const line = row.line;
     const disks = line.disks.map((d) => (d.handled_as ? "Disk " + d.handled_as : "\u2013")).join(", ");
-    const toggle = el("button", { type: "button", id: "row-" + index, "aria-expanded": String(row.open), onclick: () => {
+    const toggle = el("button", { type: "button", id: "row-" + index, "aria-expanded": String(row.open), onclick: async () => {
       row.open = !row.open;
+      if (row.open && !row.entry) {
+        setProgress(0, 1);
+        try {
+          row.entry = await call("entryOf", line.source);
+        } catch (e) {
+          row.entry = { report: null, maps: [], error: message(e) };
+        }
+        setProgress(1, 1);
+      }
       render();
       document.getElementById("row-" + index).focus();
     } }, row.open ? t().close : t().open);
@@ -371,14 +441,7 @@
       el("td", {}, line.files > 0 ? line.files_whole + " / " + line.files : "\u2013"),
       el("td", {}, el("code", {}, line.disks.map((d) => d.content_sha1.slice(0, 8)).join(" "))),
       el("td", {}, line.verdict === "unreadable" ? "" : toggle))];
-    if (row.open) {
-      if (!row.entry) {
-        try {
-          row.entry = d88cut.entryOf(line.source);
-        } catch (e) {
-          row.entry = { report: null, maps: [], error: String(e && e.message ? e.message : e) };
-        }
-      }
+    if (row.open && row.entry) {
       const report = row.entry.report;
       const shown = { maps: row.entry.maps, openMaps: row.openMaps || (row.openMaps = new Set()), file: { name: line.source[line.source.length - 1] } };
       const cell = el("td", { colspan: "6" });
@@ -387,7 +450,7 @@
         cell.append(el("p", { class: verdictClass(verdict.state) }, verdict.text), renderAnomalies(report.anomalies) || "",
           ...(verdict.state === "not-d88" ? [] : report.disks.map((disk) => renderDisk(shown, disk))));
       } else {
-        cell.append(el("p", { class: "error" }, t().failed(row.entry.error || "")));
+        cell.append(el("p", { class: "error" }, row.entry.error || t().failed("")));
       }
       nodes.push(el("tr", { class: "opened" }, cell));
     }
@@ -419,6 +482,8 @@
     zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
     zone.addEventListener("dragleave", () => zone.classList.remove("over"));
     zone.addEventListener("drop", (e) => { e.preventDefault(); zone.classList.remove("over"); take(e.dataTransfer.files); });
+    $("#cancel").addEventListener("click", cancel);
+    await globalThis.d88cutLoaded;
     await d88cut.ready;
     $("#files").disabled = false;
     $("#folder").disabled = false;

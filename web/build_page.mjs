@@ -26,14 +26,28 @@ function moduleWithoutDataUrl(code) {
   return `globalThis.d88cutWasmBase64 = "${found[1]}";\n` + code.replace(embedded, () => 'wasmBinaryFile="d88cut.wasm"');
 }
 // No script may end the element it stands in.
-const inline = (code) => "<script>\n" + code.replace(/<\/(script)/gi, "<\\/$1") + "\n</script>";
+const escaped = (code) => code.replace(/<\/(script)/gi, "<\\/$1");
+const inline = (code) => "<script>\n" + escaped(code) + "\n</script>";
+// The engine (the module and its API) stands in the page once, as text: the
+// loader runs it from a blob: URL in the page, and again in the page's worker,
+// so that the WebAssembly is not held twice in the file.
+const engine = moduleWithoutDataUrl(read(moduleJs)) + "\n" + read(join(here, "api.js"));
+const loader = `(function () {
+  const code = document.getElementById("d88cut-engine").textContent;
+  const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+  globalThis.d88cutEngineUrl = url;
+  globalThis.d88cutLoaded = new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = url;
+    script.onload = () => resolve();
+    script.onerror = () => reject(new Error("the page's engine did not load"));
+    document.head.append(script);
+  });
+})();`;
 const scripts = [
-  read(join(modules, "fflate/umd/index.js")),
-  moduleWithoutDataUrl(read(moduleJs)),
-  read(join(here, "texts.js")),
-  read(join(here, "api.js")),
-  read(join(here, "app.js")),
-].map(inline);
+  '<script type="text/plain" id="d88cut-engine">\n' + escaped(engine) + "\n</script>",
+  ...[read(join(modules, "fflate/umd/index.js")), loader, read(join(here, "texts.js")), read(join(here, "app.js"))].map(inline),
+];
 const page = read(join(here, "index.html"))
   .replace("/*STYLE*/", () => read(join(here, "style.css")))
   .replace("<!--SCRIPTS-->", () => scripts.join("\n"));

@@ -12,9 +12,21 @@
 #include "d88/d88_limits.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88cut/run.h"
+#include "tool/d88info/collection_run.h"
 #include "tool/d88info/info_run.h"
 
+// How far a run over a collection has come, to the page's worker where it
+// listens (a function d88cutProgress of its own): the page shows it, and can
+// end the worker.
+EM_JS(void, tellProgress, (double written, double found, double bytes), {
+    if (typeof globalThis.d88cutProgress == "function") globalThis.d88cutProgress(written, found, bytes);
+});
+
 namespace {
+
+void progressToPage(long written, long found, std::uint64_t bytes) {
+    tellProgress(static_cast<double>(written), static_cast<double>(found), static_cast<double>(bytes));
+}
 
 // What the page's runs work on, for all the page's life, as each program's
 // main has its own.
@@ -22,7 +34,10 @@ D88Image pageImage;
 std::uint8_t pageBuffer[kTransferBufferSize];
 
 int cutRun(int argc, char** argv) { return runD88Cut(argc, argv, pageImage, pageBuffer); }
-int infoRun(int argc, char** argv) { return runD88Info(argc, argv, pageImage); }
+int infoRun(int argc, char** argv) {
+    watchProgress(progressToPage);
+    return runD88Info(argc, argv, pageImage);
+}
 
 // Where the page puts the image (under the name the user chose) and takes the
 // outputs from; the console streams go beside it.

@@ -136,6 +136,8 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     return outcome;
 }
 
+ProgressWatcher progressWatcher = nullptr;
+
 // Writes each outcome in its turn, with the progress line on a terminal.
 class Writer : public Direct {
 public:
@@ -145,6 +147,7 @@ public:
     }
 
     void write(Outcome& o) {
+        ++written_;
         if (o.skipped) {
             ++totals_.skipped;
             return;
@@ -172,7 +175,10 @@ public:
         }
         showProgress();
     }
-    void found() { ++found_; }
+    void found() {
+        ++found_;
+        if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
+    }
     CollectionResult finish() {
         clearProgress();
         totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -190,6 +196,7 @@ public:
 
 private:
     void showProgress() {
+        if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
         if (!progress_) return;
         const auto now = Clock::now();
         if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(100)) return;
@@ -212,7 +219,7 @@ private:
     bool reported_ = false;
     Clock::time_point start_, shown_{};
     bool progress_, progressShown_ = false;
-    long found_ = 0;
+    long found_ = 0, written_ = 0;
 };
 
 // Checks each entry as the walk finds it, in this thread.
@@ -432,3 +439,5 @@ CollectionResult checkCollection(const std::vector<const char*>& paths, const In
     sink.finish();
     return writer.finish();
 }
+
+void watchProgress(ProgressWatcher watcher) { progressWatcher = watcher; }

@@ -1,6 +1,7 @@
 #ifndef TOOL_D88INFO_COLLECTION_RUN_H
 #define TOOL_D88INFO_COLLECTION_RUN_H
 
+#include <cstdint>
 #include <vector>
 
 #include "d88/d88_image.h"
@@ -23,5 +24,12 @@ struct CollectionResult {
 // of what could not be read go to standard error after the report they follow.
 CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
                                  D88Image& reader, Console& out);
+
+// Where the page is told how far a run has come, after each image found and
+// each one written: images written, images found, bytes read. Set once,
+// before any run; the console programs have none (their progress line is on
+// standard error).
+using ProgressWatcher = void (*)(long written, long found, std::uint64_t bytes);
+void watchProgress(ProgressWatcher watcher);
 
 #endif

@@ -481,6 +481,54 @@ async function screenshots(tab, label) {
   }
 }
 
+// A collection whose check takes long (each image a disk whose 164 tracks
+// start one record apart in a chain of 65,000 records): it runs in the page's
+// worker, so the page answers meanwhile and shows how far it has come, and
+// Cancel ends it; the page then checks the next image as ever.
+async function longCheck(browser, url) {
+  const records = 65000;
+  const disk = Buffer.alloc(688 + 16 * records);
+  disk.writeUInt32LE(disk.length, 0x1c);
+  for (let t = 0; t < 164; ++t) disk.writeUInt32LE(688 + 16 * t, 0x20 + 4 * t);
+  for (let i = 0; i < records; ++i) {
+    const at = 688 + 16 * i;
+    disk[at + 2] = 1;
+    disk[at + 3] = 1;
+    disk.writeUInt16LE(0xffff, at + 4);
+  }
+  const members = {};
+  for (let i = 0; i < 64; ++i) members[`slow${String(i).padStart(2, "0")}.d88`] = new Uint8Array(disk);
+  const zip = join(scratch, "slow.zip");
+  writeFileSync(zip, fflate.zipSync(members, { level: 6 }));
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  tab.on("pageerror", (error) => check(false, "a long check: no error in the page", String(error)));
+  await tab.goto(url);
+  await tab.waitForSelector("body[data-ready=yes]");
+  await tab.setInputFiles("#files", zip);
+  const label = tab.locator("#progress-label");
+  let shown = "";
+  // The page answers while the worker checks: its progress line is read here.
+  for (let i = 0; i < 1200 && !/ 1 of [0-9]+ /.test(shown); ++i) {
+    shown = await label.textContent();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  check(/^Working\u2026 1 of [0-9]+ entries checked, [0-9.]+ MB read$/.test(shown), "a long check shows how far it has come", shown);
+  check(await tab.locator("#cancel").isVisible(), "a long check can be cancelled");
+  await tab.locator("#cancel").click();
+  await tab.locator("#collection pre.messages").waitFor();
+  const after = await tab.evaluate(() => ({
+    error: d88cutPage.collection.error, rows: d88cutPage.collection.rows.length, cancel: document.querySelector("#cancel").hidden,
+    expected: globalThis.d88cutTexts.en.cancelled,
+  }));
+  check(after.error === after.expected && after.rows === 0 && after.cancel, "Cancel ends the check and says so", JSON.stringify(after));
+  await tab.setInputFiles("#files", paths[0]);
+  await tab.locator("article.image[data-verdict]").first().waitFor();
+  check((await tab.locator("article.image").first().getAttribute("data-verdict")) === "sound",
+    "after Cancel the page checks the next image");
+  await context.close();
+}
+
 const paths = images();
 const server = createServer((request, response) => {
   if (request.url === "/d88cut.html") {
@@ -518,6 +566,7 @@ try {
   }
   await keyboardOnly(browser, fromDisk, paths[0]);
   await collections(browser, fromDisk);
+  await longCheck(browser, fromDisk);
   await languages(browser, fromDisk);
 } finally {
   await browser.close();
