@@ -15,6 +15,28 @@ using testimage::Disk;
 
 namespace {
 
+// A record on the last track, of 256 bytes of `fill`.
+void onLastTrack(Disk& d, std::uint8_t fill) {
+    testimage::Track t;
+    t.index = 163;
+    testimage::Record rec;
+    rec.c = 81;
+    rec.h = 1;
+    rec.sectorCount = 1;
+    rec.data.assign(256, fill);
+    t.records.push_back(rec);
+    d.tracks.push_back(t);
+}
+
+// A second record of the ID of track 30's first, its data all `fill`.
+void twiceOnTrack30(Disk& d, std::uint8_t fill) {
+    testimage::Record copy = d.track(30)->records[0];
+    copy.data.assign(copy.data.size(), fill);
+    std::vector<testimage::Record>& records = d.track(30)->records;
+    records.push_back(copy);
+    for (testimage::Record& rec : records) rec.sectorCount = static_cast<std::uint16_t>(records.size());
+}
+
 testimage::ProcessResult diff(const testimage::ScratchDir& cwd, std::vector<std::string> args) {
     args.insert(args.begin(), {"d88info", "--diff"});
     return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
@@ -138,4 +160,82 @@ TEST(Diff, WhatCannotBeComparedIsSaid) {
         EXPECT_EQ(c.err, run.err);
         EXPECT_EQ("", run.out);
     }
+}
+
+// Each difference wherever it stands: the last track, the deleted-data byte
+// alone, data of other lengths, the second of two records of one ID; the
+// files where only B is recognised; and the disk a name ends in.
+TEST(Diff, EachDifferenceIsFoundWhereverItStands) {
+    const struct {
+        const char* what;
+        void (*changeA)(Disk&);
+        void (*changeB)(Disk&);
+        std::string differences;
+    } cases[] = {
+        {"the deleted-data byte alone", [](Disk& a) { a.record(20, 7)->deleted = 0x10; }, [](Disk&) {},
+         "  track 20 (C 10, H 0, R 7, N 1): status 0x00 and deleted-data byte 0x10 in A, 0x00 and 0x00 in B\n"},
+        {"data longer in B", [](Disk&) {},
+         [](Disk& b) {
+             b.record(20, 7)->data.resize(300, 0);
+             b.record(20, 7)->data[0] ^= 1;
+         },
+         "  track 20 (C 10, H 0, R 7, N 1): data differs in 45 bytes, the first at 0\n"},
+        {"data shorter in B, the same as far as it goes", [](Disk&) {},
+         [](Disk& b) { b.record(20, 7)->data.resize(128); },
+         "  track 20 (C 10, H 0, R 7, N 1): data differs in 128 bytes, the first at 128\n"},
+        {"the last track", [](Disk& a) { onLastTrack(a, 0x11); }, [](Disk& b) { onLastTrack(b, 0x22); },
+         "  track 163 (C 81, H 1, R 1, N 1): data differs in 256 bytes, the first at 0\n"},
+        {"the second of two records of one ID", [](Disk& a) { twiceOnTrack30(a, 0x33); },
+         [](Disk& b) { twiceOnTrack30(b, 0x44); },
+         "  track 30 (C 15, H 0, R 1, N 1), copy 2: data differs in 256 bytes, the first at 0\n"},
+    };
+    const testimage::ScratchDir cwd;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Disk a = testimage::demoDisk('A'), b = testimage::demoDisk('A');
+        c.changeA(a);
+        c.changeB(b);
+        cwd.write("a.d88", testimage::buildImage({a}));
+        cwd.write("b.d88", testimage::buildImage({b}));
+        const testimage::ProcessResult run = diff(cwd, {"a.d88", "b.d88"});
+        EXPECT_EQ(3, run.status) << run.err;
+        EXPECT_EQ("diff: A a.d88, B b.d88\ndisk 0 of A and disk 0 of B: 1 difference\n" + c.differences,
+                  run.out.substr(0, run.out.find("  MUS")).substr(0, run.out.find("the dumps")));
+    }
+
+    // The files are those of the disk either reading is taken for: here B's
+    // alone is recognised (A's boot sector is another).
+    Disk a = testimage::demoDisk('A');
+    a.record(0, 1)->data[5] ^= 0xFF;
+    cwd.write("a.d88", testimage::buildImage({a}));
+    cwd.write("b.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    const testimage::ProcessResult onlyB = diff(cwd, {"a.d88", "b.d88"});
+    EXPECT_EQ(3, onlyB.status);
+    EXPECT_NE(std::string::npos, onlyB.out.find("  MUS100  ")) << onlyB.out;
+
+    // "NAME:N" is disk N of NAME, of one or two digits, unless a file has
+    // that whole name.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } names[] = {
+        {{"b.d88:10", "b.d88"}, 1, "d88info: b.d88: holds no disk 10 (its disks: 1)\n"},
+        {{"b.d88:100", "b.d88"}, 1, "d88info: b.d88:100: cannot open the image: No such file or directory\n"},
+        {{"b.d88:", "b.d88"}, 1, "d88info: b.d88:: cannot open the image: No such file or directory\n"},
+        {{"b.d88:0", "b.d88"}, 0, ""},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.args[0]);
+        const testimage::ProcessResult run = diff(cwd, n.args);
+        EXPECT_EQ(n.status, run.status);
+        EXPECT_EQ(n.err, run.err);
+    }
+#ifndef _WIN32
+    // A file named as a disk of another is itself (Windows allows no ':').
+    cwd.write("b.d88:1", testimage::buildImage({testimage::demoDisk('B')}));
+    const testimage::ProcessResult named = diff(cwd, {"b.d88:1", "b.d88"});
+    EXPECT_EQ(3, named.status) << named.err;
+    EXPECT_EQ(0u, named.out.find("diff: A b.d88:1, B b.d88\n")) << named.out;
+#endif
 }

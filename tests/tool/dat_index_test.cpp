@@ -86,3 +86,89 @@ TEST(DatIndex, SizesAreDecimalOrHexadecimalNeverOctal) {
         EXPECT_EQ(c.matches, matches.size() == 1);
     }
 }
+
+// What a DAT names is taken as it stands: a digest of exactly its digits, a
+// file only inside an entry, the set by its header (else the DAT's own file
+// name), a list of software lists, and the hashes each size needs.
+TEST(DatIndex, EachFileIsTakenExactlyAsTheDatNamesIt) {
+    const std::string crc1 = "size='100' crc='00000001'";
+    const std::string sha1 = "size='100' sha1='0123456789abcdef0123456789abcdef01234567'";
+    const std::string header = "<header><name>S</name></header>";
+    // Depth is of nesting, not of elements in all.
+    std::string many = "<datafile>" + header;
+    for (int i = 0; i < 70; ++i) many += "<game name='G" + std::to_string(i) + "'><description/></game>";
+    many += "<game name='Last'><rom name='a' " + crc1 + "/></game></datafile>";
+    const struct {
+        const char* what;
+        std::string xml;
+        std::vector<std::string> matched;  // set/entry/file/by
+    } cases[] = {
+        {"a Logiqx entry",
+         "<datafile>" + header + "<game name='G'><rom name='a' " + crc1 + "/></game></datafile>",
+         {"S/G/a/CRC32"}},
+        {"a machine",
+         "<datafile>" + header + "<machine name='M'><rom name='a' " + crc1 + "/></machine></datafile>",
+         {"S/M/a/CRC32"}},
+        {"no header: the DAT's file",
+         "<datafile><game name='G'><rom name='a' " + crc1 + "/></game></datafile>",
+         {"s.dat/G/a/CRC32"}},
+        {"a header with no name",
+         "<datafile><header/><game name='G'><rom name='a' " + crc1 + "/></game></datafile>",
+         {"s.dat/G/a/CRC32"}},
+        {"a software list",
+         "<softwarelist name='L'><software name='W'><part><dataarea><rom name='a' " + crc1 +
+             "/></dataarea></part></software></softwarelist>",
+         {"L/W/a/CRC32"}},
+        {"a list of software lists",
+         "<softwarelists><softwarelist name='L1'/><softwarelist name='L2'><software name='W'><part><dataarea>"
+         "<rom name='a' " +
+             crc1 + "/></dataarea></part></software></softwarelist></softwarelists>",
+         {"L2/W/a/CRC32"}},
+        {"seventy entries before it", many, {"S/Last/a/CRC32"}},
+        {"a file outside any entry", "<datafile>" + header + "<rom name='a' " + crc1 + "/></datafile>", {}},
+        {"a file after its entry ended",
+         "<datafile>" + header + "<game name='G'/><rom name='a' " + crc1 + "/></datafile>",
+         {}},
+        {"a file with no digest",
+         "<datafile>" + header + "<game name='G'><rom name='a' size='100'/></game></datafile>",
+         {}},
+        {"a CRC32 of nine digits",
+         "<datafile>" + header + "<game name='G'><rom name='a' size='100' crc='000000010'/></game></datafile>",
+         {}},
+        {"a CRC32 of seven digits",
+         "<datafile>" + header + "<game name='G'><rom name='a' size='100' crc='0000001'/></game></datafile>",
+         {}},
+        {"a SHA-1 of 40 digits",
+         "<datafile>" + header + "<game name='G'><rom name='a' " + sha1 + "/></game></datafile>",
+         {"S/G/a/SHA-1"}},
+        {"a SHA-1 of 41 digits",
+         "<datafile>" + header + "<game name='G'><rom name='a' " + sha1.substr(0, sha1.size() - 1) +
+             "0'/></game></datafile>",
+         {}},
+        {"a CRC32 beside a SHA-1 is matched by the SHA-1",
+         "<datafile>" + header + "<game name='G'><rom name='a' size='100' crc='00000001' " + sha1.substr(11) +
+             "/></game></datafile>",
+         {"S/G/a/SHA-1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatCatalog catalog;
+        ASSERT_NO_FATAL_FAILURE(load(catalog, c.xml));
+        Fingerprint f;
+        f.hashes = kCrc32 | kSha1;
+        f.taken = f.whole = true;
+        f.size = 100;
+        f.crc32 = 1;
+        const std::uint8_t digest[20] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x01, 0x23,
+                                         0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x01, 0x23, 0x45, 0x67};
+        std::copy(std::begin(digest), std::end(digest), f.sha1.begin());
+        std::vector<DatCatalog::Match> matches, sameSize;
+        catalog.match(f, "a", matches, sameSize);
+        std::vector<std::string> got;
+        for (const DatCatalog::Match& m : matches) got.push_back(m.set + "/" + m.entry + "/" + m.rom + "/" + m.by);
+        EXPECT_EQ(c.matched, got);
+        // The hashes a file of its size needs: the strongest each has.
+        const unsigned wanted = catalog.hashesFor(100);
+        EXPECT_EQ(c.matched.empty() ? 0u : c.matched[0].find("SHA-1") != std::string::npos ? kSha1 : kCrc32, wanted);
+    }
+}
