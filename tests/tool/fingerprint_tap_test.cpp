@@ -1,0 +1,119 @@
+// The fingerprint tap between the reader and its source: whatever order and
+// overlap the reader's fetches come in, the file's and each disk's digests
+// are those of their bytes taken once, the tap reads only what the reader
+// did not, and a fingerprint is taken and whole only where it is.
+#include "tool/d88info/fingerprint_tap.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "tests/support/failing_source.h"
+
+namespace {
+
+using Fetch = std::pair<std::uint64_t, std::size_t>;
+
+testimage::Bytes fileBytes() {
+    testimage::Bytes bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return bytes;
+}
+
+Fingerprint of(const testimage::Bytes& bytes, std::size_t from, std::size_t to) {
+    RunningFingerprint running(kAllHashes);
+    running.add(bytes.data() + from, to - from);
+    return running.now();
+}
+
+void expectSame(const Fingerprint& want, const Fingerprint& got) {
+    EXPECT_EQ(want.size, got.size);
+    EXPECT_EQ(want.crc32, got.crc32);
+    EXPECT_EQ(want.md5, got.md5);
+    EXPECT_EQ(want.sha1, got.sha1);
+}
+
+}  // namespace
+
+TEST(FingerprintTap, EachByteIsDigestedOnceWhateverTheOrderOfTheFetches) {
+    const testimage::Bytes bytes = fileBytes();
+    const struct {
+        const char* what;
+        std::vector<Fetch> before, after;  // the reader's fetches before and after the disks are known
+    } cases[] = {
+        {"in order", {{0, 688}}, {{688, 4000}, {4688, 5312}}},
+        {"overlapping: a piece partly digested already", {{0, 700}}, {{600, 300}, {800, 2000}}},
+        {"a piece ahead, kept until its turn", {{6000, 500}, {0, 688}}, {{688, 1000}}},
+        {"a piece digested whole already", {{0, 3000}}, {{100, 50}}},
+        {"nothing but the header", {{0, 688}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testimage::FailingSource source{&bytes, SIZE_MAX};
+        FingerprintTap tap(testimage::failingSource(source));
+        std::vector<std::uint8_t> into(bytes.size());
+        bool failed = false;
+        for (const Fetch& f : c.before) tap.readAt(f.first, into.data(), f.second, failed);
+        tap.begin({{0, 4000}, {4000, 10000}}, kAllHashes);
+        for (const Fetch& f : c.after) tap.readAt(f.first, into.data(), f.second, failed);
+        const std::size_t readersFetches = source.asked.size();
+        expectSame(of(bytes, 0, 4000), tap.disk(0));
+        expectSame(of(bytes, 4000, 10000), tap.disk(1));
+        const Fingerprint file = tap.file();
+        expectSame(of(bytes, 0, 10000), file);
+        EXPECT_TRUE(file.taken && file.whole);
+        // The tap's own reads cover only what the reader did not fetch, once.
+        std::vector<bool> covered(bytes.size(), false);
+        for (std::size_t i = 0; i < readersFetches; ++i) {
+            for (std::size_t k = 0; k < source.asked[i].second; ++k) covered[source.asked[i].first + k] = true;
+        }
+        for (std::size_t i = readersFetches; i < source.asked.size(); ++i) {
+            const Fetch& own = source.asked[i];
+            for (std::size_t k = 0; k < own.second && own.first + k < bytes.size(); ++k) {
+                EXPECT_FALSE(covered[own.first + k]) << "byte " << own.first + k << " read twice";
+                covered[own.first + k] = true;
+            }
+        }
+    }
+}
+
+TEST(FingerprintTap, AFingerprintIsTakenAndWholeOnlyWhereItIs) {
+    const testimage::Bytes bytes = fileBytes();
+    std::vector<std::uint8_t> into(bytes.size());
+    bool failed = false;
+    {
+        SCOPED_TRACE("no hash wanted: nothing is read for it");
+        testimage::FailingSource source{&bytes, SIZE_MAX};
+        FingerprintTap tap(testimage::failingSource(source));
+        tap.readAt(0, into.data(), 688, failed);
+        tap.begin({{0, 10000}}, 0);
+        EXPECT_FALSE(tap.file().taken);
+        EXPECT_FALSE(tap.disk(0).taken);
+        EXPECT_EQ(1, source.reads);
+    }
+    {
+        SCOPED_TRACE("a read error met only while fingerprinting");
+        testimage::FailingSource source{&bytes, 8000};
+        FingerprintTap tap(testimage::failingSource(source));
+        tap.readAt(0, into.data(), 688, failed);
+        tap.begin({{0, 4000}, {4000, 10000}}, kAllHashes);
+        EXPECT_TRUE(tap.disk(0).taken);
+        EXPECT_FALSE(tap.disk(1).taken);
+        EXPECT_FALSE(tap.file().taken);
+        EXPECT_EQ(EIO, tap.readError());
+    }
+    {
+        SCOPED_TRACE("the file ends inside its last disk");
+        testimage::FailingSource source{&bytes, SIZE_MAX};
+        FingerprintTap tap(testimage::failingSource(source));
+        tap.begin({{0, 4000}, {4000, 12000}}, kAllHashes);
+        const Fingerprint cut = tap.disk(1);
+        EXPECT_TRUE(cut.taken);
+        EXPECT_EQ(6000u, cut.size);
+        const Fingerprint file = tap.file();
+        EXPECT_TRUE(file.taken && file.whole);
+        expectSame(of(bytes, 0, 10000), file);
+    }
+}
