@@ -40,6 +40,28 @@ for name in sys.argv[1:]:
     print(name, len(cells), ' '.join(files), state, absent)
 )";
 
+// For each track of an SVG from 20 to 25: its cells' states, in order (the
+// first cell's size and status after them), or why it has none.
+const char* const kReadRows = R"(
+import sys, xml.etree.ElementTree as ET
+ns = '{http://www.w3.org/2000/svg}'
+root = ET.parse(sys.argv[1]).getroot()
+for g in root.findall('.//%sg[@class="track"]' % ns):
+    t = int(g.get('data-track'))
+    if t < 20 or t > 26: continue
+    cells = g.findall('%srect[@class="cell"]' % ns)
+    if not cells:
+        print(t, ''.join(x.text for x in g.findall('%stext' % ns) if x.text and not x.text.startswith('track')))
+        continue
+    states = [c.get('data-state') for c in cells]
+    runs = []
+    for st in states:
+        if runs and runs[-1][0] == st: runs[-1][1] += 1
+        else: runs.append([st, 1])
+    notes = ' '.join(x.text for x in g.findall('%stext' % ns) if x.get('class') or x.text.startswith('+'))
+    print(t, ' '.join('%s*%d' % (st, n) for st, n in runs), cells[0].get('data-size'), cells[0].get('data-status'), notes)
+)";
+
 Bytes damagedDiskA() {
     Bytes bytes = testimage::buildImage({testimage::demoDisk('A')});
     bytes[688 + 20 * 4352 + 6 * 272 + 8] = 0xB0;                       // R 7 of track 20: a data CRC error
@@ -368,4 +390,41 @@ TEST(Map, APathsMarksAreEscapedInThePicture) {
     EXPECT_NE(std::string::npos,
               text.find("<title>a&amp;b&lt;c&gt;&apos;&quot;\\x7F.d88, disk 0 &quot;DEMO DISK A&quot;</title>"))
         << text.substr(0, 600);
+}
+
+// Each cell's state as the report judges its record, and a track's row that
+// is absent apart from one that is not read.
+TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (std::system("python3 -c 'import xml.etree.ElementTree' > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is missing";
+    }
+    testimage::Disk disk = testimage::demoDisk('A');
+    disk.record(20, 7)->deleted = 0x10;  // deleted data
+    disk.record(20, 8)->status = 0xB0;   // a data CRC error
+    disk.record(21, 2)->r = 1;           // R 1 twice
+    disk.record(23, 1)->data.resize(128);
+    disk.record(23, 1)->n = 0;  // 128 bytes, N 0
+    // A count one more than its 16 records: its walk runs on to the disk's
+    // end, its row is cut at 256 cells, and the next track's is drawn there.
+    for (testimage::Record& rec : disk.track(24)->records) rec.sectorCount = 17;
+    disk.removeTrack(22);
+    disk.trackOffsetFields[26] = 0xFFFFFF;  // past the disk
+    const testimage::ScratchDir cwd;
+    cwd.write("d.d88", testimage::buildImage({disk}));
+    cwd.write("read_rows.py", testimage::bytesOf(kReadRows));
+    const testimage::ProcessResult drawn =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", ".", "d.d88"}, cwd.path());
+    ASSERT_EQ(0, drawn.status) << drawn.err;
+    const e2e::ToolRun read = e2e::runScript("python3 read_rows.py d.d88.disk0.svg", {}, cwd);
+    ASSERT_EQ(0, read.process.status) << read.process.err;
+    EXPECT_EQ(
+        "20 sound*6 deleted*1 data-crc*1 sound*8 256 0 MUS100 MUS101 MUS102\n"
+        "21 sound*1 duplicate*1 sound*14 256 0 MUS102\n"
+        "22 absent\n"
+        "23 sound*16 128 0 \n"
+        "24 sound*16 run-on*240 256 0 +640 more MUS106 MUS107 MUS108\n"
+        "25 16 records drawn in track 24's row\n"
+        "26 not read: its offset is out of range\n",
+        read.process.out);
 }
