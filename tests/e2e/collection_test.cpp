@@ -421,12 +421,14 @@ TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
     other.record(1, 2)->status = 0xB0;
     testimage::writeFile(shelf / "other.d88", testimage::buildImage({other}));
     const std::string full = info(cwd, {"--json", "shelf"}).out;
-    long images = 0, damaged = 0, cutDamaged = 0, disks = 0;
+    long images = 0, damaged = 0, cutDamaged = 0, disks = 0, sound = 0, notes = 0;
     std::istringstream lines(full);
     for (std::string line; std::getline(lines, line);) {
         ++images;
         const nlohmann::json report = nlohmann::json::parse(line);
         if (report["verdict"] == "damaged") ++damaged;
+        if (report["verdict"] == "sound") ++sound;
+        if (report["verdict"] == "notes") ++notes;
         if (report["damaged"] == true) ++cutDamaged;
         EXPECT_EQ(report["damaged"] == true, report["cut_verdict"] == "damaged");
         for (std::size_t at = line.find("\"read_failed\""); at != std::string::npos;
@@ -440,8 +442,12 @@ TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
     EXPECT_NE(std::string::npos, totals.find(", " + std::to_string(damaged) + " damaged (" +
                                              std::to_string(cutDamaged) + " where d88cut cuts), "))
         << totals;
+    EXPECT_NE(std::string::npos,
+              totals.find(": " + std::to_string(sound) + " sound, " + std::to_string(notes) + " with notes, "))
+        << totals;
     EXPECT_EQ(4, damaged);
     EXPECT_EQ(3, cutDamaged);
+    EXPECT_EQ(1, notes);
     EXPECT_NE(std::string::npos, totals.find("damaged    shelf/other.d88: 1 disk (-); no file of Disk A, B or C;"))
         << totals;
     // --check keeps its meaning; --check=dump takes the dump's.
@@ -513,6 +519,10 @@ TEST(Collection, NoCompressedFileStartsAProgram) {
     cwd.write("game-lrzip", testimage::bytesOf("LRZI\x00\x06" + tail));
     cwd.write("game-lzop", testimage::bytesOf(std::string("\x89LZO\x00\x0D\x0A\x1A\x0A", 9) + tail));
     cwd.write("inner.zip", archiveOf({{"deep.d88.lrz", testimage::bytesOf("LRZI\x00\x06" + tail)}}, "zip"));
+    // A file compressed whole holds its own name less the suffix, whatever
+    // folder it stands in.
+    fs::create_directory(cwd.path() / "game-in");
+    cwd.write("game-in/GAME.D88.gz", archiveOf({{"data", game}}, "raw", "gzip"));
     const ToolRun run =
         runScript(kUntracedLeaks + R"(strace -f -qq -o trace -e trace=execve "$2" -j 2 --summary game-* inner.zip
                                      status=$?; grep -c execve trace; rm trace; exit $status)",
@@ -532,6 +542,16 @@ TEST(Collection, NoCompressedFileStartsAProgram) {
         << run.process.out;
     EXPECT_NE(std::string::npos, run.process.out.find("sound      game-gzip -> game-gzip.data: 1 disk (A)"))
         << run.process.out;
+    EXPECT_NE(std::string::npos, run.process.out.find("sound      game-in/GAME.D88.gz -> GAME.D88: 1 disk (A)"))
+        << run.process.out;
+    // Said once, and never checked as an image of its own bytes as well.
+    for (const char* name : {"game-grzip", "game-lrzip", "game-lzop"}) {
+        std::size_t lines = 0;
+        for (std::size_t at = run.process.out.find(name); at != std::string::npos;
+             at = run.process.out.find(name, at + 1))
+            ++lines;
+        EXPECT_EQ(1u, lines) << name << "\n" << run.process.out;
+    }
     // Only d88info's own words: nothing of a decompressor.
     EXPECT_EQ(
         "d88info: game-grzip: compressed with grzip, not read by this build\n"
