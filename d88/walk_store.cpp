@@ -242,21 +242,28 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
         return at == KeyedTable::kNoValue ? nullptr : &earlierFirsts[static_cast<std::size_t>(at)];
     };
 
+    // For each record the walk passed in the run it is in, from where it
+    // entered: the first of its ID since then. A record's is its previous
+    // copy's where that copy is passed too, so each takes one step.
+    std::vector<std::uint32_t> firstSinceEntry;
+
     Cursor at;
     std::uint64_t position = start;
     std::int64_t walkIndex = 0;
     if (enter(start, at)) {
         for (;;) {
             Run& r = *runs_[at.run];
+            firstSinceEntry.clear();
             Step step = Step::Added;
             while (at.index < r.records.size() || (step = extend(file, headers, at.run)) == Step::Added) {
                 if (!takeIds(r)) throw std::bad_alloc();
                 const WalkedRecord& record = r.records[at.index];
-                const std::uint32_t id = recordId(record.header);
-                const WalkedRecord* first = earlierCopy(id);
-                if (first == nullptr && r.ids.previous[at.index] != kNone && r.ids.previous[at.index] >= at.from) {
-                    first = &r.records[r.ids.firstFrom(id, at.from)];
-                }
+                const WalkedRecord* first = earlierCopy(recordId(record.header));
+                const std::uint32_t previous = r.ids.previous[at.index];
+                const std::uint32_t firstHere =
+                    previous != kNone && previous >= at.from ? firstSinceEntry[previous - at.from] : at.index;
+                firstSinceEntry.push_back(firstHere);
+                if (first == nullptr && firstHere != at.index) first = &r.records[firstHere];
                 if (!visitor.visit(record, first)) return WalkEnd::Going;
                 const WalkEnd end = endAfterRecord(record.header, at.walkIndex());
                 if (end != WalkEnd::Going) return end;

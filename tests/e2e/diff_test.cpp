@@ -207,11 +207,12 @@ TEST(Diff, EachDifferenceIsFoundWhereverItStands) {
     // alone is recognised (A's boot sector is another).
     Disk a = testimage::demoDisk('A');
     a.record(0, 1)->data[5] ^= 0xFF;
+    a.record(20, 7)->data[0] ^= 0xFF;  // a sector of MUS100
     cwd.write("a.d88", testimage::buildImage({a}));
     cwd.write("b.d88", testimage::buildImage({testimage::demoDisk('A')}));
     const testimage::ProcessResult onlyB = diff(cwd, {"a.d88", "b.d88"});
     EXPECT_EQ(3, onlyB.status);
-    EXPECT_NE(std::string::npos, onlyB.out.find("  MUS100  ")) << onlyB.out;
+    EXPECT_NE(std::string::npos, onlyB.out.find("\n  MUS100  1 of its 5 sectors differ;")) << onlyB.out;
 
     // "NAME:N" is disk N of NAME, of one or two digits, unless a file has
     // that whole name.

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "d88/d88_image.h"
@@ -65,7 +65,7 @@ public:
 
 private:
     std::vector<Found>& into_;
-    std::map<std::uint32_t, int> copies_;  // of each ID so far
+    std::unordered_map<std::uint32_t, int> copies_;  // of each ID so far
 };
 
 // The records the check walks of `track` (none where it walks none).
@@ -163,8 +163,13 @@ void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
     }
     for (int track = 0; track < kTrackCount; ++track) {
         const std::vector<Found> ra = recordsOf(a, track), rb = recordsOf(b, track);
-        std::map<std::pair<std::uint32_t, int>, std::size_t> inB;
-        for (std::size_t i = 0; i < rb.size(); ++i) inB[{recordId(rb[i].record.header), rb[i].copy}] = i;
+        // B's records by ID and copy.
+        const auto keyOf = [](const Found& f) {
+            return std::uint64_t{recordId(f.record.header)} << 32 | static_cast<std::uint32_t>(f.copy);
+        };
+        std::unordered_map<std::uint64_t, std::size_t> inB;
+        inB.reserve(rb.size());
+        for (std::size_t i = 0; i < rb.size(); ++i) inB[keyOf(rb[i])] = i;
         std::vector<bool> paired(rb.size(), false);
         std::size_t lastB = 0;
         bool order = false, anyPaired = false;
@@ -176,7 +181,7 @@ void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
             return d;
         };
         for (const Found& fa : ra) {
-            const auto partner = inB.find({recordId(fa.record.header), fa.copy});
+            const auto partner = inB.find(keyOf(fa));
             if (partner == inB.end()) {
                 out.push_back(place(Difference::Kind::OnlyInA, fa));
                 continue;
