@@ -219,11 +219,41 @@ TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
                   "entries skipped; " +
                   std::to_string(2 * game.size()) + " bytes read; T s\n",
               withoutTime(info(cwd, {"--summary", "l1.zip"}).out));
-    // One level more: the archive at the fifth is not opened.
-    const std::string out = withoutTime(info(cwd, {"--summary", "l0.zip"}).out);
+    // One level more: the archive at the fifth is not opened, and said.
+    const testimage::ProcessResult tooFar = info(cwd, {"--summary", "l0.zip"});
+    const std::string out = withoutTime(tooFar.out);
     EXPECT_EQ(std::string::npos, out.find("deep.d88")) << out;
-    EXPECT_NE(std::string::npos, out.find("1 image, 1 disk: 1 sound")) << out;
-    EXPECT_NE(std::string::npos, out.find("1 entry skipped")) << out;
+    const std::string said =
+        "l0.zip -> l1.zip -> l2.tar.gz -> l3.zip -> l4.7z: an archive inside 4 others: nested "
+        "deeper than the walk goes, not read";
+    EXPECT_NE(std::string::npos, out.find("unreadable " + said + "\n")) << out;
+    EXPECT_EQ("d88info: " + said + "\n", tooFar.err);
+    EXPECT_NE(std::string::npos, out.find("2 images, 1 disk: 1 sound")) << out;
+    EXPECT_NE(std::string::npos, out.find("1 unreadable; 0 entries skipped")) << out;
+    EXPECT_EQ(1, tooFar.status);
+}
+
+// What holds no bytes of its own (a link, a FIFO, a device) is skipped and
+// counted; a folder with nothing in it is said, and checks nothing.
+TEST(Collection, LinksDevicesAndEmptyFoldersAreSaid) {
+    const Bytes game = imageOf({'A'});
+    const testimage::ScratchDir cwd;
+    cwd.write("odd.tar", archiveOf({{"game.d88", game},
+                                    {"soft.d88", {}, "symlink", "game.d88"},
+                                    {"hard.d88", {}, "hardlink", "game.d88"},
+                                    {"pipe.d88", {}, "fifo"},
+                                    {"dev.d88", {}, "device"}},
+                                   "ustar"));
+    fs::create_directories(cwd.path() / "empty" / "inner");
+    const testimage::ProcessResult run = info(cwd, {"--summary", "odd.tar", "empty"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(soundLine("odd.tar -> game.d88", "1 disk (A)", 9) +
+                  "total: 1 image, 1 disk: 1 sound, 0 with notes, 0 damaged (0 where d88cut cuts), 0 unreadable; 4 "
+                  "entries skipped; " +
+                  std::to_string(game.size()) + " bytes read; T s\n",
+              withoutTime(run.out));
+    EXPECT_EQ("d88info: empty: a folder with no file in it: nothing to check\n", run.err);
+    EXPECT_EQ(1, info(cwd, {"--check", "empty"}).status);
 }
 
 TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {

@@ -94,7 +94,12 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
         if (!ok) break;
         archive_entry* e = archive_entry_new();
         archive_entry_copy_pathname(e, m.name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_filetype(e, m.kind == "symlink"  ? AE_IFLNK
+                                      : m.kind == "fifo"   ? AE_IFIFO
+                                      : m.kind == "device" ? AE_IFCHR
+                                                           : AE_IFREG);
+        if (m.kind == "symlink") archive_entry_copy_symlink(e, m.target.c_str());
+        if (m.kind == "hardlink") archive_entry_copy_hardlink(e, m.target.c_str());
         archive_entry_set_perm(e, 0644);
         archive_entry_set_size(e, static_cast<la_int64_t>(m.data.size()));
         archive_entry_set_mtime(e, 1700000000, 0);

@@ -14,6 +14,10 @@ namespace testarchive {
 struct Member {
     std::string name;  // bytes as stored
     testimage::Bytes data;
+    // What else the entry is, where it is no plain file: "symlink" or
+    // "hardlink" to `target`, "fifo", "device".
+    std::string kind = "";
+    std::string target = "";
 };
 
 // `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660";

@@ -318,10 +318,16 @@ private:
     // look at; false where the archive can be read no further (`goOn` false
     // where the sink ended the walk).
     bool entry(archive* a, archive_entry* e, const SourceChain& chain, int depth, bool& goOn) {
-        if (!isFile(a, e)) return true;
-        ++files_;
+        if (archive_entry_filetype(e) == AE_IFDIR) return true;
         SourceChain inner = chain;
         inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true) : memberName(e));
+        // A link (symbolic, or hard: the bytes of another member), a device
+        // or a FIFO holds no bytes of its own: skipped, and counted so.
+        if (!isFile(a, e) || archive_entry_hardlink(e) != nullptr) {
+            goOn = skipped(inner);
+            return goOn;
+        }
+        ++files_;
         if (archive_entry_is_encrypted(e) != 0) {
             goOn = unreadable(inner, "encrypted: not read");
             return goOn;
@@ -351,6 +357,10 @@ private:
         }
         if (const char* compressor = unreadCompressor(head, taken)) {
             goOn = unreadable(chain, notReadBy(compressor));
+            return goOn;
+        }
+        if (depth >= kMaxArchiveDepth && looksLikeArchive("", head, taken)) {
+            goOn = unreadable(chain, "an archive inside 4 others: nested deeper than the walk goes, not read");
             return goOn;
         }
         if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {

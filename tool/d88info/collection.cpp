@@ -117,12 +117,40 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Counts what a walk finds, on its way to the sink.
+class Counting : public FoundSink {
+public:
+    explicit Counting(FoundSink& sink) : sink_(sink) {}
+    bool found(Found&& entry) override {
+        ++found_;
+        return sink_.found(std::move(entry));
+    }
+    long count() const { return found_; }
+
+private:
+    FoundSink& sink_;
+    long found_ = 0;
+};
+
+}  // namespace
+
 void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked) {
     const SourceChain chain{sourcePart(path, false)};
-    FolderWalk walk(sink, notWalked);
+    Counting counting(sink);
+    FolderWalk walk(counting, notWalked);
     const NameStatus status = statusOfName(path.c_str(), true);
     if (status.exists && status.file.directory) {
-        walk.folder(fs::u8path(path), chain);
+        // A folder with nothing in it is said: nothing checked is no silent
+        // success.
+        if (walk.folder(fs::u8path(path), chain) && counting.count() == 0) {
+            Found nothing;
+            nothing.kind = Found::Kind::Nothing;
+            nothing.source = chain;
+            nothing.reason = "a folder with no file in it: nothing to check";
+            sink.found(std::move(nothing));
+        }
     } else {
         walk.file(path, chain, true);
     }

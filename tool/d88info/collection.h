@@ -17,6 +17,7 @@ struct Found {
         ImageBytes,  // an image inside an archive, in `bytes`
         Unreadable,  // something that could not be read, and `reason`
         Skipped,     // an entry that is not an image
+        Nothing,     // a path of the command line under which nothing was found, and `reason`
     };
     Kind kind = Kind::Skipped;
     SourceChain source;

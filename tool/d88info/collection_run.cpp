@@ -66,8 +66,12 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         outcome.skipped = true;
         return outcome;
     }
-    outcome.counted = true;
     Console buffered(outcome.out, outcome.warnings, "d88info");
+    if (f.kind == Found::Kind::Nothing) {
+        buffered.warn(shownChain(f.source).c_str(), f.reason.c_str());
+        return outcome;
+    }
+    outcome.counted = true;
     Console* chosen = &buffered;
     const bool textReport = !options.summary && !options.json;
     const std::string shown = shownChain(f.source);
