@@ -34,7 +34,7 @@ disks = [demo[i * 348848:(i + 1) * 348848] for i in range(3)]
 with open('set.dat', 'w') as f:
     f.write('<?xml version="1.0"?>\n<datafile>\n<header><name>Test set</name></header>\n')
     f.write('<game name="Demo"><description>Demo</description><rom name="Demo.d88"%s/></game>\n' % hashes(demo))
-    f.write('<machine name="Lone A"><rom name="a.d88"%s/></machine>\n' % hashes(lone, md5=False, sha1=False))
+    f.write('<machine name="Lone A"><rom name="a.d88"%s status="baddump"/></machine>\n' % hashes(lone, md5=False, sha1=False))
     f.write('<game name="Alt"><rom name="alt.d88"%s/></game>\n' % hashes(bytes(other), crc=False, sha1=False))
     # Its CRC, another size: no match.
     f.write('<game name="Longer"><rom name="b.d88" size="%d" crc="%08x"/></game>\n' % (len(lone) + 1, zlib.crc32(lone)))
@@ -83,16 +83,16 @@ TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
     // disk's too.
     EXPECT_EQ(
         "image: Renamed.d88\n"
-        "  dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "  dat: \"a.d88\" of Lone A in Test set (by CRC32), an entry its DAT marks as a bad dump\n"
         "  dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1)\n"
         "  dat: \"demo_1.d88\" of demo in pc8801_flop (by SHA-1)\n"
         "  dat: \"demo_2.d88\" of demo in pc8801_flop (by SHA-1)\n"
         "dat: \"Demo.d88\" of Demo in Test set (by SHA-1), stored here as \"Renamed.d88\"\n"
         "image: a.d88\n"
-        "dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "dat: \"a.d88\" of Lone A in Test set (by CRC32), an entry its DAT marks as a bad dump\n"
         "dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1), stored here as \"a.d88\"\n"
         "image: alt.d88\n"
-        "  dat: \"a.d88\" of Lone A in Test set (by CRC32)\n"
+        "  dat: \"a.d88\" of Lone A in Test set (by CRC32), an entry its DAT marks as a bad dump\n"
         "  dat: \"demo_0.d88\" of demo in pc8801_flop (by SHA-1)\n"
         "  dat: \"demo_1.d88\" of demo in pc8801_flop (by SHA-1)\n"
         "  dat: no entry matches\n"
@@ -115,15 +115,19 @@ TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
         cwd.path());
     ASSERT_EQ(0, summary.status) << summary.err;
     EXPECT_NE(std::string::npos,
-              summary.out.find("; matches Demo (Demo.d88), Lone A (a.d88), demo (demo_0.d88), demo (demo_1.d88), "
-                               "demo (demo_2.d88)\n"))
+              summary.out.find("; matches Demo (Demo.d88), Lone A (a.d88, disk 0, a bad dump by its DAT), demo "
+                               "(demo_0.d88, disk 0), demo (demo_1.d88, disk 1), demo (demo_2.d88, disk 2)\n"))
         << summary.out;
-    EXPECT_NE(std::string::npos, summary.out.find("; matches Lone A (a.d88), demo (demo_0.d88), demo (demo_1.d88)\n"))
+    // A disk's match names the disk; the image's name and size with another
+    // hash is said as in the report.
+    EXPECT_NE(std::string::npos,
+              summary.out.find("; matches Lone A (a.d88, disk 0, a bad dump by its DAT), demo (demo_0.d88, disk 0), "
+                               "demo (demo_1.d88, disk 1); a bad or altered dump of Alt (alt.d88)\n"))
         << summary.out;
     EXPECT_NE(std::string::npos, summary.out.find("none.d88: 1 disk (-); no file of Disk A, B or C; content "))
         << summary.out;
     EXPECT_NE(std::string::npos, summary.out.find("; no DAT entry\n")) << summary.out;
-    EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry;")) << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry (of 7 files in 2 DATs);")) << summary.out;
 }
 
 TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {

@@ -148,6 +148,7 @@ public:
     Writer(const InfoOptions& options, Console& out)
         : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
         totals_.datsGiven = options.dats != nullptr;
+        if (options.dats != nullptr) totals_.dats = options.dats->loaded();
     }
 
     void write(Outcome& o) {

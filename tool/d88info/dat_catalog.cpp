@@ -51,7 +51,8 @@ const char* attribute(const XML_Char** attributes, const char* name) {
 class DatParser {
 public:
     // `set`: the set's name until the DAT gives one.
-    DatParser(DatCatalog& into, XML_Parser parser, std::uint32_t set) : into_(into), parser_(parser), set_(set) {}
+    DatParser(DatCatalog& into, XML_Parser parser, std::uint32_t set)
+        : into_(into), parser_(parser), set_(set), romsBefore_(into.roms_.size()) {}
 
     static void XMLCALL start(void* self, const XML_Char* name, const XML_Char** attributes) {
         static_cast<DatParser*>(self)->started(name, attributes);
@@ -161,7 +162,9 @@ private:
         r.hasMd5 = md5 != nullptr && hexBytes(md5, r.md5.data(), r.md5.size());
         r.hasSha1 = sha1 != nullptr && hexBytes(sha1, r.sha1.data(), r.sha1.size());
         if (!r.hasCrc && !r.hasMd5 && !r.hasSha1) return;  // a file not dumped: nothing to match
-        if (into_.roms_.size() >= DatCatalog::kMaxRoms) {
+        const char* status = attribute(attributes, "status");
+        r.badDump = status != nullptr && std::strcmp(status, "baddump") == 0;
+        if (into_.roms_.size() - romsBefore_ >= DatCatalog::kMaxRoms) {
             refuse("it names more than 16,777,216 files");
             return;
         }
@@ -204,6 +207,7 @@ private:
     bool inHeader_ = false, headerName_ = false, inEntry_ = false;
     std::string headerText_;
     std::uint32_t set_, entry_ = 0;
+    std::size_t romsBefore_;  // the files of the DATs loaded before this one
     std::uint64_t lastEvent_ = 0;
 };
 
@@ -268,6 +272,7 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
         if (!walk.sawRoot()) return undo("not a DAT: no element in it");
         texts_.shrink_to_fit();
         index();
+        loaded_.push_back({path, roms_.size() - romsBefore});
     } catch (const std::bad_alloc&) {
         return undo(std::strerror(ENOMEM));
     }

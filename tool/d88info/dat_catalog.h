@@ -17,8 +17,8 @@
 // An XML file is read as a stream and refused, with the reason, where it
 // declares entities (no expansion is ever made), nests deeper than
 // kMaxDepth, holds a name, attribute or text longer than kMaxToken, is longer
-// than kMaxBytes, or names more than kMaxRoms files: so no DAT can make the
-// load take much more time or memory than its own bytes.
+// than kMaxBytes, or names more than kMaxRoms files (each DAT): so no DAT can
+// make the load take much more time or memory than its own bytes.
 class DatCatalog {
 public:
     static constexpr int kMaxDepth = 64;
@@ -30,6 +30,7 @@ public:
         std::uint32_t set, entry, name;  // offsets of their texts
         std::uint64_t size;
         bool hasCrc, hasMd5, hasSha1;
+        bool badDump;  // the DAT's status="baddump": the entry is known to be a bad dump
         std::uint32_t crc32;
         std::array<std::uint8_t, 16> md5;
         std::array<std::uint8_t, 20> sha1;
@@ -39,6 +40,12 @@ public:
     struct Match {
         std::string set, entry, rom;
         const char* by;  // "SHA-1", "MD5" or "CRC32"
+        bool badDump;
+    };
+    // A DAT as loaded: its path and how many files it gave.
+    struct Loaded {
+        std::string path;
+        std::size_t files;
     };
 
     // Adds the files of the DAT at `path`; false, with the reason in `error`,
@@ -49,6 +56,7 @@ public:
     bool load(std::FILE* stream, const std::string& name, std::string& error);
     bool empty() const { return roms_.empty(); }
     std::size_t size() const { return roms_.size(); }
+    const std::vector<Loaded>& loaded() const { return loaded_; }
 
     // The hashes that matching bytes of `size` needs: each file of that
     // size's strongest.
@@ -63,7 +71,9 @@ public:
 private:
     friend class DatParser;
     std::string text(std::uint32_t at) const { return std::string(texts_.c_str() + at); }
-    Match named(const Rom& rom, const char* by) const { return {text(rom.set), text(rom.entry), text(rom.name), by}; }
+    Match named(const Rom& rom, const char* by) const {
+        return {text(rom.set), text(rom.entry), text(rom.name), by, rom.badDump};
+    }
 
     // Indexes of roms_ by size and the strongest hash each has; and by size
     // and name.
@@ -71,6 +81,7 @@ private:
 
     std::string texts_;      // each text once in a row, ended by a zero byte
     std::vector<Rom> roms_;  // in the order of the DATs
+    std::vector<Loaded> loaded_;
     std::vector<std::uint32_t> bySha1_, byMd5_, byCrc_, byName_;
     std::vector<std::pair<std::uint64_t, unsigned>> hashesBySize_;  // each size once, rising
 };

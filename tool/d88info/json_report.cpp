@@ -73,12 +73,11 @@ json fingerprint(const Fingerprint& f) {
 
 json datMatches(const std::vector<DatCatalog::Match>& matches, const std::vector<DatCatalog::Match>& sameSize) {
     json found = json::array(), size = json::array();
-    for (const DatCatalog::Match& m : matches) {
-        found.push_back(json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}});
-    }
-    for (const DatCatalog::Match& m : sameSize) {
-        size.push_back(json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}});
-    }
+    const auto entry = [](const DatCatalog::Match& m) {
+        return json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}, {"bad_dump", m.badDump}};
+    };
+    for (const DatCatalog::Match& m : matches) found.push_back(entry(m));
+    for (const DatCatalog::Match& m : sameSize) size.push_back(entry(m));
     return json{{"matches", found}, {"same_size", size}};
 }
 

@@ -47,7 +47,8 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 void SummaryCollector::endDisk(const DiskFacts& disk) {
     into_.disks.push_back(
         {disk.recognisedAs, disk.handledAs, disk.content, disk.mapName, disk.dumpVerdict(), disk.cutVerdict()});
-    for (const DatCatalog::Match& m : disk.datMatches) into_.matched.push_back(m.entry + " (" + m.rom + ")");
+    for (const DatCatalog::Match& m : disk.datMatches)
+        into_.matched.push_back({m.entry, m.rom, disk.head.index, m.badDump});
     for (const FileFacts& file : disk.files) {
         ++into_.files;
         if (file.state == FileFacts::State::Whole) ++into_.filesWhole;
@@ -66,9 +67,10 @@ void SummaryCollector::endImage(const ImageEnd& end) {
     if (end.readError == 0 && !end.changed.empty()) into_.reason = end.changed;
     into_.datsGiven = end.datsGiven;
     // The image's own matches first, then its disks'.
-    std::vector<std::string> own;
-    for (const DatCatalog::Match& m : end.datMatches) own.push_back(m.entry + " (" + m.rom + ")");
+    std::vector<ImageSummary::Match> own;
+    for (const DatCatalog::Match& m : end.datMatches) own.push_back({m.entry, m.rom, -1, m.badDump});
     into_.matched.insert(into_.matched.begin(), own.begin(), own.end());
+    for (const DatCatalog::Match& m : end.datSameSize) into_.altered.push_back({m.entry, m.rom, -1, m.badDump});
     if (next_ != nullptr) next_->endImage(end);
 }
 
@@ -99,6 +101,17 @@ void RunTotals::add(const ImageSummary& image) {
     }
 }
 
+namespace {
+
+// "ENTRY (ROM)" of each match, as the JSON has given them since they came.
+json named(const std::vector<ImageSummary::Match>& matches) {
+    json names = json::array();
+    for (const ImageSummary::Match& m : matches) names.push_back(m.entry + " (" + m.rom + ")");
+    return names;
+}
+
+}  // namespace
+
 std::string summaryText(const ImageSummary& image) {
     std::string text = format("%-10s ", verdictName(image.verdict)) + shownChain(image.source);
     if (image.verdict == Verdict::Unreadable && image.disks.empty()) return text + ": " + image.reason + "\n";
@@ -120,9 +133,25 @@ std::string summaryText(const ImageSummary& image) {
         for (const ImageSummary::Disk& disk : image.disks) text += " " + hexOf(disk.content.data(), 4);
     }
     if (image.datsGiven) {
+        // Which disk matched, where it is a disk's entry; a bad dump as its
+        // DAT marks it.
         std::string names;
-        for (const std::string& name : image.matched) names += (names.empty() ? "" : ", ") + name;
-        text += image.matched.empty() ? std::string("; no DAT entry") : "; matches " + shownText(names);
+        for (const ImageSummary::Match& m : image.matched) {
+            names += (names.empty() ? "" : ", ") + m.entry + " (" + m.rom;
+            if (m.disk >= 0) names += format(", disk %d", m.disk);
+            if (m.badDump) names += ", a bad dump by its DAT";
+            names += ")";
+        }
+        std::string altered;
+        for (const ImageSummary::Match& m : image.altered) {
+            altered += (altered.empty() ? "" : ", ") + m.entry + " (" + m.rom + ")";
+        }
+        if (!image.matched.empty()) {
+            text += "; matches " + shownText(names);
+        } else if (image.altered.empty()) {
+            text += "; no DAT entry";
+        }
+        if (!image.altered.empty()) text += "; a bad or altered dump of " + shownText(altered);
     }
     if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
     return text + "\n";
@@ -147,17 +176,36 @@ std::string summaryJson(const ImageSummary& image) {
                                        {"files", image.files},
                                        {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
                                        {"bytes", image.bytes},
-                                       {"dat_matches", image.datsGiven ? json(image.matched) : json(nullptr)}});
+                                       {"dat_matches", image.datsGiven ? named(image.matched) : json(nullptr)},
+                                       {"dat_altered", image.datsGiven ? named(image.altered) : json(nullptr)}});
     return format("{\"format_version\":%d,", kJsonFormatVersion) + sourceMembers(image.source) + "," + rest.substr(1);
 }
+
+namespace {
+
+std::string datsText(const RunTotals& t) {
+    if (!t.datsGiven) return "";
+    std::size_t files = 0;
+    for (const DatCatalog::Loaded& dat : t.dats) files += dat.files;
+    return format(" %ld matched a DAT entry (of %zu file%s in %zu DAT%s);", t.matched, files, files == 1 ? "" : "s",
+                  t.dats.size(), t.dats.size() == 1 ? "" : "s");
+}
+
+json datsJson(const RunTotals& t) {
+    if (!t.datsGiven) return nullptr;
+    json dats = json::array();
+    for (const DatCatalog::Loaded& dat : t.dats) dats.push_back(json{{"path", dat.path}, {"files", dat.files}});
+    return dats;
+}
+
+}  // namespace
 
 std::string totalsText(const RunTotals& t) {
     return format(
         "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged (%ld where d88cut cuts), %ld "
         "unreadable; %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
         t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.cutDamaged,
-        t.unreadable, t.skipped, t.skipped == 1 ? "y" : "ies",
-        t.datsGiven ? format(" %ld matched a DAT entry;", t.matched).c_str() : "", t.bytes, t.seconds);
+        t.unreadable, t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
 }
 
 std::string totalsJson(const RunTotals& t) {
@@ -171,6 +219,7 @@ std::string totalsJson(const RunTotals& t) {
                                          {"unreadable", t.unreadable},
                                          {"skipped", t.skipped},
                                          {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
+                                         {"dats", datsJson(t)},
                                          {"bytes_read", t.bytes},
                                          {"seconds", t.seconds}}}});
     return format("{\"format_version\":%d,", kJsonFormatVersion) + rest.substr(1);

@@ -27,7 +27,14 @@ struct ImageSummary {
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts
     std::uint64_t bytes = 0;        // the image's length
     bool datsGiven = false;
-    std::vector<std::string> matched;  // "ENTRY (ROM)" of the DAT entries the image or a disk of it matches
+    // The DAT entries the image or a disk of it matches, the image's first;
+    // and those of its name and size that another hash tells from it.
+    struct Match {
+        std::string entry, rom;
+        int disk;  // -1 for the image
+        bool badDump;
+    };
+    std::vector<Match> matched, altered;
 };
 
 // Gathers an image's summary from what its check hands a writer, and hands
@@ -52,7 +59,8 @@ struct RunTotals {
     long images = 0, disks = 0, sound = 0, notes = 0, damaged = 0, unreadable = 0, skipped = 0;
     long cutDamaged = 0;  // images whose cut is damaged
     bool datsGiven = false;
-    long matched = 0;  // images that match a DAT entry, or a disk of which does
+    std::vector<DatCatalog::Loaded> dats;  // each DAT given, and the files it gave
+    long matched = 0;                      // images that match a DAT entry, or a disk of which does
     std::uint64_t bytes = 0;
     double seconds = 0;
     void add(const ImageSummary& image);

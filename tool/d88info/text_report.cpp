@@ -91,6 +91,7 @@ void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Ma
         out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownText(m.rom).c_str(), shownText(m.entry).c_str(),
                   shownText(m.set).c_str(), m.by);
         if (!nameHere.empty() && nameHere != m.rom) out.print(", stored here as \"%s\"", shownText(nameHere).c_str());
+        if (m.badDump) out.write(", an entry its DAT marks as a bad dump");
         out.write("\n");
     }
     for (const DatCatalog::Match& m : sameSize) {
