@@ -175,3 +175,76 @@ TEST(DatIndex, EachFileIsTakenExactlyAsTheDatNamesIt) {
         EXPECT_EQ(c.matched.empty() ? 0u : c.matched[0].find("SHA-1") != std::string::npos ? kSha1 : kCrc32, wanted);
     }
 }
+
+namespace {
+
+// The reason the DAT `text` is refused with, or "" where it loads.
+std::string refusal(const std::string& text) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) return "no temporary file";
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    DatCatalog catalog;
+    std::string error;
+    const bool loaded = catalog.load(stream, "s.dat", error);
+    std::fclose(stream);
+    return loaded ? "" : error;
+}
+
+}  // namespace
+
+// ClrMamePro's text DATs: the header's name names the set, each rom of a game
+// or machine is a file, other blocks are passed over; what is no such DAT, or
+// passes a bound, is refused with the line.
+TEST(DatIndex, ClrMameProTextDatsAreReadAsTheXmlOnes) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> matched;
+    } cases[] = {
+        {"a header and a game",
+         "clrmamepro (\n\tname \"Set\"\n\tversion 1\n)\ngame (\n\tname \"G\"\n\trom ( name a size 100 crc abcdef01 "
+         ")\n)\n",
+         {"Set/G/a/CRC32"}},
+        {"no header: the DAT's file; a machine; hexadecimal in capitals; a byte-order mark",
+         "\xEF\xBB\xBF machine ( name \"M x\" rom ( name \"a\" size 0x64 crc ABCDEF01 ) )",
+         {"s.dat/M x/a/CRC32"}},
+        {"a rom of a disk block or outside any game is none",
+         "game ( name G disk ( name a size 100 crc abcdef01 ) ) rom ( name a size 100 crc abcdef01 )",
+         {}},
+        {"a rom with no digest beside one with",
+         "game ( name G rom ( name a size 100 ) rom ( name \"a\" size 100 crc abcdef01 ) )",
+         {"s.dat/G/a/CRC32"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatCatalog catalog;
+        ASSERT_NO_FATAL_FAILURE(load(catalog, c.text));
+        Fingerprint f;
+        f.hashes = kCrc32;
+        f.taken = f.whole = true;
+        f.size = 100;
+        f.crc32 = 0xABCDEF01;
+        std::vector<DatCatalog::Match> matches, sameSize;
+        catalog.match(f, "a", matches, sameSize);
+        std::vector<std::string> got;
+        for (const DatCatalog::Match& m : matches) got.push_back(m.set + "/" + m.entry + "/" + m.rom + "/" + m.by);
+        EXPECT_EQ(c.matched, got);
+    }
+    std::string deep = "game ( name G ";
+    for (int i = 0; i < 70; ++i) deep += "x ( ";
+    const struct {
+        std::string text;
+        std::string error;
+    } refused[] = {
+        {"hello world", "not a DAT (neither XML nor ClrMamePro's text): '(' was looked for after \"hello\" (line 1)"},
+        {"game ( name G\n rom ( name a size 1 crc 00000000 )\n",
+         "not a DAT (neither XML nor ClrMamePro's text): an item or ')' was looked for (line 3)"},
+        {"game ( name \"G\n\n", "refused: a quoted text goes on to the end of the file (line 3)"},
+        {deep, "refused: it nests blocks deeper than 64 (line 1)"},
+        {"game ( name " + std::string((1u << 20) + 1, 'x') + " )",
+         "refused: it holds a name or text longer than 1 MiB (line 1)"},
+        {"   \n", "not well-formed XML: no element found (line 2)"},  // blank: taken as XML
+    };
+    for (const auto& r : refused) EXPECT_EQ(r.error, refusal(r.text)) << r.text.substr(0, 40);
+}

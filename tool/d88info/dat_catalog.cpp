@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/platform_file.h"
+#include "tool/d88info/dat_clrmamepro.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ bool hexBytes(const char* text, std::uint8_t* out, std::size_t count) {
         out[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     return text[2 * count] == '\0';
+}
+
+// Whether a DAT's first bytes begin XML: after a byte-order mark and blanks,
+// a '<'. An empty file is XML too, and refused as such.
+bool beginsAsXml(const char* bytes, std::size_t count) {
+    std::size_t at = count >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < count && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
+    return at == count || bytes[at] == '<';
 }
 
 const char* attribute(const XML_Char** attributes, const char* name) {
@@ -95,13 +104,6 @@ private:
         const XML_Index at = XML_GetCurrentByteIndex(parser_);
         if (at >= 0) lastEvent_ = static_cast<std::uint64_t>(at);
     }
-    std::uint32_t keep(const char* s) {
-        const auto at = static_cast<std::uint32_t>(into_.texts_.size());
-        into_.texts_.append(s);
-        into_.texts_.push_back('\0');
-        return at;
-    }
-
     void started(const char* name, const XML_Char** attributes) {
         noteEvent();
         if (++depth_ > DatCatalog::kMaxDepth) {
@@ -121,7 +123,7 @@ private:
         }
         if (kind_ == Kind::SoftwareList && std::strcmp(name, "softwarelist") == 0) {
             const char* list = attribute(attributes, "name");
-            set_ = keep(list != nullptr ? list : "");
+            set_ = into_.keep(list != nullptr ? list : "");
         } else if (kind_ == Kind::Logiqx && depth_ == 3 && std::strcmp(name, "name") == 0 && inHeader_) {
             headerName_ = true;
             headerText_.clear();
@@ -130,7 +132,7 @@ private:
         } else if ((kind_ == Kind::Logiqx && (std::strcmp(name, "game") == 0 || std::strcmp(name, "machine") == 0)) ||
                    (kind_ == Kind::SoftwareList && std::strcmp(name, "software") == 0)) {
             const char* entry = attribute(attributes, "name");
-            entry_ = keep(entry != nullptr ? entry : "");
+            entry_ = into_.keep(entry != nullptr ? entry : "");
             inEntry_ = true;
         } else if (std::strcmp(name, "rom") == 0 && inEntry_) {
             rom(attributes);
@@ -139,46 +141,20 @@ private:
 
     void rom(const XML_Char** attributes) {
         const char* name = attribute(attributes, "name");
-        const char* size = attribute(attributes, "size");
-        if (name == nullptr || size == nullptr) return;
-        char* end = nullptr;
-        errno = 0;
-        // Decimal, or hexadecimal after 0x: a leading 0 is no octal mark
-        // ("01046544" is 1046544 bytes, as DAT tools mean it).
-        const bool hex = size[0] == '0' && (size[1] == 'x' || size[1] == 'X');
-        const unsigned long long bytes = std::strtoull(hex ? size + 2 : size, &end, hex ? 16 : 10);
-        if (errno != 0 || end == size + (hex ? 2 : 0) || *end != '\0' || size[0] == '-' || size[0] == '+') return;
         DatCatalog::Rom r{};
-        r.size = bytes;
-        const char* crc = attribute(attributes, "crc");
-        const char* md5 = attribute(attributes, "md5");
-        const char* sha1 = attribute(attributes, "sha1");
-        std::uint8_t crcBytes[4];
-        r.hasCrc = crc != nullptr && hexBytes(crc, crcBytes, 4);
-        if (r.hasCrc) {
-            r.crc32 = std::uint32_t{crcBytes[0]} << 24 | std::uint32_t{crcBytes[1]} << 16 |
-                      std::uint32_t{crcBytes[2]} << 8 | crcBytes[3];
-        }
-        r.hasMd5 = md5 != nullptr && hexBytes(md5, r.md5.data(), r.md5.size());
-        r.hasSha1 = sha1 != nullptr && hexBytes(sha1, r.sha1.data(), r.sha1.size());
-        if (!r.hasCrc && !r.hasMd5 && !r.hasSha1) return;  // a file not dumped: nothing to match
-        const char* status = attribute(attributes, "status");
-        r.badDump = status != nullptr && std::strcmp(status, "baddump") == 0;
-        if (into_.roms_.size() - romsBefore_ >= DatCatalog::kMaxRoms) {
-            refuse("it names more than 16,777,216 files");
+        if (name == nullptr || !DatCatalog::romOf(attribute(attributes, "size"), attribute(attributes, "crc"),
+                                                  attribute(attributes, "md5"), attribute(attributes, "sha1"),
+                                                  attribute(attributes, "status"), r)) {
             return;
         }
-        r.set = set_;
-        r.entry = entry_;
-        r.name = keep(name);
-        into_.roms_.push_back(r);
+        if (!into_.add(r, set_, entry_, name, romsBefore_)) refuse("it names more than 16,777,216 files");
     }
 
     void ended(const char* name) {
         noteEvent();
         if (headerName_ && std::strcmp(name, "name") == 0) {
             headerName_ = false;
-            set_ = keep(headerText_.c_str());
+            set_ = into_.keep(headerText_.c_str());
         } else if (inHeader_ && std::strcmp(name, "header") == 0) {
             inHeader_ = false;
         } else if (std::strcmp(name, "game") == 0 || std::strcmp(name, "machine") == 0 ||
@@ -210,6 +186,46 @@ private:
     std::size_t romsBefore_;  // the files of the DATs loaded before this one
     std::uint64_t lastEvent_ = 0;
 };
+
+bool DatCatalog::romOf(const char* size, const char* crc, const char* md5, const char* sha1, const char* status,
+                       Rom& r) {
+    if (size == nullptr) return false;
+    char* end = nullptr;
+    errno = 0;
+    // Decimal, or hexadecimal after 0x: a leading 0 is no octal mark
+    // ("01046544" is 1046544 bytes, as DAT tools mean it).
+    const bool hex = size[0] == '0' && (size[1] == 'x' || size[1] == 'X');
+    const unsigned long long bytes = std::strtoull(hex ? size + 2 : size, &end, hex ? 16 : 10);
+    if (errno != 0 || end == size + (hex ? 2 : 0) || *end != '\0' || size[0] == '-' || size[0] == '+') return false;
+    r = Rom{};
+    r.size = bytes;
+    std::uint8_t crcBytes[4];
+    r.hasCrc = crc != nullptr && hexBytes(crc, crcBytes, 4);
+    if (r.hasCrc) {
+        r.crc32 = std::uint32_t{crcBytes[0]} << 24 | std::uint32_t{crcBytes[1]} << 16 |
+                  std::uint32_t{crcBytes[2]} << 8 | crcBytes[3];
+    }
+    r.hasMd5 = md5 != nullptr && hexBytes(md5, r.md5.data(), r.md5.size());
+    r.hasSha1 = sha1 != nullptr && hexBytes(sha1, r.sha1.data(), r.sha1.size());
+    r.badDump = status != nullptr && std::strcmp(status, "baddump") == 0;
+    return r.hasCrc || r.hasMd5 || r.hasSha1;
+}
+
+std::uint32_t DatCatalog::keep(const char* s) {
+    const auto at = static_cast<std::uint32_t>(texts_.size());
+    texts_.append(s);
+    texts_.push_back('\0');
+    return at;
+}
+
+bool DatCatalog::add(Rom r, std::uint32_t set, std::uint32_t entry, const char* name, std::size_t romsBefore) {
+    if (roms_.size() - romsBefore >= kMaxRoms) return false;
+    r.set = set;
+    r.entry = entry;
+    r.name = keep(name);
+    roms_.push_back(r);
+    return true;
+}
 
 bool DatCatalog::load(const char* path, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
@@ -248,8 +264,18 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
-        for (;;) {
-            const std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+        std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+        // A DAT that is no XML is ClrMamePro's text.
+        if (std::ferror(stream) == 0 && !beginsAsXml(piece.data(), got)) {
+            std::string why;
+            if (!readClrMamePro(*this, stream, piece.data(), got, set, why)) return undo(why);
+            texts_.shrink_to_fit();
+            index();
+            loaded_.push_back({path, roms_.size() - romsBefore});
+            return true;
+        }
+        for (bool first = true;; first = false) {
+            if (!first) got = std::fread(piece.data(), 1, piece.size(), stream);
             if (std::ferror(stream) != 0) return undo(std::string("read error: ") + std::strerror(errno));
             fed += got;
             if (fed > kMaxBytes) return undo("refused: it is longer than 1 GiB");

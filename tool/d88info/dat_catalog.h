@@ -10,11 +10,12 @@
 
 #include "tool/d88info/fingerprint.h"
 
-// The files that DATs (Logiqx XML: datafile, game or machine, rom) and MAME's
-// software lists (softwarelist, software, part, dataarea, rom) name, with
-// their size and hashes, read with expat, for telling which dump an image is.
+// The files that DATs (Logiqx XML: datafile, game or machine, rom; or
+// ClrMamePro's text: game ( rom ( name ... size ... crc ... ) )) and MAME's
+// software lists (softwarelist, software, part, dataarea, rom) name, with their
+// size and hashes, the XML read with expat, for telling which dump an image is.
 //
-// An XML file is read as a stream and refused, with the reason, where it
+// A ClrMamePro DAT is held to the same bounds. An XML file is read as a stream and refused, with the reason, where it
 // declares entities (no expansion is ever made), nests deeper than
 // kMaxDepth, holds a name, attribute or text longer than kMaxToken, is longer
 // than kMaxBytes, or names more than kMaxRoms files (each DAT): so no DAT can
@@ -67,6 +68,16 @@ public:
     // formats give every disk one size, so the size alone says nothing).
     void match(const Fingerprint& f, const std::string& name, std::vector<Match>& matches,
                std::vector<Match>& sameSize) const;
+
+    // A file as a DAT names it (its size decimal or 0x-hexadecimal, its hashes
+    // of exactly their digits), into `r`; false where it has no size, or no
+    // hash to match it by (a file not dumped).
+    static bool romOf(const char* size, const char* crc, const char* md5, const char* sha1, const char* status, Rom& r);
+    // For the readers of each format, as they read: keeps the text `s` and
+    // says where; adds `r` named `name`, false where the DAT whose files begin
+    // at `romsBefore` would name more than kMaxRoms.
+    std::uint32_t keep(const char* s);
+    bool add(Rom r, std::uint32_t set, std::uint32_t entry, const char* name, std::size_t romsBefore);
 
 private:
     friend class DatParser;
