@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 struct FileIdentity {
     bool known = false;
@@ -45,6 +46,9 @@ bool canSeek(std::FILE* stream);
 bool seekStream(std::FILE* stream, std::uint64_t position);
 // Whether standard error is a terminal (a console window on Windows).
 bool standardErrorIsTerminal();
+// The calendar date and time in UTC of `seconds` since 1970; false where the
+// system cannot say (out of its range).
+bool utcCalendar(std::int64_t seconds, std::tm& out);
 // What the system says of a stream's file; no identity for a stream with no
 // file under it.
 FileStatus statusOfStream(std::FILE* stream);

@@ -35,6 +35,11 @@ bool seekStream(std::FILE* stream, std::uint64_t position) {
 
 bool standardErrorIsTerminal() { return isatty(2) != 0; }
 
+bool utcCalendar(std::int64_t seconds, std::tm& out) {
+    const auto time = static_cast<time_t>(seconds);
+    return static_cast<std::int64_t>(time) == seconds && gmtime_r(&time, &out) != nullptr;
+}
+
 namespace {
 
 FileStatus statusOf(const struct stat& facts) {

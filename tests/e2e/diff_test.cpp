@@ -214,6 +214,26 @@ TEST(Diff, EachDifferenceIsFoundWhereverItStands) {
     EXPECT_EQ(3, onlyB.status);
     EXPECT_NE(std::string::npos, onlyB.out.find("\n  MUS100  1 of its 5 sectors differ;")) << onlyB.out;
 
+    // A sector one reading lacks: the file's sectors from there on are
+    // missing in it.
+    Disk shortB = testimage::demoDisk('A');
+    std::vector<testimage::Record>& t20 = shortB.track(20)->records;
+    t20.erase(t20.begin() + 6);  // R 7
+    for (testimage::Record& rec : t20) rec.sectorCount = static_cast<std::uint16_t>(t20.size());
+    cwd.write("a.d88", testimage::buildImage({testimage::demoDisk('A')}));
+    cwd.write("b.d88", testimage::buildImage({shortB}));
+    const testimage::ProcessResult lacking = diff(cwd, {"a.d88", "b.d88"});
+    EXPECT_EQ(3, lacking.status);
+    EXPECT_EQ(
+        "diff: A a.d88, B b.d88\n"
+        "disk 0 of A and disk 0 of B: 1 difference\n"
+        "  track 20 (C 10, H 0, R 7, N 1): only in A\n"
+        "  MUS100  1 of its 5 sectors differ; sound in A 5, in B 2, in either 5; track 20 (C 10, H 0, R 7): sound in "
+        "A, missing in B, data or status differ; track 20 (C 10, H 0, R 8): sound in A, missing in B; track 20 (C 10, "
+        "H 0, R 9): sound in A, missing in B\n"
+        "the dumps differ\n",
+        lacking.out);
+
     // "NAME:N" is disk N of NAME, of one or two digits, unless a file has
     // that whole name.
     const struct {

@@ -194,6 +194,7 @@ TEST(Fingerprint, AFileThatChangesWhileItIsReadIsSaidAndNotSound) {
     // not one of the tracer's own at each call), the file cut to half
     // meanwhile, and the run let go on.
     const ToolRun run = e2e::runScript(e2e::kUntracedLeaks + R"sh(
+        touch -d '2024-02-29 23:59:58.123456789 UTC' image.d88
         strace -o /dev/null -P "$PWD/image.d88" -e inject=pread64:signal=SIGSTOP:when=4 "$2" $3 image.d88 \
             > out 2> err &
         tracer=$!
@@ -215,7 +216,8 @@ TEST(Fingerprint, AFileThatChangesWhileItIsReadIsSaidAndNotSound) {
     EXPECT_EQ(1, run.process.status);
     const std::regex said(R"(d88info: image\.d88: the file changed while it was read: )" +
                           std::to_string(testimage::demoImage().size()) +
-                          R"( bytes, modified [0-9-]+ [0-9:.]+ UTC, when opened; 100000 bytes, modified [0-9-]+ )"
+                          R"( bytes, modified 2024-02-29 23:59:58\.123456789 UTC, when opened; 100000 bytes, )"
+                          R"(modified [0-9-]+ )"
                           R"([0-9:.]+ UTC, after\n)");
     EXPECT_TRUE(std::regex_match(run.process.err, said)) << run.process.err;
     const nlohmann::json report = nlohmann::json::parse(run.process.out);

@@ -86,7 +86,6 @@ void trailingAnomalies(D88Image& reader, std::uint64_t size, AnomalyTally& found
     }
 }
 
-// `firstHeader`: disk 0's, or nullptr where the directory lists none.
 // A time as "2027-01-01 02:12:50.123456789 UTC".
 std::string utcText(std::int64_t nanoseconds) {
     std::int64_t seconds = nanoseconds / 1000000000;
@@ -95,25 +94,10 @@ std::string utcText(std::int64_t nanoseconds) {
         fraction += 1000000000;
         --seconds;
     }
-    std::int64_t days = seconds / 86400;
-    std::int64_t inDay = seconds % 86400;
-    if (inDay < 0) {
-        inDay += 86400;
-        --days;
-    }
-    // The civil date of a day count (Howard Hinnant's algorithm).
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return format("%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%09" PRId64
-                  " UTC",
-                  year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60, fraction);
+    std::tm t{};
+    if (!utcCalendar(seconds, t)) return format("%" PRId64 ".%09" PRId64 " s since 1970", seconds, fraction);
+    return format("%04d-%02d-%02d %02d:%02d:%02d.%09" PRId64 " UTC", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, fraction);
 }
 
 // How the file under `source` changed since it was opened (its size or its
