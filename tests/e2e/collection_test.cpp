@@ -504,13 +504,21 @@ TEST(Collection, EveryJsonLineFollowsTheSchema) {
     cwd.write("set.zip", archiveOf({{"in.d88", imageOf({'B'})}, {"\x83\x51.d88", imageOf({'C'})}}, "zip"));
     cwd.write("enc.zip", archiveOf({{"s.d88", imageOf({'A'})}}, "zip", "", "zip:encryption=zipcrypt", "pw"));
     cwd.write("garbage.d88", testimage::bytesOf("not an image at all"));
+    // A DAT (ClrMamePro's text) whose one entry, a bad dump, is in.d88.
+    const Bytes in = imageOf({'B'});
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, in.data(), static_cast<uInt>(in.size())));
+    cwd.write("set.dat", testimage::bytesOf("game ( name G rom ( name in.d88 size " + std::to_string(in.size()) +
+                                            " crc " + crc + " status baddump ) )"));
     std::string lines;
     for (const std::vector<std::string>& mode : {std::vector<std::string>{"--json"},
                                                  {"--json", "--tracks"},
                                                  {"--json", "--summary"},
                                                  {"--json", "--letter", "b", "--tracks"},
                                                  {"--json", "--map", "maps"},
-                                                 {"--json", "--summary", "--map", "maps"}}) {
+                                                 {"--json", "--summary", "--map", "maps"},
+                                                 {"--json", "--dat", "set.dat"},
+                                                 {"--json", "--summary", "--dat", "set.dat"}}) {
         std::vector<std::string> args = mode;
         args.push_back(".");
         lines += info(cwd, args).out;
@@ -531,6 +539,10 @@ sys.exit(1 if bad else 0)
     const ToolRun run = runScript(R"(python3 validate.py "$2" lines.json)", {schema.string()}, cwd);
     EXPECT_EQ(0, run.process.status) << run.process.out << run.process.err;
     EXPECT_GT(std::count(lines.begin(), lines.end(), '\n'), 20);
+    // Every entry has its line, the encrypted member's too; the bad dump is said.
+    EXPECT_NE(std::string::npos, lines.find("\"read_error\":\"encrypted: not read\",\"verdict\":\"unreadable\"}"))
+        << lines.substr(0, 2000);
+    EXPECT_NE(std::string::npos, lines.find("\"bad_dump\":true")) << lines.substr(0, 2000);
 }
 
 TEST(Collection, NoCompressedFileStartsAProgram) {

@@ -83,6 +83,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         summary.verdict = Verdict::Unreadable;
         summary.reason = reason;
         if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);
+        if (!options.summary && options.json) outcome.out = unreadableReportJson(f.source, reason);
     };
     if (f.kind == Found::Kind::Unreadable) {
         unreadable(f.reason);

@@ -98,6 +98,15 @@ std::string sourceMembers(const SourceChain& source) {
     return members(json{{"source", texts}}) + "," + members(json{{"source_escaped", escaped}});
 }
 
+std::string unreadableReportJson(const SourceChain& source, const std::string& reason) {
+    json tail{{"damaged", false},     {"verdict", "unreadable"}, {"cut_verdict", nullptr},
+              {"read_error", reason}, {"fingerprint", nullptr},  {"dat", nullptr}};
+    return format("{\"format_version\":%d,", kJsonFormatVersion) +
+           members(json{{"image", chainIsText(source) ? textChain(source) : escapedChain(source)}}) + "," +
+           members(json{{"image_escaped", escapedChain(source)}}) + "," + sourceMembers(source) +
+           ",\"anomalies\":[],\"disks\":[]," + members(tail) + "}\n";
+}
+
 void JsonReport::beginImage(const ImageHead& head) {
     firstDisk_ = true;
     out_.print("{\"format_version\":%d,", kJsonFormatVersion);

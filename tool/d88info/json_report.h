@@ -21,6 +21,11 @@ inline constexpr int kJsonFormatVersion = 7;
 // bytes, escaped), without braces.
 std::string sourceMembers(const SourceChain& source);
 
+// The report's line of an entry that could not be opened or read at all (a
+// missing file, an encrypted member, an archive that cannot be read): no
+// disks, the verdict unreadable, `reason` its read error.
+std::string unreadableReportJson(const SourceChain& source, const std::string& reason);
+
 class JsonReport : public ReportWriter {
 public:
     JsonReport(Console& out, bool listTracks) : out_(out), listTracks_(listTracks) {}
