@@ -10,6 +10,7 @@ unpack_pinned_sources() {
   local entry name version sum dsc
   for entry in "$@"; do
     read -r name version sum <<<"$entry"
+    echo "-- fetching Debian's source package $name $version"
     apt-get source --download-only "$name=$version" >/dev/null
     dsc=${name}_${version#*:}.dsc
     echo "$sum  $dsc" | sha256sum -c --quiet -
@@ -22,6 +23,8 @@ unpack_pinned_sources() {
 logged() {
   local log=$1
   shift
+  # A line a step, so that a build of many minutes shows where it is.
+  echo "-- ${log%.log}: ${*:1:3}"
   "$@" >>"$log" 2>&1 || { tail -30 "$log" >&2; return 1; }
 }
 

@@ -14,8 +14,9 @@ globalThis.d88cutTexts = {
     tooMuch: (n) => "These files hold " + n.toLocaleString("en") + " bytes, more than the page holds at once (1 GiB): check them in parts, or with d88info on the command line.",
     open: "Open",
     close: "Close",
-    totals: (t) => t.images + " images, " + t.disks + " disks: " + t.sound + " sound, " + t.notes + " with notes, " +
-      t.damaged + " damaged (" + t.cut_damaged + " where d88cut cuts), " + t.unreadable + " unreadable; " + t.skipped + " entries skipped (not images); " +
+    totals: (t) => t.images + (t.images === 1 ? " image, " : " images, ") + t.disks + (t.disks === 1 ? " disk: " : " disks: ") +
+      t.sound + " sound, " + t.notes + " with notes, " + t.damaged + " damaged (" + t.cut_damaged + " where d88cut cuts), " +
+      t.unreadable + " unreadable; " + t.skipped + (t.skipped === 1 ? " entry" : " entries") + " skipped (not images); " +
       t.bytes_read.toLocaleString("en") + " bytes read.",
     mapHelp: "One row a track, one cell a record in stored order. Point at a cell, or move among them with the arrow keys, to read it.",
     queued: (n) => n + (n === 1 ? " download waiting" : " downloads waiting"),
