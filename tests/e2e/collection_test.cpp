@@ -228,8 +228,9 @@ TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
         "deeper than the walk goes, not read";
     EXPECT_NE(std::string::npos, out.find("unreadable " + said + "\n")) << out;
     EXPECT_EQ("d88info: " + said + "\n", tooFar.err);
-    EXPECT_NE(std::string::npos, out.find("2 images, 1 disk: 1 sound")) << out;
-    EXPECT_NE(std::string::npos, out.find("1 unreadable; 0 entries skipped")) << out;
+    // The archive is counted apart from the images.
+    EXPECT_NE(std::string::npos, out.find("1 image, 1 disk: 1 sound")) << out;
+    EXPECT_NE(std::string::npos, out.find("0 unreadable; 1 archive unreadable; 0 entries skipped")) << out;
     EXPECT_EQ(1, tooFar.status);
 }
 
@@ -677,7 +678,8 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
     // In a folder, each is said, not skipped.
     const testimage::ProcessResult folder = info(cwd, {"--summary", "shelf"});
     EXPECT_EQ(1, folder.status);
-    EXPECT_NE(std::string::npos, folder.out.find(", 5 unreadable; 0 entries skipped;")) << folder.out;
+    EXPECT_NE(std::string::npos, folder.out.find(", 1 unreadable; 4 archives unreadable; 0 entries skipped;"))
+        << folder.out;
     // An archive inside one, cut short.
     cwd.write("outer.zip", archiveOf({{"inner.7z", cases[1].bytes}}, "zip"));
     const testimage::ProcessResult inner = info(cwd, {"--summary", "outer.zip"});

@@ -232,9 +232,9 @@ public:
         for (;;) {
             const int status = archive_read_next_header(a, &e);
             if (status == ARCHIVE_EOF) return true;
-            if (status < ARCHIVE_WARN) return unreadable(chain, archive_error_string(a));
+            if (status < ARCHIVE_WARN) return unreadableArchive(chain, archive_error_string(a));
             if (++entries > kMaxArchiveEntries) {
-                return unreadable(chain, "more than 1,000,000 entries: the rest is not read");
+                return unreadableArchive(chain, "more than 1,000,000 entries: the rest is not read");
             }
             bool goOn = true;
             if (!entry(a, e, chain, depth, goOn)) return goOn;
@@ -294,11 +294,12 @@ public:
         if (!goOn) return false;
         const long found = files_ - before;
         if (found > 0) {
-            return unreadable(chain, "zip whose central directory is wrong: read in the order its members lie (" +
+            return unreadableArchive(chain,
+                                     "zip whose central directory is wrong: read in the order its members lie (" +
                                          std::to_string(found) + " found), missing any after the directory");
         }
         // An empty zip is its last record and a comment of at most 64 KiB.
-        if (size > kLargestEmptyZip) return unreadable(chain, "zip whose central directory leads to no member");
+        if (size > kLargestEmptyZip) return unreadableArchive(chain, "zip whose central directory leads to no member");
         return true;
     }
 
@@ -312,6 +313,16 @@ public:
         return sink_.found(std::move(found));
     }
     bool unreadable(const SourceChain& chain, const std::string& reason) { return unreadable(chain, reason.c_str()); }
+    // The same, where what cannot be read is the archive at `chain` itself
+    // (counted apart from images).
+    bool unreadableArchive(const SourceChain& chain, const std::string& reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.archive = true;
+        found.source = chain;
+        found.reason = reason;
+        return sink_.found(std::move(found));
+    }
 
 private:
     // One entry of the archive: a member that holds a file, or nothing to
@@ -356,11 +367,11 @@ private:
             return image(a, chain, head, taken, declared, goOn);
         }
         if (const char* compressor = unreadCompressor(head, taken)) {
-            goOn = unreadable(chain, notReadBy(compressor));
+            goOn = unreadableArchive(chain, notReadBy(compressor));
             return goOn;
         }
         if (depth >= kMaxArchiveDepth && looksLikeArchive("", head, taken)) {
-            goOn = unreadable(chain, "an archive inside 4 others: nested deeper than the walk goes, not read");
+            goOn = unreadableArchive(chain, "an archive inside 4 others: nested deeper than the walk goes, not read");
             return goOn;
         }
         if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {
@@ -378,7 +389,7 @@ private:
             // Its first bytes begin an archive (not only its name): one that
             // cannot be read is said, never taken for something else.
             if (!hasArchiveSuffixOnly(chain.back().bytes, head, taken)) {
-                goOn = unreadable(chain, "unreadable archive: " + failure);
+                goOn = unreadableArchive(chain, "unreadable archive: " + failure);
                 return goOn;
             }
         }
@@ -470,7 +481,7 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     const std::size_t got = file->readAt(0, head, sizeof head, failed);
     ArchiveWalk walk(sink);
     if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
-        goOn = walk.unreadable(chain, notReadBy(compressor));
+        goOn = walk.unreadableArchive(chain, notReadBy(compressor));
         return true;
     }
     archive* a = newReader();
@@ -481,6 +492,6 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     // said so, not checked as an image of its bytes.
     const std::string name = chain.back().bytes;
     if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got)) return false;
-    goOn = walk.unreadable(chain, "unreadable archive: " + failure);
+    goOn = walk.unreadableArchive(chain, "unreadable archive: " + failure);
     return true;
 }

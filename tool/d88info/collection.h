@@ -24,7 +24,8 @@ struct Found {
     std::string path;
     std::unique_ptr<MemberBytes> bytes;
     std::string reason;
-    std::string mapStem;  // with --map, for an image: the stem of its pictures' names
+    bool archive = false;  // for Unreadable: what cannot be read is an archive (or a file compressed whole)
+    std::string mapStem;   // with --map, for an image: the stem of its pictures' names
 };
 
 class FoundSink {

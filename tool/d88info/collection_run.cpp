@@ -41,6 +41,7 @@ struct Outcome {
     std::string out, warnings;
     bool report = false;   // `out` is a text report, after which the next one is set apart by a blank line
     bool counted = false;  // an image or something unreadable: it counts in the totals
+    bool archive = false;  // what is unreadable is an archive: counted apart from images
     bool skipped = false;
     bool damaged = false, unreadable = false;
     bool dumpDamaged = false;
@@ -87,6 +88,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     };
     if (f.kind == Found::Kind::Unreadable) {
         unreadable(f.reason);
+        outcome.archive = f.archive;
         return outcome;
     }
     EntryContext entry;
@@ -158,7 +160,11 @@ public:
             ++totals_.skipped;
             return;
         }
-        if (o.counted) totals_.add(o.summary);
+        if (o.counted && o.archive) {
+            ++totals_.unreadableArchives;
+        } else if (o.counted) {
+            totals_.add(o.summary);
+        }
         result_.anyDamaged = result_.anyDamaged || o.damaged;
         result_.anyDumpDamaged = result_.anyDumpDamaged || o.dumpDamaged;
         result_.anyUnreadable = result_.anyUnreadable || o.unreadable;

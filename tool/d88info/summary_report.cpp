@@ -203,9 +203,13 @@ json datsJson(const RunTotals& t) {
 std::string totalsText(const RunTotals& t) {
     return format(
         "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged (%ld where d88cut cuts), %ld "
-        "unreadable; %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
+        "unreadable;%s %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
         t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.cutDamaged,
-        t.unreadable, t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
+        t.unreadable,
+        t.unreadableArchives > 0
+            ? format(" %ld archive%s unreadable;", t.unreadableArchives, t.unreadableArchives == 1 ? "" : "s").c_str()
+            : "",
+        t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
 }
 
 std::string totalsJson(const RunTotals& t) {
@@ -217,6 +221,7 @@ std::string totalsJson(const RunTotals& t) {
                                          {"damaged", t.damaged},
                                          {"cut_damaged", t.cutDamaged},
                                          {"unreadable", t.unreadable},
+                                         {"unreadable_archives", t.unreadableArchives},
                                          {"skipped", t.skipped},
                                          {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
                                          {"dats", datsJson(t)},

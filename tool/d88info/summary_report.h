@@ -57,7 +57,8 @@ private:
 
 struct RunTotals {
     long images = 0, disks = 0, sound = 0, notes = 0, damaged = 0, unreadable = 0, skipped = 0;
-    long cutDamaged = 0;  // images whose cut is damaged
+    long cutDamaged = 0;          // images whose cut is damaged
+    long unreadableArchives = 0;  // archives (not images) that could not be read, in whole or in part
     bool datsGiven = false;
     std::vector<DatCatalog::Loaded> dats;  // each DAT given, and the files it gave
     long matched = 0;                      // images that match a DAT entry, or a disk of which does
