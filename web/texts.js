@@ -16,7 +16,8 @@ globalThis.d88cutTexts = {
     close: "Close",
     totals: (t) => t.images + (t.images === 1 ? " image, " : " images, ") + t.disks + (t.disks === 1 ? " disk: " : " disks: ") +
       t.sound + " sound, " + t.notes + " with notes, " + t.damaged + " damaged (" + t.cut_damaged + " where d88cut cuts), " +
-      t.unreadable + " unreadable; " + t.skipped + (t.skipped === 1 ? " entry" : " entries") + " skipped (not images); " +
+      t.unreadable + " unreadable; " + (t.unreadable_archives > 0 ? t.unreadable_archives + (t.unreadable_archives === 1 ? " archive" : " archives") + " unreadable; " : "") +
+      t.skipped + (t.skipped === 1 ? " entry" : " entries") + " skipped (not images); " +
       t.bytes_read.toLocaleString("en") + " bytes read.",
     mapHelp: "One row a track, one cell a record in stored order. Point at a cell, or move among them with the arrow keys, to read it.",
     queued: (n) => n + (n === 1 ? " download waiting" : " downloads waiting"),
@@ -89,7 +90,7 @@ globalThis.d88cutTexts = {
     open: "\u958b\u304f",
     close: "\u9589\u3058\u308b",
     totals: (t) => t.images + " \u500b\u306e\u30a4\u30e1\u30fc\u30b8\u3001" + t.disks + " \u679a\u306e\u30c7\u30a3\u30b9\u30af\uff1a\u5065\u5168 " + t.sound + "\u3001\u6ce8\u8a18\u3042\u308a " + t.notes + "\u3001\u640d\u50b7\u3042\u308a " +
-      t.damaged + "\uff08\u3046\u3061 d88cut \u304c\u5207\u308a\u51fa\u3059\u3082\u306e " + t.cut_damaged + "\uff09\u3001\u8aad\u3081\u306a\u3044 " + t.unreadable + "\u3002\u30a4\u30e1\u30fc\u30b8\u3067\u306a\u3044\u9805\u76ee " + t.skipped + " \u4ef6\u3092\u98db\u3070\u3057\u3001" +
+      t.damaged + "\uff08\u3046\u3061 d88cut \u304c\u5207\u308a\u51fa\u3059\u3082\u306e " + t.cut_damaged + "\uff09\u3001\u8aad\u3081\u306a\u3044 " + t.unreadable + "\u3002" + (t.unreadable_archives > 0 ? "\u8aad\u3081\u306a\u3044\u30a2\u30fc\u30ab\u30a4\u30d6 " + t.unreadable_archives + "\u3002" : "") + "\u30a4\u30e1\u30fc\u30b8\u3067\u306a\u3044\u9805\u76ee " + t.skipped + " \u4ef6\u3092\u98db\u3070\u3057\u3001" +
       t.bytes_read.toLocaleString("ja") + " \u30d0\u30a4\u30c8\u3092\u8aad\u307f\u307e\u3057\u305f\u3002",
     map: "\u30c7\u30a3\u30b9\u30af\u306e\u5730\u56f3",
     mapHelp: "1 \u884c\u304c 1 \u30c8\u30e9\u30c3\u30af\u30011 \u30de\u30b9\u304c\u683c\u7d0d\u9806\u306e 1 \u30ec\u30b3\u30fc\u30c9\u3067\u3059\u3002\u30de\u30b9\u3092\u6307\u3059\u304b\u3001\u77e2\u5370\u30ad\u30fc\u3067\u79fb\u52d5\u3059\u308b\u3068\u5185\u5bb9\u3092\u8868\u793a\u3057\u307e\u3059\u3002",
