@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool loaded = catalog.load(stream, "fuzz.dat", error);
     std::fclose(stream);
+    catalog.finish();
     require(loaded == error.empty(), "a DAT is loaded, or refused with a reason");
     require(loaded || catalog.empty(), "a refused DAT adds nothing");
     require(catalog.size() <= DatCatalog::kMaxRoms, "at most kMaxRoms files");

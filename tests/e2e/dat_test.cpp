@@ -3,7 +3,9 @@
 // image and each of its disks match, a bad dump of a known file, and XML that
 // is refused with its reason, in bounded memory.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -177,4 +179,36 @@ TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {
         const std::string shown = name[0] == '<' ? "/dev/fd/63" : name;
         EXPECT_EQ("d88info: " + shown + ": " + c.reason + "\n", run.process.err);
     }
+}
+
+// A folder of lists, as MAME's hash folder: each .xml and .dat in it, in the
+// order of their names, its subfolders and other files left.
+TEST(Dat, AFolderGivesEachListInIt) {
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    cwd.write("a.d88", image);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string size = std::to_string(image.size());
+    std::filesystem::create_directories(cwd.path() / "hash" / "inner");
+    cwd.write("hash/b.XML",
+              testimage::bytesOf("<softwarelist name='pc88'><software name='s'><part><dataarea>"
+                                 "<rom name='a.d88' size='" +
+                                 size + "' crc='" + crc + "'/></dataarea></part></software></softwarelist>"));
+    cwd.write("hash/a.dat", testimage::bytesOf("clrmamepro ( name Text ) game ( name g rom ( name a.d88 size " + size +
+                                               " crc " + crc + " ) )"));
+    cwd.write("hash/readme.txt", testimage::bytesOf("not a list"));
+    cwd.write("hash/inner/c.xml", testimage::bytesOf("not even XML"));
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", "hash", "a.d88"}, cwd.path());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("; matches g (a.d88), s (a.d88)\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(" 1 matched a DAT entry (of 2 files in 2 DATs);")) << run.out;
+
+    std::filesystem::create_directories(cwd.path() / "none");
+    const testimage::ProcessResult none =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--dat", "none", "a.d88"}, cwd.path());
+    EXPECT_EQ(1, none.status);
+    EXPECT_EQ("d88info: none: a folder with no DAT in it (no file named .xml or .dat)\n", none.err);
+    EXPECT_EQ("", none.out);
 }

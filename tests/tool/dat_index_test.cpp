@@ -26,6 +26,7 @@ void load(DatCatalog& catalog, const std::string& xml) {
     std::string error;
     ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
     std::fclose(stream);
+    catalog.finish();
 }
 
 }  // namespace

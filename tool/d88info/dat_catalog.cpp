@@ -241,7 +241,6 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
     const auto undo = [&](const std::string& why) {
         roms_.resize(romsBefore);
         texts_.resize(textsBefore);
-        index();
         error = why;
         return false;
     };
@@ -269,8 +268,6 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
         if (std::ferror(stream) == 0 && !beginsAsXml(piece.data(), got)) {
             std::string why;
             if (!readClrMamePro(*this, stream, piece.data(), got, set, why)) return undo(why);
-            texts_.shrink_to_fit();
-            index();
             loaded_.push_back({path, roms_.size() - romsBefore});
             return true;
         }
@@ -296,8 +293,6 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
             if (last) break;
         }
         if (!walk.sawRoot()) return undo("not a DAT: no element in it");
-        texts_.shrink_to_fit();
-        index();
         loaded_.push_back({path, roms_.size() - romsBefore});
     } catch (const std::bad_alloc&) {
         return undo(std::strerror(ENOMEM));

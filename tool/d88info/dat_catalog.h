@@ -55,6 +55,13 @@ public:
     // The same for a stream opened for reading (which stays the caller's),
     // named `name`.
     bool load(std::FILE* stream, const std::string& name, std::string& error);
+    // Builds the indexes the matches use, once every DAT is loaded (a load
+    // leaves them stale: indexing after each of many lists would sort all
+    // that came before again). Before any match; not while matches run.
+    void finish() {
+        texts_.shrink_to_fit();
+        index();
+    }
     bool empty() const { return roms_.empty(); }
     std::size_t size() const { return roms_.size(); }
     const std::vector<Loaded>& loaded() const { return loaded_; }

@@ -19,6 +19,7 @@
 #include "tool/common/recognition.h"
 #include "tool/d88info/collection_run.h"
 #include "tool/d88info/dat_catalog.h"
+#include "tool/d88info/dat_files.h"
 #include "tool/d88info/dump_diff.h"
 #include "tool/d88info/image_check.h"
 #include "tool/d88info/info_options.h"
@@ -44,7 +45,8 @@ constexpr char kUsage[] =
     "  --summary         one line an image, and the totals at the end, in place of the reports\n"
     "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
     "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
-    "                    disk of it match (may be given several times; also --dat=FILE)\n"
+    "                    disk of it match (may be given several times; also --dat=FILE); a folder gives\n"
+    "                    each .xml and .dat file in it\n"
     "  --diff A B        compare two dumps record by record (each an image, or IMAGE:N for its disk N),\n"
     "                    and say which reading holds each sector of each file without an error; exit\n"
     "                    with 3 where their contents differ\n"
@@ -171,13 +173,22 @@ int run(int argc, char** argv, D88Image& reader) {
     // Every DAT is loaded before any image is checked: one that cannot be
     // is said, and nothing is checked.
     DatCatalog catalog;
+    std::vector<std::string> datFiles;
     for (const char* dat : dats) {
         std::string error;
-        if (!catalog.load(dat, error)) {
+        if (!addDatFiles(dat, datFiles, error)) {
             out.warn(escapedBytes(dat).c_str(), error.c_str());
             return finish(out, 1);
         }
     }
+    for (const std::string& dat : datFiles) {
+        std::string error;
+        if (!catalog.load(dat.c_str(), error)) {
+            out.warn(escapedBytes(dat).c_str(), error.c_str());
+            return finish(out, 1);
+        }
+    }
+    catalog.finish();
     if (!dats.empty()) options.dats = &catalog;
     std::unique_ptr<MapFolder> maps;
     if (mapFolder != nullptr) {
