@@ -88,10 +88,22 @@ TEST(FingerprintTap, AFingerprintIsTakenAndWholeOnlyWhereItIs) {
         testimage::FailingSource source{&bytes, SIZE_MAX};
         FingerprintTap tap(testimage::failingSource(source));
         tap.readAt(0, into.data(), 688, failed);
-        tap.begin({{0, 10000}}, 0);
+        tap.begin({{0, 10000, 0}}, 0);
         EXPECT_FALSE(tap.file().taken);
         EXPECT_FALSE(tap.disk(0).taken);
         EXPECT_EQ(1, source.reads);
+    }
+    {
+        SCOPED_TRACE("each disk with the hashes its own size needs, the file with none");
+        testimage::FailingSource source{&bytes, SIZE_MAX};
+        FingerprintTap tap(testimage::failingSource(source));
+        tap.begin({{0, 4000, kSha1}, {4000, 10000, kCrc32}}, 0);
+        const Fingerprint first = tap.disk(0), second = tap.disk(1);
+        EXPECT_EQ(kSha1, first.hashes);
+        EXPECT_EQ(of(bytes, 0, 4000).sha1, first.sha1);
+        EXPECT_EQ(kCrc32, second.hashes);
+        EXPECT_EQ(of(bytes, 4000, 10000).crc32, second.crc32);
+        EXPECT_EQ(0u, tap.file().hashes);
     }
     {
         SCOPED_TRACE("a read error met only while fingerprinting");

@@ -13,7 +13,9 @@ std::size_t FingerprintTap::readAt(std::uint64_t position, std::uint8_t* dest, s
 }
 
 void FingerprintTap::begin(const std::vector<Stretch>& disks, unsigned hashes) {
-    if (hashes == 0) {  // nothing is wanted: nothing is kept or taken
+    unsigned any = hashes;
+    for (const Stretch& s : disks) any |= s.hashes;
+    if (any == 0) {  // nothing is wanted: nothing is kept or taken
         idle_ = true;
         ahead_.clear();
         aheadBytes_ = 0;
@@ -22,7 +24,10 @@ void FingerprintTap::begin(const std::vector<Stretch>& disks, unsigned hashes) {
     file_ = RunningFingerprint(hashes);
     try {
         disks_.reserve(disks.size());
-        for (const Stretch& s : disks) disks_.push_back(Disk{s, RunningFingerprint(hashes), {}, false});
+        for (const Stretch& s : disks) {
+            const bool shares = s.start == 0 && (s.hashes & ~hashes) == 0;
+            disks_.push_back(Disk{s, RunningFingerprint(shares ? hashes : s.hashes), {}, false, shares});
+        }
     } catch (const std::bad_alloc&) {
         disks_.clear();
         readError_ = ENOMEM;
@@ -83,7 +88,7 @@ void FingerprintTap::digest(const std::uint8_t* bytes, std::size_t count) {
         }
         const auto take = static_cast<std::size_t>(limit - at);
         file_.add(bytes, take);
-        if (disk != nullptr && at >= disk->stretch.start && disk->stretch.start != 0) disk->running.add(bytes, take);
+        if (disk != nullptr && at >= disk->stretch.start && !disk->sharesFile) disk->running.add(bytes, take);
         digested_ += take;
         bytes += take;
         count -= take;
@@ -93,8 +98,8 @@ void FingerprintTap::digest(const std::uint8_t* bytes, std::size_t count) {
 
 void FingerprintTap::closeDisk(Disk& disk) {
     // A disk at the start of the file is its first bytes: the file's digests
-    // so far are the disk's.
-    disk.result = disk.stretch.start == 0 ? file_.now() : disk.running.now();
+    // so far are the disk's, where they are of the hashes it needs.
+    disk.result = disk.sharesFile ? file_.now() : disk.running.now();
     disk.done = true;
 }
 

@@ -32,11 +32,14 @@ public:
     bool holdsAll() const override { return source_->holdsAll(); }
 
     // Starts the digests once the disks are known: each [offset, offset +
-    // size field), in rising order, none overlapping; of `hashes` only (none:
-    // the tap only hands the bytes on). Until then fetches are kept as if
-    // ahead.
+    // size field), in rising order, none overlapping, with the hashes it
+    // needs (all where none are said); the file's of `hashes` only. None at
+    // all: the tap only hands the bytes on. Until then fetches are kept as if
+    // ahead. A disk at the file's start shares the file's digests where the
+    // file takes every hash the disk needs.
     struct Stretch {
         std::uint64_t start, end;
+        unsigned hashes = kAllHashes;
     };
     void begin(const std::vector<Stretch>& disks, unsigned hashes);
     // Disk `index`'s bytes, cut at the end of the file.
@@ -53,9 +56,10 @@ private:
     };
     struct Disk {
         Stretch stretch;
-        RunningFingerprint running;  // not used for a disk at 0: the file's own serve it
+        RunningFingerprint running;  // not used where the file's own serve it
         Fingerprint result;
         bool done = false;
+        bool sharesFile = false;  // at the file's start, of hashes the file takes too
     };
     void offer(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     void keepAhead(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);

@@ -283,16 +283,18 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     if (tap != nullptr) {
         // A report shows every hash; a summary takes only what the DATs'
         // files of the image's and its disks' sizes are matched by.
+        // Each stretch takes the hashes its own size needs: a DAT of disks
+        // makes no SHA-1 of the whole file.
         std::vector<FingerprintTap::Stretch> disks;
-        unsigned hashes = options.summary ? 0 : kAllHashes;
-        if (options.summary && options.dats != nullptr) hashes |= options.dats->hashesFor(size);
+        const bool byDats = options.summary && options.dats != nullptr;
+        const unsigned hashes = !options.summary ? kAllHashes : byDats ? options.dats->hashesFor(size) : 0;
         for (int index = 0; index < reader.diskCount(); ++index) {
             const auto offset = static_cast<std::uint64_t>(reader.diskOffsetOf(index));
-            disks.push_back({offset, offset + reader.diskSizeOf(index)});
-            if (options.summary && options.dats != nullptr && reader.diskCount() > 1) {
-                const std::uint64_t end = std::min<std::uint64_t>(offset + reader.diskSizeOf(index), size);
-                hashes |= options.dats->hashesFor(end - std::min(offset, end));
-            }
+            const std::uint64_t end = std::min<std::uint64_t>(offset + reader.diskSizeOf(index), size);
+            unsigned own = !options.summary ? kAllHashes : 0;
+            // A disk is matched on its own only in an image of several.
+            if (byDats && reader.diskCount() > 1) own = options.dats->hashesFor(end - std::min(offset, end));
+            disks.push_back({offset, offset + reader.diskSizeOf(index), own});
         }
         tap->begin(disks, hashes);
     }
