@@ -234,6 +234,29 @@ TEST(Collection, ArchivesInsideArchivesAreReadToADepthOfFour) {
     EXPECT_EQ(1, tooFar.status);
 }
 
+// A file compressed whole inside an archive is found by its first bytes,
+// whatever its name, and read as the file it holds.
+TEST(Collection, CompressedFilesInsideAnArchiveAreFoundByTheirBytes) {
+    const Bytes game = imageOf({'B'});
+    std::vector<Member> members;
+    std::string expected;
+    std::vector<std::string> filters = {"gzip", "bzip2", "xz", "lzma"};
+#ifndef _WIN32
+    filters.insert(filters.end(), {"zstd", "lz4"});  // not in the Windows build
+#endif
+    for (const std::string& filter : filters) {
+        const Bytes compressed = archiveOf({{"data", game}}, "raw", filter);
+        ASSERT_FALSE(compressed.empty()) << filter;
+        members.push_back({"packed-" + filter, compressed});
+        expected += soundLine("set.zip -> packed-" + filter + " -> packed-" + filter + ".data", "1 disk (B)", 8);
+    }
+    const testimage::ScratchDir cwd;
+    cwd.write("set.zip", archiveOf(members, "zip"));
+    const testimage::ProcessResult run = info(cwd, {"--summary", "set.zip"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(expected, run.out.substr(0, run.out.find("total: ")));
+}
+
 // What holds no bytes of its own (a link, a FIFO, a device) is skipped and
 // counted; a folder with nothing in it is said, and checks nothing.
 TEST(Collection, LinksDevicesAndEmptyFoldersAreSaid) {
@@ -544,6 +567,8 @@ sys.exit(1 if bad else 0)
     EXPECT_NE(std::string::npos, lines.find("\"read_error\":\"encrypted: not read\",\"verdict\":\"unreadable\"}"))
         << lines.substr(0, 2000);
     EXPECT_NE(std::string::npos, lines.find("\"bad_dump\":true")) << lines.substr(0, 2000);
+    // A summary's disks name their letters, Disk A's too.
+    EXPECT_NE(std::string::npos, lines.find("\"handled_as\":\"A\",\"index\":0,\"recognised_as\":\"A\"")) << lines;
 }
 
 TEST(Collection, NoCompressedFileStartsAProgram) {

@@ -183,6 +183,8 @@ TEST(Diff, EachDifferenceIsFoundWhereverItStands) {
         {"data shorter in B, the same as far as it goes", [](Disk&) {},
          [](Disk& b) { b.record(20, 7)->data.resize(128); },
          "  track 20 (C 10, H 0, R 7, N 1): data differs in 128 bytes, the first at 128\n"},
+        {"a record only in B", [](Disk&) {}, [](Disk& b) { onLastTrack(b, 0x22); },
+         "  track 163 (C 81, H 1, R 1, N 1): only in B\n"},
         {"the last track", [](Disk& a) { onLastTrack(a, 0x11); }, [](Disk& b) { onLastTrack(b, 0x22); },
          "  track 163 (C 81, H 1, R 1, N 1): data differs in 256 bytes, the first at 0\n"},
         {"the second of two records of one ID", [](Disk& a) { twiceOnTrack30(a, 0x33); },

@@ -229,6 +229,29 @@ TEST(Map, AFullFileSystemLeavesNoPartOfAPicture) {
     EXPECT_EQ(std::vector<std::string>{"demo.d88.disk0.svg"}, names) << "a picture is whole or not there";
 }
 
+// A folder that takes no new file (a read-only file system): each picture
+// says so, and none is claimed.
+TEST(Map, AFolderThatTakesNoFileSaysSoForEachPicture) {
+    if (!testimage::canMount()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const testimage::ScratchDir cwd, folder;
+    cwd.write("demo.d88", testimage::demoImage());
+    ASSERT_TRUE(testimage::hasPosixShell());
+    const e2e::ToolRun mounted =
+        e2e::runScript(R"(mount -t tmpfs -o ro,size=600k tmpfs "$2")", {folder.path().string()}, cwd);
+    ASSERT_EQ(0, mounted.process.status) << mounted.process.err;
+    const testimage::ProcessResult run = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--json", "--map", folder.path().string(), "demo.d88"}, cwd.path());
+    e2e::runScript(R"(umount "$2" || umount -l "$2")", {folder.path().string()}, cwd);
+    EXPECT_EQ(1, run.status);
+    std::string said;
+    for (int disk = 0; disk < 3; ++disk) {
+        said += "d88info: " + folder.path().string() + "/demo.d88.disk" + std::to_string(disk) +
+                ".svg: Read-only file system\n";
+    }
+    EXPECT_EQ(said, run.err);
+    EXPECT_EQ(std::string::npos, run.out.find("\"map\"")) << "no picture is named that is not there";
+}
+
 TEST(Map, NoPictureReplacesAFileTheRunReadsAndNoTwoShareAName) {
     D88CUT_NEEDS_POSIX_SHELL();
     const testimage::ScratchDir cwd;

@@ -101,20 +101,18 @@ public:
     Reader(DatCatalog& into, Tokens& tokens, std::uint32_t set)
         : into_(into), tokens_(tokens), set_(set), romsBefore_(into.size()) {}
 
+    // The blocks to the end (a DAT that is no XML begins with a word, so
+    // there is one at least).
     bool read() {
         std::string word;
-        bool any = false;
         for (;;) {
             const Tokens::Kind kind = tokens_.next(word);
-            if (kind == Tokens::Kind::End) break;
+            if (kind == Tokens::Kind::End) return true;
             if (kind != Tokens::Kind::Word) return wrong("a block's name was looked for");
             const std::string name = word;
             if (tokens_.next(word) != Tokens::Kind::Open) return wrong("'(' was looked for after \"" + name + "\"");
             if (!block(name, 1)) return false;
-            any = true;
         }
-        if (!any) return wrong("no block in it");
-        return true;
     }
 
 private:
