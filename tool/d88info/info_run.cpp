@@ -60,12 +60,28 @@ constexpr char kUsage[] =
     "  -h, --help        show this help\n"
     "  --version         show the version\n";
 
-constexpr char kLetterEquals[] = "--letter=";
-constexpr char kJobsEquals[] = "--jobs=";
-constexpr char kDatEquals[] = "--dat=";
-constexpr char kMapEquals[] = "--map=";
 constexpr int kMaxDats = 64;
 constexpr long kMaxJobs = 256;
+
+// An option that takes a value, as "--NAME V" or "--NAME=V" (and, for one
+// with a `shortName` such as "-j", "-j V" or "-jV"): whether `argv[i]` is it,
+// and then its value in `value` (argv[i + 1] taken), or nullptr where none
+// follows.
+bool valued(const char* name, const char* shortName, int& i, int argc, char** argv, const char*& value) {
+    const char* arg = argv[i];
+    const std::size_t length = std::strlen(name);
+    const char* joined = nullptr;
+    if (std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=')) {
+        joined = arg[length] == '=' ? arg + length + 1 : nullptr;
+    } else if (shortName != nullptr && std::strncmp(arg, shortName, std::strlen(shortName)) == 0) {
+        const char* rest = arg + std::strlen(shortName);
+        joined = *rest != '\0' ? rest : nullptr;
+    } else {
+        return false;
+    }
+    value = joined != nullptr ? joined : i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
 
 int defaultJobs() {
 #ifdef D88INFO_THREADS
@@ -103,6 +119,7 @@ int run(int argc, char** argv, D88Image& reader) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        const char* value = nullptr;
         if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
             images.push_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {
@@ -126,36 +143,26 @@ int run(int argc, char** argv, D88Image& reader) {
             options.summary = true;
         } else if (std::strcmp(arg, "--diff") == 0) {
             diff = true;
-        } else if (std::strncmp(arg, "-j", 2) == 0 || std::strcmp(arg, "--jobs") == 0 ||
-                   std::strncmp(arg, kJobsEquals, sizeof kJobsEquals - 1) == 0) {
-            // -j N, -jN, --jobs N and --jobs=N.
-            const bool joined = arg[1] == '-' ? arg[sizeof kJobsEquals - 2] == '=' : arg[2] != '\0';
-            if (!joined && i + 1 == argc) return usageError("--jobs needs a number", "");
-            const char* number = !joined ? argv[++i] : arg[1] == '-' ? arg + sizeof kJobsEquals - 1 : arg + 2;
+        } else if (valued("--jobs", "-j", i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--jobs needs a number", "");
             char* end = nullptr;
             errno = 0;
-            const long n = std::strtol(number, &end, 10);
-            if (end == number || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
-                return usageError("--jobs takes a number from 1 to 256, not ", number);
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
+                return usageError("--jobs takes a number from 1 to 256, not ", value);
             }
             jobs = static_cast<int>(n);
-        } else if (std::strcmp(arg, "--dat") == 0 || std::strncmp(arg, kDatEquals, sizeof kDatEquals - 1) == 0) {
-            const bool joined = arg[sizeof kDatEquals - 2] == '=';
-            if (!joined && i + 1 == argc) return usageError("--dat needs a file", "");
+        } else if (valued("--dat", nullptr, i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--dat needs a file", "");
             if (dats.size() == kMaxDats) return usageError("--dat may be given at most 64 times", "");
-            dats.push_back(joined ? arg + sizeof kDatEquals - 1 : argv[++i]);
-        } else if (std::strcmp(arg, "--map") == 0 || std::strncmp(arg, kMapEquals, sizeof kMapEquals - 1) == 0) {
-            const bool joined = arg[sizeof kMapEquals - 2] == '=';
-            if (!joined && i + 1 == argc) return usageError("--map needs a folder", "");
-            mapFolder = joined ? arg + sizeof kMapEquals - 1 : argv[++i];
-            if (mapFolder[0] == '\0') return usageError("--map needs a folder", "");
-        } else if (std::strcmp(arg, "--letter") == 0 ||
-                   std::strncmp(arg, kLetterEquals, sizeof kLetterEquals - 1) == 0) {
-            const bool joined = arg[sizeof kLetterEquals - 2] == '=';
-            if (!joined && i + 1 == argc) return usageError("--letter needs a, b or c", "");
-            const char* letter = joined ? arg + sizeof kLetterEquals - 1 : argv[++i];
-            options.forcedDisk = forcedDiskFromArgument(letter);
-            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", letter);
+            dats.push_back(value);
+        } else if (valued("--map", nullptr, i, argc, argv, value)) {
+            if (value == nullptr || value[0] == '\0') return usageError("--map needs a folder", "");
+            mapFolder = value;
+        } else if (valued("--letter", nullptr, i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--letter needs a, b or c", "");
+            options.forcedDisk = forcedDiskFromArgument(value);
+            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", value);
         } else {
             return usageError("unknown option ", arg);
         }

@@ -5,8 +5,8 @@
 
 #include "tool/common/catalogue.h"
 #include "tool/d88info/fingerprint.h"
+#include "tool/d88info/json_names.h"
 #include "tool/d88info/text_forms.h"
-#include "tool/d88info/verdict_json.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ json anomalies(const AnomalyTally& tally) {
     }
     return all;
 }
-
-json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 const char* stateName(FileFacts::State state) {
     switch (state) {
@@ -172,8 +170,8 @@ void JsonReport::endDisk(const DiskFacts& d) {
               {"records", d.records},
               {"anomalies", anomalies(d.anomalies)},
               {"boot_sum", d.bootSum},
-              {"recognised_as", letterOf(d.recognisedAs)},
-              {"handled_as", letterOf(d.handledAs)},
+              {"recognised_as", letterJson(d.recognisedAs)},
+              {"handled_as", letterJson(d.handledAs)},
               {"handled_by_letter", d.forced},
               {"files", files},
               {"fingerprint", fingerprint(d.fingerprint)},

@@ -7,9 +7,9 @@
 
 #include "tool/common/catalogue.h"
 #include "tool/d88info/fingerprint.h"
+#include "tool/d88info/json_names.h"
 #include "tool/d88info/json_report.h"
 #include "tool/d88info/text_forms.h"
-#include "tool/d88info/verdict_json.h"
 
 namespace {
 
@@ -28,8 +28,6 @@ const char* verdictName(Verdict verdict) {
     }
     return "unreadable";
 }
-
-json letterOf(int known) { return known < 0 ? json(nullptr) : json(std::string(1, kKnownDisks[known].letter)); }
 
 std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
 
@@ -161,8 +159,8 @@ std::string summaryJson(const ImageSummary& image) {
     json disks = json::array();
     for (std::size_t i = 0; i < image.disks.size(); ++i) {
         json disk{{"index", i},
-                  {"recognised_as", letterOf(image.disks[i].recognisedAs)},
-                  {"handled_as", letterOf(image.disks[i].handledAs)},
+                  {"recognised_as", letterJson(image.disks[i].recognisedAs)},
+                  {"handled_as", letterJson(image.disks[i].handledAs)},
                   {"content_sha1", hexOf(image.disks[i].content)},
                   {"verdict", verdictName(image.disks[i].verdict)},
                   {"cut_verdict", cutVerdictJson(image.disks[i].cut)}};
