@@ -450,4 +450,16 @@ TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
         "25 16 records drawn in track 24's row\n"
         "26 not read: its offset is out of range\n",
         read.process.out);
+
+    // A walk that runs on past its disk's end: the first record past it (the
+    // next disk's first) is counted outside the disk, not drawn.
+    testimage::Disk first = testimage::demoDisk('A');
+    testimage::Track& last = first.tracks.back();
+    for (testimage::Record& rec : last.records) rec.sectorCount = static_cast<std::uint16_t>(last.records.size() + 1);
+    cwd.write("two.d88", testimage::buildImage({first, testimage::demoDisk('B')}));
+    const testimage::ProcessResult twoDisks =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", ".", "two.d88"}, cwd.path());
+    EXPECT_EQ(0, twoDisks.status) << twoDisks.err;
+    const Bytes svg = testimage::readFile(cwd.path() / "two.d88.disk0.svg");
+    EXPECT_NE(std::string::npos, std::string(svg.begin(), svg.end()).find(">1 record outside the disk</text>"));
 }
