@@ -199,8 +199,13 @@
     const svg = document.importNode(new DOMParser().parseFromString(found.svg, "image/svg+xml").documentElement, true);
     const told = el("p", { class: "map-cell", "aria-live": "polite" }, t().mapHelp);
     const rows = [...svg.querySelectorAll("g.track")].map((g) => [...g.querySelectorAll("rect.cell")]).filter((r) => r.length > 0);
+    // The focus, and the view, start at the first cell of damage (else of a
+    // note), where the eye goes first.
+    const cells = rows.flat();
+    const damage = ["id-crc", "data-crc", "no-mark", "other-error"];
+    const start = cells.find((c) => damage.includes(c.dataset.state)) || cells.find((c) => c.dataset.state !== "sound") || cells[0];
     rows.forEach((cells, i) => cells.forEach((cell, k) => {
-      cell.setAttribute("tabindex", i === 0 && k === 0 ? "0" : "-1");
+      cell.setAttribute("tabindex", cell === start ? "0" : "-1");
       const tell = () => { told.textContent = cell.querySelector("title").textContent; };
       cell.addEventListener("focus", tell);
       cell.addEventListener("mouseenter", tell);
@@ -216,7 +221,28 @@
         next.focus();
       });
     }));
-    box.append(el("div", { class: "map-picture" }, svg), told);
+    // The title and legend stay in view above the rows as they scroll: the
+    // picture's head is drawn again on its own (its patterns are the
+    // picture's), and the picture shows its rows alone.
+    const width = Number(svg.getAttribute("width"));
+    const height = Number(svg.getAttribute("height"));
+    const firstRow = svg.querySelector("g.track text");
+    const rowsTop = firstRow ? Math.max(0, Number(firstRow.getAttribute("y")) - 12) : 0;
+    const head = svg.cloneNode(true);
+    for (const node of head.querySelectorAll("g.track, defs, title")) node.remove();
+    head.setAttribute("viewBox", `0 0 ${width} ${rowsTop}`);
+    head.setAttribute("height", String(rowsTop));
+    head.setAttribute("aria-hidden", "true");
+    head.removeAttribute("role");
+    head.classList.add("map-head");
+    svg.setAttribute("viewBox", `0 ${rowsTop} ${width} ${height - rowsTop}`);
+    svg.setAttribute("height", String(height - rowsTop));
+    const picture = el("div", { class: "map-picture" }, svg);
+    box.append(el("div", { class: "map-legend" }, head), picture, told);
+    if (start) {
+      picture.scrollTop = Math.max(0, Number(start.getAttribute("y")) - rowsTop - 40);
+      picture.scrollLeft = Math.max(0, Number(start.getAttribute("x")) - 120);
+    }
   }
 
   function renderDisk(image, disk) {
@@ -382,7 +408,7 @@
   const manyImages = 20;
   // The page holds a collection in memory whole: at most this many bytes.
   const collectionLimit = 1024 * 1024 * 1024;
-  const collection = { rows: [], totals: null, error: "" };
+  const collection = { rows: [], totals: null, error: "", filter: "" };
 
   async function takeCollection(chosen) {
     setProgress(0, 1);
@@ -464,10 +490,20 @@
       return;
     }
     const head = el("tr", {}, ...t().columns.map((c) => el("th", { scope: "col" }, c)));
+    // The totals first, and the rows of one verdict at a time where asked.
+    const filter = el("select", { id: "verdict-filter", onchange: (e) => {
+      collection.filter = e.target.value;
+      render();
+      document.getElementById("verdict-filter").focus();
+    } }, el("option", { value: "" }, t().allVerdicts),
+    ...Object.keys(t().verdicts).map((v) => el("option", { value: v }, t().verdicts[v])));
+    filter.value = collection.filter;
+    const shown = collection.rows.map((row, index) => ({ row, index })).filter(({ row }) => !collection.filter || row.line.verdict === collection.filter);
     box.replaceChildren(
-      el("table", { class: "collection" }, el("caption", {}, t().collection), el("thead", {}, head),
-        el("tbody", {}, ...collection.rows.flatMap(renderRow))),
       collection.totals ? el("p", { class: "totals", role: "status" }, t().totals(collection.totals)) : "",
+      collection.rows.length > 0 ? el("p", { class: "filter" }, el("label", { for: "verdict-filter" }, t().showOnly, " "), filter) : "",
+      el("table", { class: "collection" }, el("caption", {}, t().collection), el("thead", {}, head),
+        el("tbody", {}, ...shown.flatMap(({ row, index }) => renderRow(row, index)))),
       collection.error ? el("pre", { class: "messages" }, collection.error) : "");
   }
 

@@ -274,13 +274,23 @@ async function maps(tab) {
   await card.locator("details.map").first().screenshot({ path: join(scratch, "screenshots", "map-demo.png") });
   const damagedCard = tab.locator("#image-1");
   await damagedCard.locator("details.map summary").first().click();
-  await damagedCard.locator("details.map svg").first().waitFor();
-  // Its damage in view: the CRC error of track 20 and the lost track 22.
-  await tab.evaluate(() => {
+  await damagedCard.locator("details.map .map-picture svg").first().waitFor();
+  // It opens at its damage, the focus on the CRC error of track 20, with the
+  // legend kept above the rows.
+  const opened = await tab.evaluate(() => {
     const box = document.querySelector("#image-1 .map-picture");
-    const row = box.querySelector('g.track[data-track="17"]');
-    box.scrollTop = row.getBoundingClientRect().top - box.querySelector("svg").getBoundingClientRect().top;
+    const start = box.querySelector('rect.cell[tabindex="0"]');
+    const cell = start.getBoundingClientRect(), view = box.getBoundingClientRect();
+    return {
+      state: start.dataset.state, track: start.closest("g.track").dataset.track,
+      inView: cell.top >= view.top && cell.bottom <= view.bottom, scrolled: box.scrollTop > 0,
+      legend: document.querySelectorAll("#image-1 .map-legend svg g.legend rect").length,
+      legendInPicture: box.querySelectorAll("g.legend").length > 0 && box.scrollTop === 0,
+    };
   });
+  check(opened.state === "data-crc" && opened.track === "20" && opened.inView && opened.scrolled,
+    "a map opens at its first damaged cell, in view and with the focus", JSON.stringify(opened));
+  check(opened.legend > 0, "the legend stays above the rows", JSON.stringify(opened));
   await damagedCard.locator("details.map").first().screenshot({ path: join(scratch, "screenshots", "map-damaged.png") });
 }
 
@@ -323,7 +333,18 @@ async function collections(browser, url) {
     check(isDeepStrictEqual(pageTotals, nativeTotals), `${label}: the totals are d88info --summary's`, JSON.stringify(totals));
     // demo, damaged, cut-short, empty.d88 and top.d88; the PNG and the text are skipped.
     check(rows.length === 5 && totals.skipped === 2, `${label}: every image is found, the rest skipped`, String(rows.length));
-    if (label === "zip") await tab.locator("#collection").screenshot({ path: join(scratch, "screenshots", "collection.png") });
+    if (label === "zip") {
+      await tab.locator("#collection").screenshot({ path: join(scratch, "screenshots", "collection.png") });
+      // The totals come first; a filter shows the rows of one verdict.
+      const first = await tab.evaluate(() => document.querySelector("#collection").firstElementChild.className);
+      check(first === "totals", "the totals come before the rows", first);
+      await tab.selectOption("#verdict-filter", "damaged");
+      const damagedRows = await tab.evaluate(() => [...document.querySelectorAll("tr.row")].map((r) => r.dataset.verdict));
+      const wanted = native.lines.filter((l) => l.verdict === "damaged").length;
+      check(damagedRows.length === wanted && damagedRows.every((v) => v === "damaged"), "the filter shows the damaged rows alone",
+        JSON.stringify(damagedRows));
+      await tab.selectOption("#verdict-filter", "");
+    }
     // The first row opens to its disks and their pictures.
     await tab.locator("#row-0").click();
     await tab.locator("tr.opened details.map summary").first().click();
