@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/d88info/dat_catalog.h"
+#include "tool/d88info/identity/dat_catalog.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tests/support/archive_builder.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88cut/run.h"
-#include "tool/d88info/info_run.h"
+#include "tool/d88info/run/info_run.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include "d88/d88_limits.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88cut/run.h"
-#include "tool/d88info/collection_run.h"
-#include "tool/d88info/info_run.h"
+#include "tool/d88info/run/collection_run.h"
+#include "tool/d88info/run/info_run.h"
 
 // How far a run over a collection has come, to the page's worker where it
 // listens (a function d88cutProgress of its own): the page shows it, and can

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "tool/d88info/fingerprint.h"
+#include "tool/d88info/identity/fingerprint.h"
 
 namespace testimage {
 

@@ -5,9 +5,9 @@
 #include "d88/d88_image.h"
 #include "tests/support/scratch_dir.h"
 #include "tool/common/console.h"
-#include "tool/d88info/fingerprint_tap.h"
-#include "tool/d88info/json_report.h"
-#include "tool/d88info/text_report.h"
+#include "tool/d88info/identity/fingerprint_tap.h"
+#include "tool/d88info/report/json_report.h"
+#include "tool/d88info/report/text_report.h"
 
 namespace {
 

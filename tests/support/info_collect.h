@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/image_builder.h"
-#include "tool/d88info/image_check.h"
+#include "tool/d88info/check/image_check.h"
 
 // Everything d88info's check of an image hands its writer, kept for a test.
 struct Collected {

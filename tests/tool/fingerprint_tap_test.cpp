@@ -2,7 +2,7 @@
 // overlap the reader's fetches come in, the file's and each disk's digests
 // are those of their bytes taken once, the tap reads only what the reader
 // did not, and a fingerprint is taken and whole only where it is.
-#include "tool/d88info/fingerprint_tap.h"
+#include "tool/d88info/identity/fingerprint_tap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which entries of a folder or an archive are taken as images: by the name's
 // suffix, or by a first disk header that passes the probe, at each bound.
-#include "tool/d88info/image_probe.h"
+#include "tool/d88info/walk/image_probe.h"
 
 #include <gtest/gtest.h>
 

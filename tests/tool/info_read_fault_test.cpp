@@ -8,7 +8,7 @@
 #include "tests/support/demo_image.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/info_collect.h"
-#include "tool/d88info/fingerprint_tap.h"
+#include "tool/d88info/identity/fingerprint_tap.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tests/support/demo_image.h"
 #include "tests/support/info_collect.h"
 #include "tests/support/scratch_dir.h"
-#include "tool/d88info/info_run.h"
-#include "tool/d88info/map_files.h"
-#include "tool/d88info/text_forms.h"
+#include "tool/d88info/picture/map_files.h"
+#include "tool/d88info/run/info_run.h"
+#include "tool/d88info/text/text_forms.h"
 
 namespace {
 

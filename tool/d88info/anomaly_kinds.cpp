@@ -1,3 +1,0 @@
-#include "tool/d88info/anomaly_kinds.h"
-
-const char* className(AnomalyClass anomalyClass) { return anomalyClass == AnomalyClass::Damage ? "damage" : "note"; }

@@ -1,0 +1,19 @@
+#ifndef TOOL_D88INFO_IDENTITY_DAT_FILES_H
+#define TOOL_D88INFO_IDENTITY_DAT_FILES_H
+
+#include <string>
+#include <vector>
+
+// The most DAT files a run loads, from its --dat files and folders together
+// (Debian's mame-data holds 686 lists).
+constexpr std::size_t kMaxDatFiles = 4096;
+
+// The DAT files that `path` of --dat names: the file itself, or, for a folder
+// (a folder of software lists, say), each file in it whose name ends in .xml
+// or .dat (any case), in the order of their names' bytes, its subfolders not
+// entered. Added to `files`; false, with the reason in `error`, where the
+// folder cannot be read, holds no such file, or the run would pass
+// kMaxDatFiles.
+bool addDatFiles(const std::string& path, std::vector<std::string>& files, std::string& error);
+
+#endif

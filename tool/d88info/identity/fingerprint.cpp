@@ -1,0 +1,61 @@
+#include "tool/d88info/identity/fingerprint.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+RunningFingerprint::RunningFingerprint(unsigned hashes)
+    : hashes_(hashes), crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
+    md5_init(&md5_);
+    sha1_init(&sha1_);
+}
+
+void RunningFingerprint::add(const std::uint8_t* bytes, std::size_t count) {
+    size_ += count;
+    if ((hashes_ & kMd5) != 0) md5_update(&md5_, count, bytes);
+    if ((hashes_ & kSha1) != 0) sha1_update(&sha1_, count, bytes);
+    // zlib takes a uInt a call.
+    while ((hashes_ & kCrc32) != 0 && count > 0) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(count, UINT_MAX));
+        crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes, piece));
+        bytes += piece;
+        count -= piece;
+    }
+}
+
+Fingerprint RunningFingerprint::now() const {
+    Fingerprint f;
+    f.hashes = hashes_;
+    f.taken = true;
+    f.whole = true;
+    f.size = size_;
+    f.crc32 = crc_;
+    // A digest ends its context: end copies, so that the running ones go on.
+    md5_ctx md5 = md5_;
+    sha1_ctx sha1 = sha1_;
+    if ((hashes_ & kMd5) != 0) md5_digest(&md5, f.md5.size(), f.md5.data());
+    if ((hashes_ & kSha1) != 0) sha1_digest(&sha1, f.sha1.size(), f.sha1.data());
+    return f;
+}
+
+std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string hexOf(const std::string& bytes) {
+    return hexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string crcText(std::uint32_t crc) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                  static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    return hexOf(bytes, sizeof bytes);
+}

@@ -1,0 +1,67 @@
+#ifndef TOOL_D88INFO_IDENTITY_FINGERPRINT_H
+#define TOOL_D88INFO_IDENTITY_FINGERPRINT_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <nettle/md5.h>
+#include <nettle/sha1.h>
+#include <string>
+
+// Which hashes a fingerprint holds.
+constexpr unsigned kCrc32 = 1, kMd5 = 2, kSha1 = 4, kAllHashes = kCrc32 | kMd5 | kSha1;
+
+// What DATs and software lists name a file by: its size, CRC32, MD5 and
+// SHA-1, from zlib and nettle.
+struct Fingerprint {
+    unsigned hashes = 0;     // those taken (kCrc32...)
+    bool taken = false;      // false where a read failed before the bytes ended
+    bool whole = false;      // every byte it should cover (not cut at the read limit)
+    std::uint64_t size = 0;  // bytes covered
+    std::uint32_t crc32 = 0;
+    std::array<std::uint8_t, 16> md5{};
+    std::array<std::uint8_t, 20> sha1{};
+};
+
+// The digests of a stretch of bytes as they come: those of `hashes` only.
+class RunningFingerprint {
+public:
+    explicit RunningFingerprint(unsigned hashes = kAllHashes);
+    void add(const std::uint8_t* bytes, std::size_t count);
+    std::uint64_t size() const { return size_; }
+    // Of the bytes so far; more may follow.
+    Fingerprint now() const;
+
+private:
+    unsigned hashes_;
+    std::uint64_t size_ = 0;
+    std::uint32_t crc_;
+    md5_ctx md5_;
+    sha1_ctx sha1_;
+};
+
+// SHA-1 alone, for the content of a disk.
+class Sha1 {
+public:
+    Sha1() { sha1_init(&ctx_); }
+    void add(const std::uint8_t* bytes, std::size_t count) { sha1_update(&ctx_, count, bytes); }
+    std::array<std::uint8_t, 20> digest() {
+        std::array<std::uint8_t, 20> out{};
+        sha1_digest(&ctx_, out.size(), out.data());
+        return out;
+    }
+
+private:
+    sha1_ctx ctx_;
+};
+
+// Lowercase hexadecimal, as DATs write digests.
+std::string hexOf(const std::uint8_t* bytes, std::size_t count);
+std::string hexOf(const std::string& bytes);
+template <std::size_t N>
+std::string hexOf(const std::array<std::uint8_t, N>& bytes) {
+    return hexOf(bytes.data(), N);
+}
+std::string crcText(std::uint32_t crc);
+
+#endif

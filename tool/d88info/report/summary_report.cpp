@@ -1,0 +1,229 @@
+#include "tool/d88info/report/summary_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "tool/common/catalogue.h"
+#include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/report/json_names.h"
+#include "tool/d88info/report/json_report.h"
+#include "tool/d88info/text/text_forms.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* verdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Sound:
+            return "sound";
+        case Verdict::Notes:
+            return "notes";
+        case Verdict::Damaged:
+            return "damaged";
+        case Verdict::Unreadable:
+            break;
+    }
+    return "unreadable";
+}
+
+std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+}  // namespace
+
+void SummaryCollector::beginImage(const ImageHead& head) {
+    into_.source = head.source;
+    if (next_ != nullptr) next_->beginImage(head);
+}
+
+void SummaryCollector::beginDisk(const DiskHead& head) {
+    if (next_ != nullptr) next_->beginDisk(head);
+}
+
+void SummaryCollector::endDisk(const DiskFacts& disk) {
+    into_.disks.push_back(
+        {disk.recognisedAs, disk.handledAs, disk.content, disk.mapName, disk.dumpVerdict(), disk.cutVerdict()});
+    for (const DatCatalog::Match& m : disk.datMatches)
+        into_.matched.push_back({m.entry, m.rom, disk.head.index, m.badDump});
+    for (const FileFacts& file : disk.files) {
+        ++into_.files;
+        if (file.state == FileFacts::State::Whole) ++into_.filesWhole;
+    }
+    if (next_ != nullptr) next_->endDisk(disk);
+}
+
+void SummaryCollector::endImage(const ImageEnd& end) {
+    // The dump's verdict; the cut's beside it.
+    into_.verdict = end.readError != 0 || !end.changed.empty() ? Verdict::Unreadable
+                    : end.verdict == DumpVerdict::Damaged      ? Verdict::Damaged
+                    : end.verdict == DumpVerdict::Notes        ? Verdict::Notes
+                                                               : Verdict::Sound;
+    into_.cut = end.cut;
+    if (end.readError != 0) into_.reason = std::string("read error: ") + std::strerror(end.readError);
+    if (end.readError == 0 && !end.changed.empty()) into_.reason = end.changed;
+    into_.datsGiven = end.datsGiven;
+    // The image's own matches first, then its disks'.
+    std::vector<ImageSummary::Match> own;
+    for (const DatCatalog::Match& m : end.datMatches) own.push_back({m.entry, m.rom, -1, m.badDump});
+    into_.matched.insert(into_.matched.begin(), own.begin(), own.end());
+    for (const DatCatalog::Match& m : end.datSameSize) into_.altered.push_back({m.entry, m.rom, -1, m.badDump});
+    if (next_ != nullptr) next_->endImage(end);
+}
+
+void SummaryCollector::track(const TrackReport& report) {
+    if (next_ != nullptr) next_->track(report);
+}
+
+void RunTotals::add(const ImageSummary& image) {
+    ++images;
+    disks += static_cast<long>(image.disks.size());
+    datsGiven = datsGiven || image.datsGiven;
+    if (!image.matched.empty()) ++matched;
+    bytes += image.bytes;
+    if (image.cut == CutVerdict::Damaged) ++cutDamaged;
+    switch (image.verdict) {
+        case Verdict::Sound:
+            ++sound;
+            break;
+        case Verdict::Notes:
+            ++notes;
+            break;
+        case Verdict::Damaged:
+            ++damaged;
+            break;
+        case Verdict::Unreadable:
+            ++unreadable;
+            break;
+    }
+}
+
+namespace {
+
+// "ENTRY (ROM)" of each match, as the JSON has given them since they came.
+json named(const std::vector<ImageSummary::Match>& matches) {
+    json names = json::array();
+    for (const ImageSummary::Match& m : matches) names.push_back(m.entry + " (" + m.rom + ")");
+    return names;
+}
+
+}  // namespace
+
+std::string summaryText(const ImageSummary& image) {
+    std::string text = format("%-10s ", verdictName(image.verdict)) + shownChain(image.source);
+    if (image.verdict == Verdict::Unreadable && image.disks.empty()) return text + ": " + image.reason + "\n";
+    text +=
+        format(": %lu disk%s (", static_cast<unsigned long>(image.disks.size()), image.disks.size() == 1 ? "" : "s");
+    for (std::size_t i = 0; i < image.disks.size(); ++i) {
+        const int as = image.disks[i].handledAs;
+        text += (i == 0 ? "" : ", ") + (as < 0 ? std::string("-") : std::string(1, kKnownDisks[as].letter));
+    }
+    text += ")";
+    if (image.files > 0) {
+        text += format("; %d of %d files whole, cut %s", image.filesWhole, image.files, verdictName(image.cut));
+    } else {
+        text += "; no file of Disk A, B or C";
+    }
+    if (!image.disks.empty()) {
+        // Enough of each disk's content fingerprint to tell dumps apart by eye.
+        text += "; content";
+        for (const ImageSummary::Disk& disk : image.disks) text += " " + hexOf(disk.content.data(), 4);
+    }
+    if (image.datsGiven) {
+        // Which disk matched, where it is a disk's entry; a bad dump as its
+        // DAT marks it.
+        std::string names;
+        for (const ImageSummary::Match& m : image.matched) {
+            names += (names.empty() ? "" : ", ") + m.entry + " (" + m.rom;
+            if (m.disk >= 0) names += format(", disk %d", m.disk);
+            if (m.badDump) names += ", a bad dump by its DAT";
+            names += ")";
+        }
+        std::string altered;
+        for (const ImageSummary::Match& m : image.altered) {
+            altered += (altered.empty() ? "" : ", ") + m.entry + " (" + m.rom + ")";
+        }
+        if (!image.matched.empty()) {
+            text += "; matches " + shownText(names);
+        } else if (image.altered.empty()) {
+            text += "; no DAT entry";
+        }
+        if (!image.altered.empty()) text += "; a bad or altered dump of " + shownText(altered);
+    }
+    if (image.verdict == Verdict::Unreadable) text += "; " + image.reason;
+    return text + "\n";
+}
+
+std::string summaryJson(const ImageSummary& image) {
+    json disks = json::array();
+    for (std::size_t i = 0; i < image.disks.size(); ++i) {
+        json disk{{"index", i},
+                  {"recognised_as", letterJson(image.disks[i].recognisedAs)},
+                  {"handled_as", letterJson(image.disks[i].handledAs)},
+                  {"content_sha1", hexOf(image.disks[i].content)},
+                  {"verdict", verdictName(image.disks[i].verdict)},
+                  {"cut_verdict", cutVerdictJson(image.disks[i].cut)}};
+        if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
+        disks.push_back(disk);
+    }
+    const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
+                                       {"cut_verdict", cutVerdictJson(image.cut)},
+                                       {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
+                                       {"disks", disks},
+                                       {"files", image.files},
+                                       {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
+                                       {"bytes", image.bytes},
+                                       {"dat_matches", image.datsGiven ? named(image.matched) : json(nullptr)},
+                                       {"dat_altered", image.datsGiven ? named(image.altered) : json(nullptr)}});
+    return format("{\"format_version\":%d,", kJsonFormatVersion) + sourceMembers(image.source) + "," + rest.substr(1);
+}
+
+namespace {
+
+std::string datsText(const RunTotals& t) {
+    if (!t.datsGiven) return "";
+    std::size_t files = 0;
+    for (const DatCatalog::Loaded& dat : t.dats) files += dat.files;
+    return format(" %ld matched a DAT entry (of %zu file%s in %zu DAT%s);", t.matched, files, files == 1 ? "" : "s",
+                  t.dats.size(), t.dats.size() == 1 ? "" : "s");
+}
+
+json datsJson(const RunTotals& t) {
+    if (!t.datsGiven) return nullptr;
+    json dats = json::array();
+    for (const DatCatalog::Loaded& dat : t.dats) dats.push_back(json{{"path", dat.path}, {"files", dat.files}});
+    return dats;
+}
+
+}  // namespace
+
+std::string totalsText(const RunTotals& t) {
+    return format(
+        "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged (%ld where d88cut cuts), %ld "
+        "unreadable;%s %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
+        t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.cutDamaged,
+        t.unreadable,
+        t.unreadableArchives > 0
+            ? format(" %ld archive%s unreadable;", t.unreadableArchives, t.unreadableArchives == 1 ? "" : "s").c_str()
+            : "",
+        t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
+}
+
+std::string totalsJson(const RunTotals& t) {
+    const std::string rest = line(json{{"totals",
+                                        {{"images", t.images},
+                                         {"disks", t.disks},
+                                         {"sound", t.sound},
+                                         {"notes", t.notes},
+                                         {"damaged", t.damaged},
+                                         {"cut_damaged", t.cutDamaged},
+                                         {"unreadable", t.unreadable},
+                                         {"unreadable_archives", t.unreadableArchives},
+                                         {"skipped", t.skipped},
+                                         {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
+                                         {"dats", datsJson(t)},
+                                         {"bytes_read", t.bytes},
+                                         {"seconds", t.seconds}}}});
+    return format("{\"format_version\":%d,", kJsonFormatVersion) + rest.substr(1);
+}

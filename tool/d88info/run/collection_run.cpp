@@ -1,0 +1,455 @@
+#include "tool/d88info/run/collection_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#ifdef D88INFO_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
+#include "platform/platform_file.h"
+#include "tool/d88info/check/image_check.h"
+#include "tool/d88info/identity/fingerprint_tap.h"
+#include "tool/d88info/picture/map_files.h"
+#include "tool/d88info/report/json_report.h"
+#include "tool/d88info/report/summary_report.h"
+#include "tool/d88info/report/text_report.h"
+#include "tool/d88info/text/text_forms.h"
+#include "tool/d88info/walk/collection.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Task {
+    long index = 0;
+    Found found;
+};
+
+// What the check of one entry leaves to be written, in its turn.
+struct Outcome {
+    std::string out, warnings;
+    bool report = false;   // `out` is a text report, after which the next one is set apart by a blank line
+    bool counted = false;  // an image or something unreadable: it counts in the totals
+    bool archive = false;  // what is unreadable is an archive: counted apart from images
+    bool skipped = false;
+    bool damaged = false, unreadable = false;
+    bool dumpDamaged = false;
+    ImageSummary summary;
+    std::vector<std::string> mapErrors;  // with --map: the pictures that could not be written
+};
+
+// Where a report goes as it is gathered, in its turn: the blank line before a
+// text report that follows another is the caller's to write.
+class Direct {
+public:
+    virtual ~Direct() = default;
+    virtual Console& reportConsole(bool textReport) = 0;
+};
+
+// Checks one entry. Its report and warnings go into the outcome, to be written
+// in their turn, or, with `direct`, straight to the console as they are
+// gathered (a run in one thread: a long listing goes out as it is made).
+Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Direct* direct = nullptr) {
+    Outcome outcome;
+    Found& f = task.found;
+    if (f.kind == Found::Kind::Skipped) {
+        outcome.skipped = true;
+        return outcome;
+    }
+    Console buffered(outcome.out, outcome.warnings, "d88info");
+    if (f.kind == Found::Kind::Nothing) {
+        buffered.warn(shownChain(f.source).c_str(), f.reason.c_str());
+        return outcome;
+    }
+    outcome.counted = true;
+    Console* chosen = &buffered;
+    const bool textReport = !options.summary && !options.json;
+    const std::string shown = shownChain(f.source);
+    ImageSummary& summary = outcome.summary;
+    summary.source = f.source;
+    const auto unreadable = [&](const std::string& reason) {
+        chosen->warn(shown.c_str(), reason.c_str());
+        outcome.unreadable = true;
+        summary.verdict = Verdict::Unreadable;
+        summary.reason = reason;
+        if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);
+        if (!options.summary && options.json) outcome.out = unreadableReportJson(f.source, reason);
+    };
+    if (f.kind == Found::Kind::Unreadable) {
+        unreadable(f.reason);
+        outcome.archive = f.archive;
+        return outcome;
+    }
+    EntryContext entry;
+    if (f.kind == Found::Kind::ImageBytes && f.bytes != nullptr) {
+        entry.cut = !f.bytes->holdsAll();
+        entry.trueSize = f.bytes->trueSize();
+    }
+    errno = 0;
+    std::unique_ptr<ByteSource> source =
+        f.kind == Found::Kind::ImageFile ? fileSource(f.path.c_str(), kReadLimit) : std::move(f.bytes);
+    // The fingerprints are taken from what the reader reads, as it reads; a
+    // summary shows only the content's, which the scan takes.
+    FingerprintTap* fingerprints = nullptr;
+    if (source != nullptr && options.fileFingerprints()) {
+        std::unique_ptr<FingerprintTap> tap(new (std::nothrow) FingerprintTap(std::move(source)));
+        fingerprints = tap.get();
+        source = std::move(tap);
+        if (source == nullptr) errno = ENOMEM;
+    }
+    if (options.maps()) {
+        entry.mapStem = f.mapStem;
+        if (f.kind == Found::Kind::ImageFile) entry.imageFile = statusOfName(f.path.c_str(), true).file.identity;
+    }
+    entry.source = source.get();
+    if (source == nullptr || !reader.openSource(std::move(source))) {
+        const int reason = errno;
+        unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
+                   (reason != 0 ? std::strerror(reason) : ""));
+        return outcome;
+    }
+    reader.imageSize(summary.bytes);
+    if (direct != nullptr && !options.summary) chosen = &direct->reportConsole(textReport);
+    Console& console = *chosen;
+    TextReport text(console);
+    JsonReport json(console, options.listTracks);
+    ReportWriter* full = options.summary ? nullptr : options.json ? static_cast<ReportWriter*>(&json) : &text;
+    SummaryCollector collector(summary, full);
+    CheckResult result = checkImage(f.source, reader, options, collector, fingerprints, &entry);
+    reader.close();
+    outcome.mapErrors = std::move(result.mapErrors);
+    outcome.report = textReport && chosen == &buffered;
+    outcome.damaged = result.damaged;
+    outcome.dumpDamaged = result.verdict == DumpVerdict::Damaged;
+    if (result.readError != 0) {
+        console.warn(shown.c_str(), (std::string("read error: ") + std::strerror(result.readError)).c_str());
+        outcome.unreadable = true;
+    } else if (!result.changed.empty()) {
+        console.warn(shown.c_str(), result.changed.c_str());
+        outcome.unreadable = true;
+    }
+    if (options.summary) outcome.out = options.json ? summaryJson(summary) : summaryText(summary);
+    return outcome;
+}
+
+ProgressWatcher progressWatcher = nullptr;
+
+// Writes each outcome in its turn, with the progress line on a terminal.
+class Writer : public Direct {
+public:
+    Writer(const InfoOptions& options, Console& out)
+        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
+        totals_.datsGiven = options.dats != nullptr;
+        if (options.dats != nullptr) totals_.dats = options.dats->loaded();
+    }
+
+    void write(Outcome& o) {
+        ++written_;
+        if (o.skipped) {
+            ++totals_.skipped;
+            return;
+        }
+        if (o.counted && o.archive) {
+            ++totals_.unreadableArchives;
+        } else if (o.counted) {
+            totals_.add(o.summary);
+        }
+        result_.anyDamaged = result_.anyDamaged || o.damaged;
+        result_.anyDumpDamaged = result_.anyDumpDamaged || o.dumpDamaged;
+        result_.anyUnreadable = result_.anyUnreadable || o.unreadable;
+        if (!o.out.empty()) {
+            clearProgress();
+            if (o.report && reported_) out_.write("\n");
+            reported_ = reported_ || o.report;
+            out_.write(o.out);
+        }
+        if (!o.warnings.empty()) {
+            clearProgress();
+            out_.finish();
+            std::fputs(o.warnings.c_str(), stderr);
+        }
+        for (const std::string& error : o.mapErrors) {
+            clearProgress();
+            out_.finish();
+            std::fprintf(stderr, "d88info: %s\n", shownText(error).c_str());
+            result_.anyUnwritten = true;
+        }
+        showProgress();
+    }
+    void found() {
+        ++found_;
+        if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
+    }
+    CollectionResult finish() {
+        clearProgress();
+        totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        result_.images = totals_.images;
+        if (options_.summary) out_.write(options_.json ? totalsJson(totals_) : totalsText(totals_));
+        return result_;
+    }
+    bool stopped() const { return out_.failed(); }
+    Console& reportConsole(bool textReport) override {
+        clearProgress();
+        if (textReport && reported_) out_.write("\n");
+        reported_ = reported_ || textReport;
+        return out_;
+    }
+
+private:
+    void showProgress() {
+        if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
+        if (!progress_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(100)) return;
+        shown_ = now;
+        std::fprintf(stderr, "\rd88info: %ld of %ld images, %.1f MB ", totals_.images, found_,
+                     static_cast<double>(totals_.bytes) / 1e6);
+        std::fflush(stderr);
+        progressShown_ = true;
+    }
+    void clearProgress() {
+        if (!progressShown_) return;
+        std::fputs("\r\033[K", stderr);
+        progressShown_ = false;
+    }
+
+    const InfoOptions& options_;
+    Console& out_;
+    RunTotals totals_;
+    CollectionResult result_;
+    bool reported_ = false;
+    Clock::time_point start_, shown_{};
+    bool progress_, progressShown_ = false;
+    long found_ = 0, written_ = 0;
+};
+
+// Checks each entry as the walk finds it, in this thread.
+class SerialSink : public FoundSink {
+public:
+    SerialSink(D88Image& reader, const InfoOptions& options, Writer& writer)
+        : reader_(reader), options_(options), writer_(writer) {}
+    bool found(Found&& entry) override {
+        Task task{index_++, std::move(entry)};
+        writer_.found();
+        Outcome outcome = checkEntry(reader_, task, options_, &writer_);
+        writer_.write(outcome);
+        return !writer_.stopped();
+    }
+
+private:
+    D88Image& reader_;
+    const InfoOptions& options_;
+    Writer& writer_;
+    long index_ = 0;
+};
+
+#ifdef D88INFO_THREADS
+
+// Hands entries to workers, never more than eight a worker ahead of the one to be written
+// next (so that memory does not grow with the collection), and writes their
+// outcomes in the order of the walk.
+class ParallelSink : public FoundSink {
+public:
+    ParallelSink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
+        : options_(options), writer_(writer), ahead_(static_cast<long>(jobs) * 8) {
+        // As many workers as the system gives, up to `jobs`: under a limit
+        // on memory or threads there may be fewer, or none.
+        try {
+            for (int i = 0; i < jobs; ++i) {
+                D88Image* own = &reader;
+                if (i > 0) {
+                    readers_.push_back(std::make_unique<D88Image>());
+                    own = readers_.back().get();
+                }
+                workers_.emplace_back([this, own] { work(*own); });
+            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    bool working() const { return !workers_.empty(); }
+    ~ParallelSink() override { finish(); }
+    ParallelSink(const ParallelSink&) = delete;
+    ParallelSink& operator=(const ParallelSink&) = delete;
+
+    bool found(Found&& entry) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        writer_.found();
+        for (;;) {
+            writeReady(lock);
+            if (next_ - written_ < ahead_ || stopped_) break;
+            resultDone_.wait(lock);
+        }
+        if (stopped_) return false;
+        tasks_.push_back(Task{next_++, std::move(entry)});
+        taskReady_.notify_one();
+        return true;
+    }
+
+    void finish() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (workers_.empty()) return;
+        while (written_ < next_ && !stopped_) {
+            writeReady(lock);
+            if (written_ < next_ && !stopped_) resultDone_.wait(lock);
+        }
+        ending_ = true;
+        tasks_.clear();
+        taskReady_.notify_all();
+        lock.unlock();
+        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();
+    }
+
+private:
+    void work(D88Image& reader) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            taskReady_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            Outcome outcome;
+            try {
+                outcome = checkEntry(reader, task, options_);
+            } catch (const std::bad_alloc&) {
+                // The run ends here, as it does with one worker: what came
+                // before this entry is written, and the run says why it ends.
+                reader.close();
+                lock.lock();
+                outOfMemory_ = true;
+                stopped_ = true;
+                resultDone_.notify_all();
+                continue;
+            }
+            lock.lock();
+            done_.emplace(task.index, std::move(outcome));
+            resultDone_.notify_one();
+        }
+    }
+    // Writes the outcomes that are next in turn (the lock is held).
+    void writeReady(std::unique_lock<std::mutex>&) {
+        for (auto at = done_.find(written_); at != done_.end(); at = done_.find(written_)) {
+            writer_.write(at->second);
+            done_.erase(at);
+            ++written_;
+            if (writer_.stopped()) stopped_ = true;
+        }
+    }
+
+    const InfoOptions& options_;
+    Writer& writer_;
+    const long ahead_;
+    std::vector<std::unique_ptr<D88Image>> readers_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable taskReady_, resultDone_;
+    std::deque<Task> tasks_;
+    std::map<long, Outcome> done_;
+    long next_ = 0, written_ = 0;
+    bool ending_ = false, stopped_ = false;
+
+public:
+    bool outOfMemory_ = false;
+};
+
+#endif
+
+// Checks in this thread until a second entry is found, and from then on in
+// workers: a run over one image starts none.
+class Sink : public FoundSink {
+public:
+    Sink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
+        : serial_(reader, options, writer),
+          options_(options)
+#ifdef D88INFO_THREADS
+          ,
+          reader_(reader),
+          writer_(writer),
+          jobs_(jobs)
+#endif
+    {
+        (void)jobs;
+    }
+
+    bool found(Found&& entry) override {
+        // Names are given in the order of the walk, whatever the workers.
+        if (options_.maps() && (entry.kind == Found::Kind::ImageFile || entry.kind == Found::Kind::ImageBytes)) {
+            entry.mapStem = options_.mapFolder->reserve(entry.source);
+        }
+#ifdef D88INFO_THREADS
+        if (jobs_ > 1 && !started_) {
+            if (held_ == nullptr) {
+                held_ = std::make_unique<Found>(std::move(entry));
+                return true;
+            }
+            started_ = true;
+            parallel_ = std::make_unique<ParallelSink>(reader_, options_, writer_, jobs_);
+            if (!parallel_->working()) parallel_.reset();
+            const bool goOn = target().found(std::move(*held_));
+            held_.reset();
+            if (!goOn) return false;
+        }
+#endif
+        return target().found(std::move(entry));
+    }
+    void finish() {
+#ifdef D88INFO_THREADS
+        if (held_ != nullptr) {
+            serial_.found(std::move(*held_));
+            held_.reset();
+        }
+        if (parallel_ != nullptr) {
+            parallel_->finish();
+            if (parallel_->outOfMemory_) throw std::bad_alloc();
+        }
+#endif
+    }
+
+private:
+    FoundSink& target() {
+#ifdef D88INFO_THREADS
+        if (parallel_ != nullptr) return *parallel_;
+#endif
+        return serial_;
+    }
+
+    SerialSink serial_;
+    const InfoOptions& options_;
+#ifdef D88INFO_THREADS
+    D88Image& reader_;
+    Writer& writer_;
+    int jobs_;
+    std::unique_ptr<Found> held_;
+    bool started_ = false;
+    std::unique_ptr<ParallelSink> parallel_;
+#endif
+};
+
+}  // namespace
+
+CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
+                                 D88Image& reader, Console& out) {
+    Writer writer(options, out);
+    Sink sink(reader, options, writer, jobs);
+    for (const char* path : paths) {
+        if (writer.stopped()) break;
+        walkPath(path, sink, options.maps() ? &options.mapFolder->identity() : nullptr);
+    }
+    sink.finish();
+    return writer.finish();
+}
+
+void watchProgress(ProgressWatcher watcher) { progressWatcher = watcher; }

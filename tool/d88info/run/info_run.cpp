@@ -1,0 +1,236 @@
+#include "tool/d88info/run/info_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#ifdef D88INFO_THREADS
+#include <thread>
+#endif
+
+#include "d88/d88_image.h"
+#include "platform/closed_pipe.h"
+#include "tool/common/console.h"
+#include "tool/common/recognition.h"
+#include "tool/d88info/check/image_check.h"
+#include "tool/d88info/check/info_options.h"
+#include "tool/d88info/diff/dump_diff.h"
+#include "tool/d88info/identity/dat_catalog.h"
+#include "tool/d88info/identity/dat_files.h"
+#include "tool/d88info/picture/map_files.h"
+#include "tool/d88info/report/json_report.h"
+#include "tool/d88info/report/text_report.h"
+#include "tool/d88info/run/collection_run.h"
+#include "tool/d88info/text/text_forms.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
+    "               [--map DIR] [--] PATH...\n"
+    "       d88info --diff [--letter a|b|c] [--json] [--] A B\n"
+    "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
+    "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
+    "cab, rar, tar, iso, cpio, or a file compressed whole), archives inside archives too.\n"
+    "  --tracks          also list the record IDs (C H R N) of every present track, and every anomaly\n"
+    "                    of the records in full\n"
+    "  --json            one JSON object a line for each image (JSON Lines), in place of the text\n"
+    "  --check           exit with 3 when a disk that d88cut cuts has a short or missing file or damage\n"
+    "                    (also --check=cut); --check=dump: when any disk, or the image, has damage\n"
+    "  --summary         one line an image, and the totals at the end, in place of the reports\n"
+    "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
+    "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
+    "                    disk of it match (may be given several times; also --dat=FILE); a folder gives\n"
+    "                    each .xml and .dat file in it\n"
+    "  --diff A B        compare two dumps record by record (each an image, or IMAGE:N for its disk N),\n"
+    "                    and say which reading holds each sector of each file without an error; exit\n"
+    "                    with 3 where their contents differ\n"
+    "  --map DIR         draw each disk as a picture (SVG): one row a track, one cell a record coloured\n"
+    "                    by its state, each file's sectors outlined; one file a disk, named after the\n"
+    "                    image's path and members: NAME.diskN.svg\n"
+    "                    (also --map=DIR; DIR is made where it does not exist)\n"
+    "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
+    "                    (also --letter=a|b|c)\n"
+    "  --                take every argument after it as an image, also one that begins with -\n"
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n";
+
+constexpr int kMaxDats = 64;
+constexpr long kMaxJobs = 256;
+
+// An option that takes a value, as "--NAME V" or "--NAME=V" (and, for one
+// with a `shortName` such as "-j", "-j V" or "-jV"): whether `argv[i]` is it,
+// and then its value in `value` (argv[i + 1] taken), or nullptr where none
+// follows.
+bool valued(const char* name, const char* shortName, int& i, int argc, char** argv, const char*& value) {
+    const char* arg = argv[i];
+    const std::size_t length = std::strlen(name);
+    const char* joined = nullptr;
+    if (std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=')) {
+        joined = arg[length] == '=' ? arg + length + 1 : nullptr;
+    } else if (shortName != nullptr && std::strncmp(arg, shortName, std::strlen(shortName)) == 0) {
+        const char* rest = arg + std::strlen(shortName);
+        joined = *rest != '\0' ? rest : nullptr;
+    } else {
+        return false;
+    }
+    value = joined != nullptr ? joined : i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
+
+int defaultJobs() {
+#ifdef D88INFO_THREADS
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+#else
+    return 1;
+#endif
+}
+
+int usageError(const char* problem, const char* detail) {
+    std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
+    return 2;
+}
+
+// Nothing counts as shown until standard output took it all.
+int finish(Console& out, int status) {
+    const int error = out.finish();
+    if (error == 0) return status;
+    if (standardOutputPipeClosed()) return kClosedPipeStatus;
+    out.warn("standard output", std::strerror(error));
+    return 1;
+}
+
+int run(int argc, char** argv, D88Image& reader) {
+    // First the options, wherever they stand before "--"; then the images, in
+    // the order given.
+    Console out(stdout, "d88info");
+    InfoOptions options;
+    int jobs = defaultJobs();
+    const char* mapFolder = nullptr;
+    bool checkDump = false;  // --check=dump: the dump's verdict is the status
+    std::vector<const char*> images, dats;
+    bool diff = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = nullptr;
+        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+            images.push_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            out.write(kUsage);
+            return finish(out, 0);
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out.print("d88info %s\n", D88CUT_VERSION);
+            return finish(out, 0);
+        } else if (std::strcmp(arg, "--tracks") == 0) {
+            options.listTracks = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            options.json = true;
+        } else if (std::strcmp(arg, "--check") == 0 || std::strcmp(arg, "--check=cut") == 0) {
+            options.check = true;
+        } else if (std::strcmp(arg, "--check=dump") == 0) {
+            options.check = true;
+            checkDump = true;
+        } else if (std::strcmp(arg, "--summary") == 0) {
+            options.summary = true;
+        } else if (std::strcmp(arg, "--diff") == 0) {
+            diff = true;
+        } else if (valued("--jobs", "-j", i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--jobs needs a number", "");
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
+                return usageError("--jobs takes a number from 1 to 256, not ", value);
+            }
+            jobs = static_cast<int>(n);
+        } else if (valued("--dat", nullptr, i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--dat needs a file", "");
+            if (dats.size() == kMaxDats) return usageError("--dat may be given at most 64 times", "");
+            dats.push_back(value);
+        } else if (valued("--map", nullptr, i, argc, argv, value)) {
+            if (value == nullptr || value[0] == '\0') return usageError("--map needs a folder", "");
+            mapFolder = value;
+        } else if (valued("--letter", nullptr, i, argc, argv, value)) {
+            if (value == nullptr) return usageError("--letter needs a, b or c", "");
+            options.forcedDisk = forcedDiskFromArgument(value);
+            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", value);
+        } else {
+            return usageError("unknown option ", arg);
+        }
+    }
+    if (diff) {
+        if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
+        if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
+            return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
+        }
+        const int status = runDiff(images[0], images[1], options, out);
+        return finish(out, status);
+    }
+    if (images.empty()) return usageError("no image given", "");
+
+    // Every DAT is loaded before any image is checked: one that cannot be
+    // is said, and nothing is checked.
+    DatCatalog catalog;
+    std::vector<std::string> datFiles;
+    for (const char* dat : dats) {
+        std::string error;
+        if (!addDatFiles(dat, datFiles, error)) {
+            out.warn(escapedBytes(dat).c_str(), error.c_str());
+            return finish(out, 1);
+        }
+    }
+    for (const std::string& dat : datFiles) {
+        std::string error;
+        if (!catalog.load(dat.c_str(), error)) {
+            out.warn(escapedBytes(dat).c_str(), error.c_str());
+            return finish(out, 1);
+        }
+    }
+    catalog.finish();
+    if (!dats.empty()) options.dats = &catalog;
+    std::unique_ptr<MapFolder> maps;
+    if (mapFolder != nullptr) {
+        maps = std::make_unique<MapFolder>(mapFolder);
+        std::string error;
+        if (!maps->make(error)) {
+            out.warn("--map", shownText(error).c_str());
+            return finish(out, 1);
+        }
+        // No picture replaces a file the run was given.
+        for (const char* image : images) maps->protect(image);
+        options.mapFolder = maps.get();
+    }
+
+    const CollectionResult result = checkCollection(images, options, jobs, reader, out);
+    // Anything that could not be opened or read outweighs damage in the
+    // others: the check could not be made.
+    const bool damaged = checkDump ? result.anyDumpDamaged : result.anyDamaged;
+    // A check of nothing is no pass: an empty folder, or one of no image.
+    if (options.check && result.images == 0 && !out.failed()) {
+        out.warn("--check", "no image was found to check");
+        return finish(out, 1);
+    }
+    return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && damaged ? 3 : 0);
+}
+
+}  // namespace
+
+int runD88Info(int argc, char** argv, D88Image& reader) {
+    try {
+        return run(argc, argv, reader);
+    } catch (const std::bad_alloc&) {
+        reader.close();
+        std::fflush(stdout);
+        std::fputs("d88info: out of memory; the run ends here\n", stderr);
+        return 1;
+    }
+}

@@ -1,0 +1,497 @@
+#include "tool/d88info/walk/archive_walk.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "d88/byte_source.h"
+#include "d88/d88_layout.h"
+#include "d88/d88_limits.h"
+#include "platform/platform_file.h"
+#include "tool/d88info/walk/image_probe.h"
+#include "tool/d88info/walk/member_need.h"
+
+namespace {
+
+// An archive inside an archive is read from its bytes, gathered first (in
+// memory up to kNestedMemory, past that in a temporary file): some formats
+// (7-Zip, and zip where its central directory is to be trusted) need to seek.
+constexpr std::size_t kNestedMemory = 4u << 20;
+
+// The end record of a zip (22 bytes) and the longest comment it may carry.
+constexpr std::uint64_t kLargestEmptyZip = 22 + 65535;
+
+// What an archive is read from, through the reader's own sources: a file on
+// disk (opened by its UTF-8 name on every system), or the gathered bytes of
+// a member.
+struct Input {
+    ByteSource* bytes;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    std::vector<std::uint8_t> block = std::vector<std::uint8_t>(65536);
+};
+
+la_ssize_t readInput(archive* self, void* data, const void** buffer) {
+    auto* n = static_cast<Input*>(data);
+    bool failed = false;
+    const std::size_t got = n->bytes->readAt(n->position, n->block.data(), n->block.size(), failed);
+    if (failed) {
+        archive_set_error(self, EIO, "%s", std::strerror(errno));
+        return -1;
+    }
+    n->position += got;
+    *buffer = n->block.data();
+    return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t seekInput(archive*, void* data, la_int64_t offset, int whence) {
+    auto* n = static_cast<Input*>(data);
+    const auto size = static_cast<la_int64_t>(n->size);
+    const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(n->position) : size;
+    const la_int64_t to = base + offset;
+    if (to < 0) return ARCHIVE_FATAL;
+    n->position = static_cast<std::uint64_t>(std::min(to, size));
+    return static_cast<la_int64_t>(n->position);
+}
+
+// The compressors a file may be compressed whole with, by their first bytes.
+// libarchive reads some with its own code and, for the others, would start a
+// program of that name from PATH: a file being checked never starts a program,
+// so only those this build reads itself are enabled, and a file compressed
+// with another is said as such.
+struct Compressor {
+    const char* name;
+    int (*enable)(archive*);
+    const char* magic;
+    std::size_t magicLength;
+};
+const Compressor kCompressors[] = {
+    {"gzip", archive_read_support_filter_gzip, "\x1F\x8B", 2},
+    {"bzip2", archive_read_support_filter_bzip2, "BZh", 3},
+    {"xz", archive_read_support_filter_xz,
+     "\xFD"
+     "7zXZ\x00",
+     6},
+    {"lzma", archive_read_support_filter_lzma, "\x5D\x00\x00", 3},
+    {"lzip", archive_read_support_filter_lzip, "LZIP", 4},
+    {"compress", archive_read_support_filter_compress, "\x1F\x9D", 2},
+    {"zstd", archive_read_support_filter_zstd, "\x28\xB5\x2F\xFD", 4},
+    {"lz4", archive_read_support_filter_lz4, "\x04\x22\x4D\x18", 4},
+    {"lzop", archive_read_support_filter_lzop, "\x89LZO\x00\x0D\x0A\x1A\x0A", 9},
+    {"lrzip", archive_read_support_filter_lrzip, "LRZI", 4},
+    {"grzip", archive_read_support_filter_grzip, "GRZipII\x00\x02\x04:)", 12},
+    {"uuencode", archive_read_support_filter_uu, nullptr, 0},
+    {"rpm", archive_read_support_filter_rpm, nullptr, 0},
+};
+constexpr std::size_t kCompressorCount = sizeof kCompressors / sizeof kCompressors[0];
+
+// Which compressors libarchive reads with its own code in this build: those
+// it enables without a warning (a warning says it would run a program).
+const std::vector<bool>& builtInCompressors() {
+    static const std::vector<bool> builtIn = [] {
+        std::vector<bool> own(kCompressorCount, false);
+        for (std::size_t i = 0; i < kCompressorCount; ++i) {
+            archive* trial = archive_read_new();
+            if (trial == nullptr) continue;
+            own[i] = kCompressors[i].enable(trial) == ARCHIVE_OK;
+            archive_read_free(trial);
+        }
+        return own;
+    }();
+    return builtIn;
+}
+
+// Every archive format that a collection may hold, and the compressors this
+// build reads itself; the raw format takes a file compressed whole. Others
+// (mtree, a text format) are left out: they would take plain text for an
+// archive.
+archive* newReader() {
+    const std::vector<bool>& builtIn = builtInCompressors();
+    archive* a = archive_read_new();
+    if (a == nullptr) return nullptr;
+    for (std::size_t i = 0; i < kCompressorCount; ++i) {
+        if (builtIn[i]) kCompressors[i].enable(a);
+    }
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_cab(a);
+    archive_read_support_format_cpio(a);
+    archive_read_support_format_iso9660(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_zip(a);
+    archive_read_support_format_raw(a);
+    return a;
+}
+
+// A zip read as it lies, member after member, as unzip does where the
+// central directory's places are wrong (libarchive's zip reader then finds no
+// member at all, and says nothing).
+archive* newZipInOrderReader() {
+    archive* a = archive_read_new();
+    if (a == nullptr) return nullptr;
+    archive_read_support_format_zip_streamable(a);
+    return a;
+}
+
+bool isZip(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
+
+// The compressor whose first bytes `b` begins with where this build does not
+// read it, or nullptr.
+const char* unreadCompressor(const std::uint8_t* b, std::size_t n) {
+    const std::vector<bool>& builtIn = builtInCompressors();
+    for (std::size_t i = 0; i < kCompressorCount; ++i) {
+        const Compressor& c = kCompressors[i];
+        if (!builtIn[i] && c.magic != nullptr && n >= c.magicLength && std::memcmp(b, c.magic, c.magicLength) == 0) {
+            return c.name;
+        }
+    }
+    return nullptr;
+}
+
+std::string notReadBy(const char* compressor) {
+    return std::string("compressed with ") + compressor + ", not read by this build";
+}
+
+// Whether the first bytes of a member begin an archive or a compressed file of
+// a format the walk reads (an ISO 9660 image says so only at 32 KiB: by its
+// name). Only such a member is gathered to be opened; any other is skipped
+// after its first bytes, never read whole.
+bool looksLikeArchive(const std::string& name, const std::uint8_t* b, std::size_t n) {
+    const auto starts = [b, n](std::size_t at, const char* magic, std::size_t length) {
+        return n >= at + length && std::memcmp(b + at, magic, length) == 0;
+    };
+    const std::size_t dot = name.find_last_of('.');
+    std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
+    for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return starts(0, "PK\x03\x04", 4) || starts(0, "PK\x05\x06", 4) || starts(0, "7z\xBC\xAF\x27\x1C", 6) ||
+           starts(0, "\x1F\x8B", 2) || starts(0, "BZh", 3) ||
+           starts(0,
+                  "\xFD"
+                  "7zXZ\x00",
+                  6) ||
+           starts(0, "\x5D\x00\x00", 3) || starts(0, "\x28\xB5\x2F\xFD", 4) || starts(0, "\x04\x22\x4D\x18", 4) ||
+           starts(0, "Rar!\x1A\x07", 6) || starts(0, "MSCF", 4) || starts(2, "-lh", 3) || starts(2, "-lz", 3) ||
+           starts(257, "ustar", 5) || starts(0, "070707", 6) || starts(0, "070701", 6) || starts(0, "070702", 6) ||
+           starts(0, "\xC7\x71", 2) || starts(0, "\x71\xC7", 2) || suffix == ".iso";
+}
+
+// Whether only the name (an .iso) makes `b` look like an archive: its first
+// bytes do not.
+bool hasArchiveSuffixOnly(const std::string& name, const std::uint8_t* b, std::size_t n) {
+    return looksLikeArchive(name, b, n) && !looksLikeArchive("", b, n);
+}
+
+// A file compressed whole: the raw format behind at least one filter.
+bool isCompressedFile(archive* a) { return archive_format(a) == ARCHIVE_FORMAT_RAW; }
+
+// A member that holds a file's bytes (not a folder, a link or a device); the
+// one member of a file compressed whole says no type.
+bool isFile(archive* a, archive_entry* entry) {
+    return archive_entry_filetype(entry) == AE_IFREG || isCompressedFile(a);
+}
+
+bool isArchive(archive* a) {
+    return archive_format(a) != ARCHIVE_FORMAT_RAW || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+}
+
+// The name of what a file compressed whole holds: its own without the
+// compressor's suffix ("GAME.D88.gz" holds "GAME.D88").
+std::string uncompressedName(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + ".data";
+    return name.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+}
+
+// A member's name: UTF-8 where the archive says so, else its bytes, read as
+// CP932 where they are not UTF-8 (Japanese Windows stores zip names so, and
+// LHA names are).
+SourcePart memberName(archive_entry* entry) {
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8 != nullptr) return sourcePart(utf8, false);
+    const char* raw = archive_entry_pathname(entry);
+    return sourcePart(raw != nullptr ? raw : "", true);
+}
+
+class ArchiveWalk {
+public:
+    explicit ArchiveWalk(FoundSink& sink) : sink_(sink) {}
+
+    // The members of the open archive `a`, found inside `chain`, at `depth`
+    // (1 for an archive on disk); false where the sink ended the walk.
+    bool members(archive* a, const SourceChain& chain, int depth) {
+        archive_entry* e = nullptr;
+        long entries = 0;
+        for (;;) {
+            const int status = archive_read_next_header(a, &e);
+            if (status == ARCHIVE_EOF) return true;
+            if (status < ARCHIVE_WARN) return unreadableArchive(chain, archive_error_string(a));
+            if (++entries > kMaxArchiveEntries) {
+                return unreadableArchive(chain, "more than 1,000,000 entries: the rest is not read");
+            }
+            bool goOn = true;
+            if (!entry(a, e, chain, depth, goOn)) return goOn;
+        }
+    }
+
+    // The archive `a` reads from `input` (`size` bytes), found inside
+    // `chain` at `depth`, and frees `a`; false where it is no archive.
+    // `goOn` false where the sink ended the walk.
+    // Where it is no archive, `failure` (where given) says libarchive's reason.
+    bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
+              std::string* failure = nullptr, bool inOrder = false) {
+        Input source{&input, size};
+        archive_read_set_read_callback(a, readInput);
+        archive_read_set_seek_callback(a, seekInput);
+        archive_read_set_callback_data(a, &source);
+        bool walked = false;
+        if (archive_read_open1(a) == ARCHIVE_OK) {
+            archive_entry* first = nullptr;
+            const int status = archive_read_next_header(a, &first);
+            if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
+                walked = true;
+                // Its first member, then the rest; a file compressed whole
+                // holds that one.
+                goOn = true;
+                if (entry(a, first, chain, depth, goOn) && !isCompressedFile(a)) goOn = members(a, chain, depth);
+            } else if (status == ARCHIVE_EOF && isArchive(a)) {
+                walked = true;  // an archive with nothing in it
+                if (isZip(a) && !inOrder && archive_filter_count(a) == 1) {
+                    archive_read_free(a);
+                    goOn = zipInOrder(input, size, chain, depth);
+                    return true;
+                }
+            }
+        }
+        if (!walked && failure != nullptr) {
+            const char* reason = archive_error_string(a);
+            *failure = reason != nullptr && *reason != '\0'
+                           ? reason
+                           : "cut short, damaged, or of a kind this build does not read";
+        }
+        archive_read_free(a);
+        return walked;
+    }
+
+    // A zip whose central directory showed no member: an empty one, or one
+    // whose directory is wrong. Its members are read in the order they lie,
+    // as unzip reads them, and a wrong directory is said, since a member the
+    // in-order reading cannot reach (one after the directory) is missed.
+    // False where the sink ended the walk.
+    bool zipInOrder(ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth) {
+        archive* a = newZipInOrderReader();
+        if (a == nullptr) return unreadable(chain, "out of memory");
+        const long before = files_;
+        bool goOn = true;
+        if (!walk(a, input, size, chain, depth, goOn, nullptr, true)) goOn = true;
+        if (!goOn) return false;
+        const long found = files_ - before;
+        if (found > 0) {
+            return unreadableArchive(chain,
+                                     "zip whose central directory is wrong: read in the order its members lie (" +
+                                         std::to_string(found) + " found), missing any after the directory");
+        }
+        // An empty zip is its last record and a comment of at most 64 KiB.
+        if (size > kLargestEmptyZip) return unreadableArchive(chain, "zip whose central directory leads to no member");
+        return true;
+    }
+
+    // Says `chain` cannot be read, and why; false where the sink ended the
+    // walk.
+    bool unreadable(const SourceChain& chain, const char* reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.source = chain;
+        found.reason = reason != nullptr ? reason : "cannot be read";
+        return sink_.found(std::move(found));
+    }
+    bool unreadable(const SourceChain& chain, const std::string& reason) { return unreadable(chain, reason.c_str()); }
+    // The same, where what cannot be read is the archive at `chain` itself
+    // (counted apart from images).
+    bool unreadableArchive(const SourceChain& chain, const std::string& reason) {
+        Found found;
+        found.kind = Found::Kind::Unreadable;
+        found.archive = true;
+        found.source = chain;
+        found.reason = reason;
+        return sink_.found(std::move(found));
+    }
+
+private:
+    // One entry of the archive: a member that holds a file, or nothing to
+    // look at; false where the archive can be read no further (`goOn` false
+    // where the sink ended the walk).
+    bool entry(archive* a, archive_entry* e, const SourceChain& chain, int depth, bool& goOn) {
+        if (archive_entry_filetype(e) == AE_IFDIR) return true;
+        SourceChain inner = chain;
+        inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true) : memberName(e));
+        // A link (symbolic, or hard: the bytes of another member), a device
+        // or a FIFO holds no bytes of its own: skipped, and counted so.
+        if (!isFile(a, e) || archive_entry_hardlink(e) != nullptr) {
+            goOn = skipped(inner);
+            return goOn;
+        }
+        ++files_;
+        if (archive_entry_is_encrypted(e) != 0) {
+            goOn = unreadable(inner, "encrypted: not read");
+            return goOn;
+        }
+        const std::uint64_t declared = archive_entry_size_is_set(e) != 0 && archive_entry_size(e) >= 0
+                                           ? static_cast<std::uint64_t>(archive_entry_size(e))
+                                           : MemberNeed::kUnknown;
+        return member(a, inner, depth, declared, goOn);
+    }
+
+    // One member; false where the archive can be read no further (`goOn`
+    // false where the sink ended the walk).
+    bool member(archive* a, const SourceChain& chain, int depth, std::uint64_t declared, bool& goOn) {
+        std::uint8_t head[kDiskHeaderSize];
+        std::size_t taken = 0;
+        while (taken < sizeof head) {
+            const la_ssize_t got = archive_read_data(a, head + taken, sizeof head - taken);
+            if (got < 0) {
+                goOn = unreadable(chain, archive_error_string(a));
+                return goOn && got != ARCHIVE_FATAL;
+            }
+            if (got == 0) break;
+            taken += static_cast<std::size_t>(got);
+        }
+        if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
+            return image(a, chain, head, taken, declared, goOn);
+        }
+        if (const char* compressor = unreadCompressor(head, taken)) {
+            goOn = unreadableArchive(chain, notReadBy(compressor));
+            return goOn;
+        }
+        if (depth >= kMaxArchiveDepth && looksLikeArchive("", head, taken)) {
+            goOn = unreadableArchive(chain, "an archive inside 4 others: nested deeper than the walk goes, not read");
+            return goOn;
+        }
+        if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {
+            MemberBytes bytes(kNestedMemory);
+            const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
+            if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
+            archive* innerArchive = newReader();
+            if (innerArchive == nullptr) {
+                goOn = unreadable(chain, "out of memory");
+                return goOn;
+            }
+            // This archive goes on where the inner one's walk may.
+            std::string failure;
+            if (walk(innerArchive, bytes, bytes.size(), chain, depth + 1, goOn, &failure)) return goOn;
+            // Its first bytes begin an archive (not only its name): one that
+            // cannot be read is said, never taken for something else.
+            if (!hasArchiveSuffixOnly(chain.back().bytes, head, taken)) {
+                goOn = unreadableArchive(chain, "unreadable archive: " + failure);
+                return goOn;
+            }
+        }
+        // Not an image, nor an archive (or one nested deeper than the walk
+        // goes).
+        goOn = skipped(chain);
+        return goOn;
+    }
+
+    enum class Gathered { Whole, MemberLost, ArchiveLost };
+    // The rest of the member after the `taken` bytes at `head`, into `bytes`:
+    // with `need`, only as far as the check of an image can read, and the
+    // member marked cut where it goes on. Where it cannot be, it is said
+    // (`goOn` false where the sink then ended the walk), and the archive goes
+    // on with its next member unless it can be read no further.
+    Gathered gather(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
+                    MemberBytes& bytes, bool& goOn, MemberNeed* need = nullptr,
+                    std::uint64_t declared = MemberNeed::kUnknown) {
+        bool kept = bytes.append(head, taken);
+        if (need != nullptr) need->take(head, taken);
+        const auto wanted = [&] { return need != nullptr ? need->needed() : MemberNeed::kUnknown; };
+        std::vector<std::uint8_t> piece(65536);
+        la_ssize_t got = 0;
+        while (kept && !bytes.full() && bytes.size() < wanted() &&
+               (got = archive_read_data(
+                    a, piece.data(),
+                    static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), wanted() - bytes.size())))) > 0) {
+            kept = bytes.append(piece.data(), static_cast<std::size_t>(got));
+            if (need != nullptr) need->take(piece.data(), static_cast<std::size_t>(got));
+        }
+        // Stopped short of the member's end: whether more follows is told by
+        // what the archive declares, or by one more piece.
+        if (kept && got >= 0 && (bytes.full() || bytes.size() >= wanted())) {
+            if (declared != MemberNeed::kUnknown) {
+                if (declared > bytes.size()) bytes.markCut(declared);
+            } else if ((got = archive_read_data(a, piece.data(), 1)) > 0) {
+                bytes.markCut(MemberNeed::kUnknown);
+            }
+        }
+        if (!kept || !bytes.finish()) {
+            goOn = unreadable(chain, std::string("cannot be kept to be read: ") + std::strerror(errno));
+            return Gathered::MemberLost;
+        }
+        if (got < 0) {
+            goOn = unreadable(chain, archive_error_string(a));
+            return got == ARCHIVE_FATAL ? Gathered::ArchiveLost : Gathered::MemberLost;
+        }
+        return Gathered::Whole;
+    }
+
+    bool image(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
+               std::uint64_t declared, bool& goOn) {
+        auto bytes = std::make_unique<MemberBytes>();
+        MemberNeed need(declared);
+        const Gathered gathered = gather(a, chain, head, taken, *bytes, goOn, &need, declared);
+        if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
+        Found found;
+        found.kind = Found::Kind::ImageBytes;
+        found.source = chain;
+        found.bytes = std::move(bytes);
+        goOn = sink_.found(std::move(found));
+        return goOn;
+    }
+
+    bool skipped(const SourceChain& chain) {
+        Found found;
+        found.source = chain;
+        return sink_.found(std::move(found));
+    }
+
+    FoundSink& sink_;
+    long files_ = 0;  // the members that hold files, met so far
+};
+
+}  // namespace
+
+bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
+    return looksLikeArchive("", bytes, count) || unreadCompressor(bytes, count) != nullptr;
+}
+
+bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
+    goOn = true;
+    // An archive in a pipe is copied as an image in one is, to the read limit.
+    std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
+    std::uint64_t size = 0;
+    if (file == nullptr || !file->length(size)) return false;
+    std::uint8_t head[512];
+    bool failed = false;
+    const std::size_t got = file->readAt(0, head, sizeof head, failed);
+    ArchiveWalk walk(sink);
+    if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
+        goOn = walk.unreadableArchive(chain, notReadBy(compressor));
+        return true;
+    }
+    archive* a = newReader();
+    if (a == nullptr) return false;
+    std::string failure;
+    if (walk.walk(a, *file, size, chain, 1, goOn, &failure)) return true;
+    // A file that begins as an archive is one: where it cannot be read, it is
+    // said so, not checked as an image of its bytes.
+    const std::string name = chain.back().bytes;
+    if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got)) return false;
+    goOn = walk.unreadableArchive(chain, "unreadable archive: " + failure);
+    return true;
+}
