@@ -185,8 +185,9 @@ std::string datsText(const RunTotals& t) {
     if (!t.datsGiven) return "";
     std::size_t files = 0;
     for (const DatCatalog::Loaded& dat : t.dats) files += dat.files;
-    return format(" %ld matched a DAT entry (of %zu file%s in %zu DAT%s);", t.matched, files, files == 1 ? "" : "s",
-                  t.dats.size(), t.dats.size() == 1 ? "" : "s");
+    return format(" %ld matched a DAT entry (of %lu file%s in %lu DAT%s);", t.matched,
+                  static_cast<unsigned long>(files), files == 1 ? "" : "s", static_cast<unsigned long>(t.dats.size()),
+                  t.dats.size() == 1 ? "" : "s");
 }
 
 json datsJson(const RunTotals& t) {

@@ -4,18 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
-
-#ifdef D88INFO_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#endif
+#include <vector>
 
 #include "platform/platform_file.h"
 #include "tool/d88info/check/image_check.h"
@@ -26,6 +18,10 @@
 #include "tool/d88info/report/text_report.h"
 #include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/collection.h"
+
+#ifdef D88INFO_THREADS
+#include "tool/d88info/run/ordered_pool.h"
+#endif
 
 namespace {
 
@@ -256,113 +252,54 @@ private:
 
 #ifdef D88INFO_THREADS
 
-// Hands entries to workers, never more than eight a worker ahead of the one to be written
-// next (so that memory does not grow with the collection), and writes their
-// outcomes in the order of the walk.
+// Hands entries to workers, never more than eight a worker ahead of the one
+// to be written next, and writes their outcomes in the order of the walk.
 class ParallelSink : public FoundSink {
 public:
-    ParallelSink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs)
-        : options_(options), writer_(writer), ahead_(static_cast<long>(jobs) * 8) {
-        // As many workers as the system gives, up to `jobs`: under a limit
-        // on memory or threads there may be fewer, or none.
+    ParallelSink(D88Image& reader, const InfoOptions& options, Writer& writer, int jobs) : writer_(writer) {
+        // Each worker reads with a reader of its own; the first, the run's.
+        std::vector<D88Image*> readers{&reader};
         try {
-            for (int i = 0; i < jobs; ++i) {
-                D88Image* own = &reader;
-                if (i > 0) {
-                    readers_.push_back(std::make_unique<D88Image>());
-                    own = readers_.back().get();
-                }
-                workers_.emplace_back([this, own] { work(*own); });
+            for (int i = 1; i < jobs; ++i) {
+                readers_.push_back(std::make_unique<D88Image>());
+                readers.push_back(readers_.back().get());
             }
-        } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
         }
+        pool_ = std::make_unique<Pool>(
+            readers,
+            [&options](D88Image& own, Task& task) {
+                try {
+                    return checkEntry(own, task, options);
+                } catch (const std::bad_alloc&) {
+                    // The run ends here, as it does with one worker: what
+                    // came before this entry is written, and the run says
+                    // why it ends.
+                    own.close();
+                    throw;
+                }
+            },
+            [&writer](Outcome& outcome) {
+                writer.write(outcome);
+                return !writer.stopped();
+            },
+            static_cast<long>(jobs) * 8);
     }
-    bool working() const { return !workers_.empty(); }
-    ~ParallelSink() override { finish(); }
-    ParallelSink(const ParallelSink&) = delete;
-    ParallelSink& operator=(const ParallelSink&) = delete;
+    bool working() const { return pool_->working(); }
 
     bool found(Found&& entry) override {
-        std::unique_lock<std::mutex> lock(mutex_);
         writer_.found();
-        for (;;) {
-            writeReady(lock);
-            if (next_ - written_ < ahead_ || stopped_) break;
-            resultDone_.wait(lock);
-        }
-        if (stopped_) return false;
-        tasks_.push_back(Task{next_++, std::move(entry)});
-        taskReady_.notify_one();
-        return true;
+        return pool_->add(Task{index_++, std::move(entry)});
     }
-
-    void finish() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (workers_.empty()) return;
-        while (written_ < next_ && !stopped_) {
-            writeReady(lock);
-            if (written_ < next_ && !stopped_) resultDone_.wait(lock);
-        }
-        ending_ = true;
-        tasks_.clear();
-        taskReady_.notify_all();
-        lock.unlock();
-        for (std::thread& worker : workers_) worker.join();
-        workers_.clear();
-    }
+    void finish() { pool_->finish(); }
+    bool outOfMemory() const { return pool_->outOfMemory(); }
 
 private:
-    void work(D88Image& reader) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            taskReady_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            Task task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            Outcome outcome;
-            try {
-                outcome = checkEntry(reader, task, options_);
-            } catch (const std::bad_alloc&) {
-                // The run ends here, as it does with one worker: what came
-                // before this entry is written, and the run says why it ends.
-                reader.close();
-                lock.lock();
-                outOfMemory_ = true;
-                stopped_ = true;
-                resultDone_.notify_all();
-                continue;
-            }
-            lock.lock();
-            done_.emplace(task.index, std::move(outcome));
-            resultDone_.notify_one();
-        }
-    }
-    // Writes the outcomes that are next in turn (the lock is held).
-    void writeReady(std::unique_lock<std::mutex>&) {
-        for (auto at = done_.find(written_); at != done_.end(); at = done_.find(written_)) {
-            writer_.write(at->second);
-            done_.erase(at);
-            ++written_;
-            if (writer_.stopped()) stopped_ = true;
-        }
-    }
-
-    const InfoOptions& options_;
+    using Pool = OrderedPool<Task, Outcome, D88Image>;
     Writer& writer_;
-    const long ahead_;
     std::vector<std::unique_ptr<D88Image>> readers_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable taskReady_, resultDone_;
-    std::deque<Task> tasks_;
-    std::map<long, Outcome> done_;
-    long next_ = 0, written_ = 0;
-    bool ending_ = false, stopped_ = false;
-
-public:
-    bool outOfMemory_ = false;
+    std::unique_ptr<Pool> pool_;
+    long index_ = 0;
 };
 
 #endif
@@ -413,7 +350,7 @@ public:
         }
         if (parallel_ != nullptr) {
             parallel_->finish();
-            if (parallel_->outOfMemory_) throw std::bad_alloc();
+            if (parallel_->outOfMemory()) throw std::bad_alloc();
         }
 #endif
     }
