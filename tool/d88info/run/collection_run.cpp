@@ -16,6 +16,7 @@
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/report/summary_report.h"
 #include "tool/d88info/report/text_report.h"
+#include "tool/d88info/run/run_console.h"
 #include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/collection.h"
 
@@ -141,11 +142,10 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
 
 ProgressWatcher progressWatcher = nullptr;
 
-// Writes each outcome in its turn, with the progress line on a terminal.
+// Writes each outcome in its turn, through the run's console.
 class Writer : public Direct {
 public:
-    Writer(const InfoOptions& options, Console& out)
-        : options_(options), out_(out), start_(Clock::now()), progress_(standardErrorIsTerminal()) {
+    Writer(const InfoOptions& options, Console& out) : options_(options), console_(out), start_(Clock::now()) {
         totals_.datsGiven = options.dats != nullptr;
         if (options.dats != nullptr) totals_.dats = options.dats->loaded();
     }
@@ -165,20 +165,13 @@ public:
         result_.anyDumpDamaged = result_.anyDumpDamaged || o.dumpDamaged;
         result_.anyUnreadable = result_.anyUnreadable || o.unreadable;
         if (!o.out.empty()) {
-            clearProgress();
-            if (o.report && reported_) out_.write("\n");
+            if (o.report && reported_) console_.write("\n");
             reported_ = reported_ || o.report;
-            out_.write(o.out);
+            console_.write(o.out);
         }
-        if (!o.warnings.empty()) {
-            clearProgress();
-            out_.finish();
-            std::fputs(o.warnings.c_str(), stderr);
-        }
+        console_.warnings(o.warnings);
         for (const std::string& error : o.mapErrors) {
-            clearProgress();
-            out_.finish();
-            std::fprintf(stderr, "d88info: %s\n", shownText(error).c_str());
+            console_.warnings("d88info: " + shownText(error) + "\n");
             result_.anyUnwritten = true;
         }
         showProgress();
@@ -188,45 +181,32 @@ public:
         if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
     }
     CollectionResult finish() {
-        clearProgress();
+        console_.clearProgress();
         totals_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         result_.images = totals_.images;
-        if (options_.summary) out_.write(options_.json ? totalsJson(totals_) : totalsText(totals_));
+        if (options_.summary) console_.write(options_.json ? totalsJson(totals_) : totalsText(totals_));
         return result_;
     }
-    bool stopped() const { return out_.failed(); }
+    bool stopped() const { return console_.failed(); }
     Console& reportConsole(bool textReport) override {
-        clearProgress();
-        if (textReport && reported_) out_.write("\n");
+        Console& out = console_.out();
+        if (textReport && reported_) out.write("\n");
         reported_ = reported_ || textReport;
-        return out_;
+        return out;
     }
 
 private:
     void showProgress() {
         if (progressWatcher != nullptr) progressWatcher(written_, found_, totals_.bytes);
-        if (!progress_) return;
-        const auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(100)) return;
-        shown_ = now;
-        std::fprintf(stderr, "\rd88info: %ld of %ld images, %.1f MB ", totals_.images, found_,
-                     static_cast<double>(totals_.bytes) / 1e6);
-        std::fflush(stderr);
-        progressShown_ = true;
-    }
-    void clearProgress() {
-        if (!progressShown_) return;
-        std::fputs("\r\033[K", stderr);
-        progressShown_ = false;
+        console_.progress(totals_.images, found_, totals_.bytes);
     }
 
     const InfoOptions& options_;
-    Console& out_;
+    RunConsole console_;
     RunTotals totals_;
     CollectionResult result_;
     bool reported_ = false;
-    Clock::time_point start_, shown_{};
-    bool progress_, progressShown_ = false;
+    Clock::time_point start_;
     long found_ = 0, written_ = 0;
 };
 
