@@ -18,6 +18,7 @@
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/scan/disk_scan.h"
 #include "tool/d88info/text/text_forms.h"
@@ -374,9 +375,7 @@ void writeJson(Console& out, const Dump& da, const Dump& db, const std::vector<D
     }
     const json rest{
         {"diff", {{"a", da.path}, {"b", db.path}}}, {"unpaired", unpaired}, {"disks", disks}, {"differ", differ}};
-    const std::string line = rest.dump(-1, ' ', false, json::error_handler_t::replace);
-    out.print("{\"format_version\":%d,", kJsonFormatVersion);
-    out.write(line.substr(1) + "\n");
+    out.write(jsonLine({jsonMembers(rest)}));
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 
 #include "tool/common/catalogue.h"
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_names.h"
 #include "tool/d88info/text/text_forms.h"
 
 namespace {
 
 using nlohmann::json;
-
-// A JSON value as one line of UTF-8; bytes that are not UTF-8 become U+FFFD.
-std::string text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json place(const SectorPlace& p) { return json{{"track", p.track}, {"c", p.c}, {"h", p.h}, {"r", p.r}}; }
 
@@ -79,12 +77,6 @@ json datMatches(const std::vector<DatCatalog::Match>& matches, const std::vector
     return json{{"matches", found}, {"same_size", size}};
 }
 
-// The members of an object, without its braces, to go on with more.
-std::string members(const json& object) {
-    const std::string all = text(object);
-    return all.size() > 2 ? all.substr(1, all.size() - 2) : std::string();
-}
-
 }  // namespace
 
 std::string sourceMembers(const SourceChain& source) {
@@ -93,38 +85,37 @@ std::string sourceMembers(const SourceChain& source) {
         texts.push_back(part.isText ? part.text : part.bytes);
         escaped.push_back(escapedBytes(part.bytes));
     }
-    return members(json{{"source", texts}}) + "," + members(json{{"source_escaped", escaped}});
+    return jsonMembers(json{{"source", texts}}) + "," + jsonMembers(json{{"source_escaped", escaped}});
 }
 
 std::string unreadableReportJson(const SourceChain& source, const std::string& reason) {
     json tail{{"damaged", false},     {"verdict", "unreadable"}, {"cut_verdict", nullptr},
               {"read_error", reason}, {"fingerprint", nullptr},  {"dat", nullptr}};
-    return format("{\"format_version\":%d,", kJsonFormatVersion) +
-           members(json{{"image", chainIsText(source) ? textChain(source) : escapedChain(source)}}) + "," +
-           members(json{{"image_escaped", escapedChain(source)}}) + "," + sourceMembers(source) +
-           ",\"anomalies\":[],\"disks\":[]," + members(tail) + "}\n";
+    return jsonLine({jsonMembers(json{{"image", chainIsText(source) ? textChain(source) : escapedChain(source)}}),
+                     jsonMembers(json{{"image_escaped", escapedChain(source)}}), sourceMembers(source),
+                     "\"anomalies\":[],\"disks\":[]", jsonMembers(tail)});
 }
 
 void JsonReport::beginImage(const ImageHead& head) {
     firstDisk_ = true;
-    out_.print("{\"format_version\":%d,", kJsonFormatVersion);
-    out_.write(members(json{{"image", chainIsText(head.source) ? textChain(head.source) : head.path}}) + "," +
-               members(json{{"image_escaped", escapedChain(head.source)}}) + "," + sourceMembers(head.source) +
-               ",\"anomalies\":" + text(anomalies(head.anomalies)) + ",\"disks\":[");
+    out_.write(jsonLineOpening());
+    out_.write(jsonMembers(json{{"image", chainIsText(head.source) ? textChain(head.source) : head.path}}) + "," +
+               jsonMembers(json{{"image_escaped", escapedChain(head.source)}}) + "," + sourceMembers(head.source) +
+               ",\"anomalies\":" + jsonText(anomalies(head.anomalies)) + ",\"disks\":[");
 }
 
 void JsonReport::beginDisk(const DiskHead& d) {
     out_.write(firstDisk_ ? "{" : ",{");
     firstDisk_ = false;
     tracksOpen_ = false;
-    out_.write(members(json{{"index", d.index}}) + "," + members(json{{"offset", d.offset}}) + ",");
+    out_.write(jsonMembers(json{{"index", d.index}}) + "," + jsonMembers(json{{"offset", d.offset}}) + ",");
     json head{{"size_field", d.sizeField},
               {"name", d.nameIsText ? json(d.nameText) : json(nullptr)},
               {"name_bytes", hexOf(d.nameBytes)},
               {"media_type", d.mediaType},
               {"media_name", mediaName(d.mediaType)},
               {"write_protected", d.writeProtect != 0}};
-    out_.write(members(head));
+    out_.write(jsonMembers(head));
 }
 
 void JsonReport::track(const TrackReport& t) {
@@ -147,7 +138,7 @@ void JsonReport::track(const TrackReport& t) {
                                      {"at", j.position},
                                      {"records", j.records}});
             }
-            out_.write(",\"joins\":" + text(joins));
+            out_.write(",\"joins\":" + jsonText(joins));
         }
         if (t.unlisted > 0) out_.print(",\"unlisted\":%ld", t.unlisted);
     }
@@ -157,7 +148,7 @@ void JsonReport::track(const TrackReport& t) {
             places.push_back(json{
                 {"kind", kindInfo(p.kind).name}, {"class", className(p.anomalyClass)}, {"particulars", p.particulars}});
         }
-        out_.write(",\"anomalies\":" + text(places));
+        out_.write(",\"anomalies\":" + jsonText(places));
     }
     out_.write("}");
 }
@@ -181,8 +172,8 @@ void JsonReport::endDisk(const DiskFacts& d) {
     rest["verdict"] = verdictName(d.dumpVerdict());
     rest["cut_verdict"] = cutVerdictJson(d.cutVerdict());
     if (!d.mapName.empty()) rest["map"] = d.mapName;
-    out_.write("," + members(rest));
-    out_.write("," + members(json{{"read_failed", d.readFailed}}) + "}");
+    out_.write("," + jsonMembers(rest));
+    out_.write("," + jsonMembers(json{{"read_failed", d.readFailed}}) + "}");
 }
 
 void JsonReport::endImage(const ImageEnd& end) {
@@ -194,5 +185,5 @@ void JsonReport::endImage(const ImageEnd& end) {
                                                     : json(nullptr)},
               {"fingerprint", fingerprint(end.fingerprint)},
               {"dat", end.datsGiven ? datMatches(end.datMatches, end.datSameSize) : json(nullptr)}};
-    out_.write("]," + members(tail) + "}\n");
+    out_.write("]," + jsonMembers(tail) + "}\n");
 }

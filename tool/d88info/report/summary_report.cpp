@@ -7,6 +7,7 @@
 
 #include "tool/common/catalogue.h"
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_names.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/text/text_forms.h"
@@ -28,8 +29,6 @@ const char* verdictName(Verdict verdict) {
     }
     return "unreadable";
 }
-
-std::string line(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
 
 }  // namespace
 
@@ -167,16 +166,16 @@ std::string summaryJson(const ImageSummary& image) {
         if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
         disks.push_back(disk);
     }
-    const std::string rest = line(json{{"verdict", verdictName(image.verdict)},
-                                       {"cut_verdict", cutVerdictJson(image.cut)},
-                                       {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
-                                       {"disks", disks},
-                                       {"files", image.files},
-                                       {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
-                                       {"bytes", image.bytes},
-                                       {"dat_matches", image.datsGiven ? named(image.matched) : json(nullptr)},
-                                       {"dat_altered", image.datsGiven ? named(image.altered) : json(nullptr)}});
-    return format("{\"format_version\":%d,", kJsonFormatVersion) + sourceMembers(image.source) + "," + rest.substr(1);
+    const json rest{{"verdict", verdictName(image.verdict)},
+                    {"cut_verdict", cutVerdictJson(image.cut)},
+                    {"reason", image.reason.empty() ? json(nullptr) : json(image.reason)},
+                    {"disks", disks},
+                    {"files", image.files},
+                    {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
+                    {"bytes", image.bytes},
+                    {"dat_matches", image.datsGiven ? named(image.matched) : json(nullptr)},
+                    {"dat_altered", image.datsGiven ? named(image.altered) : json(nullptr)}};
+    return jsonLine({sourceMembers(image.source), jsonMembers(rest)});
 }
 
 namespace {
@@ -212,19 +211,19 @@ std::string totalsText(const RunTotals& t) {
 }
 
 std::string totalsJson(const RunTotals& t) {
-    const std::string rest = line(json{{"totals",
-                                        {{"images", t.images},
-                                         {"disks", t.disks},
-                                         {"sound", t.sound},
-                                         {"notes", t.notes},
-                                         {"damaged", t.damaged},
-                                         {"cut_damaged", t.cutDamaged},
-                                         {"unreadable", t.unreadable},
-                                         {"unreadable_archives", t.unreadableArchives},
-                                         {"skipped", t.skipped},
-                                         {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
-                                         {"dats", datsJson(t)},
-                                         {"bytes_read", t.bytes},
-                                         {"seconds", t.seconds}}}});
-    return format("{\"format_version\":%d,", kJsonFormatVersion) + rest.substr(1);
+    const json rest{{"totals",
+                     {{"images", t.images},
+                      {"disks", t.disks},
+                      {"sound", t.sound},
+                      {"notes", t.notes},
+                      {"damaged", t.damaged},
+                      {"cut_damaged", t.cutDamaged},
+                      {"unreadable", t.unreadable},
+                      {"unreadable_archives", t.unreadableArchives},
+                      {"skipped", t.skipped},
+                      {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
+                      {"dats", datsJson(t)},
+                      {"bytes_read", t.bytes},
+                      {"seconds", t.seconds}}}};
+    return jsonLine({jsonMembers(rest)});
 }
