@@ -1,7 +1,10 @@
 #include "tool/d88info/walk/image_probe.h"
 
+#include <cstring>
+
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
+#include "d88/d88_meanings.h"
 
 namespace {
 
@@ -34,8 +37,8 @@ bool looksLikeDiskHeader(const std::uint8_t* bytes, std::size_t count) {
     if (size < static_cast<std::uint32_t>(kDiskHeaderSize) || size >= kPositionLimit) return false;
     const std::uint8_t protect = bytes[DiskHeader::kWriteProtectOffset];
     if (protect != 0x00 && protect != 0x10) return false;
-    const std::uint8_t media = bytes[DiskHeader::kMediaTypeOffset];
-    if (media != 0x00 && media != 0x10 && media != 0x20 && media != 0x30 && media != 0x40) return false;
+    // A media type the reader knows by name.
+    if (std::strcmp(mediaName(bytes[DiskHeader::kMediaTypeOffset]), kUnknownMedia) == 0) return false;
     // Older tools wrote a table of 160 entries, whose first track starts at
     // 0x2A0.
     constexpr std::uint32_t kShortTable = DiskHeader::kTrackTableOffset + 4 * 160;
