@@ -689,6 +689,14 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
         // A file compressed whole: what it holds is said.
         {"half.gz", Bytes(gzip.begin(), gzip.begin() + static_cast<std::ptrdiff_t>(gzip.size() / 2)),
          " -> half: truncated gzip input"},
+        // Kinds this build does not read: said as such.
+        {"set.xar", testimage::bytesOf(std::string("xar!\0\x1c\0\x01", 8) + std::string(100, 'x')),
+         ": an archive of xar, not read by this build"},
+        {"set.warc", testimage::bytesOf("WARC/1.0\r\nWARC-Type: warcinfo\r\n"),
+         ": an archive of WARC, not read by this build"},
+        {"lib.a", testimage::bytesOf("!<arch>\nGAME.d88/       "), ": an archive of ar, not read by this build"},
+        {"set.mtree", testimage::bytesOf("#mtree\n./GAME.d88 type=file\n"),
+         ": an archive of mtree, not read by this build"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,7 +711,7 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
     // In a folder, each is said, not skipped.
     const testimage::ProcessResult folder = info(cwd, {"--summary", "shelf"});
     EXPECT_EQ(1, folder.status);
-    EXPECT_NE(std::string::npos, folder.out.find(", 1 unreadable; 4 archives unreadable; 0 entries skipped;"))
+    EXPECT_NE(std::string::npos, folder.out.find(", 1 unreadable; 8 archives unreadable; 0 entries skipped;"))
         << folder.out;
     // An archive inside one, cut short.
     cwd.write("outer.zip", archiveOf({{"inner.7z", cases[1].bytes}}, "zip"));

@@ -106,10 +106,24 @@ const std::vector<bool>& builtInCompressors() {
     return builtIn;
 }
 
+// Archive formats this build does not read, by their first bytes: said as
+// such, never taken for an image. libarchive's readers of xar, WARC and ar
+// give back bytes its own writers never put in (padding, records cut short),
+// and mtree, a text format, would take plain text for an archive.
+struct ArchiveKind {
+    const char* name;
+    const char* magic;
+    std::size_t magicLength;
+};
+const ArchiveKind kUnreadKinds[] = {
+    {"xar", "xar!", 4},
+    {"WARC", "WARC/", 5},
+    {"ar", "!<arch>\n", 8},
+    {"mtree", "#mtree", 6},
+};
+
 // Every archive format that a collection may hold, and the compressors this
-// build reads itself; the raw format takes a file compressed whole. Others
-// (mtree, a text format) are left out: they would take plain text for an
-// archive.
+// build reads itself; the raw format takes a file compressed whole.
 archive* newReader() {
     const std::vector<bool>& builtIn = builtInCompressors();
     archive* a = archive_read_new();
@@ -142,21 +156,22 @@ archive* newZipInOrderReader() {
 
 bool isZip(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
 
-// The compressor whose first bytes `b` begins with where this build does not
-// read it, or nullptr.
-const char* unreadCompressor(const std::uint8_t* b, std::size_t n) {
+// What the first bytes `b` begin where this build does not read it: "compressed
+// with NAME" or "an archive of NAME", not read by this build; or "".
+std::string unreadKind(const std::uint8_t* b, std::size_t n) {
     const std::vector<bool>& builtIn = builtInCompressors();
     for (std::size_t i = 0; i < kCompressorCount; ++i) {
         const Compressor& c = kCompressors[i];
         if (!builtIn[i] && c.magic != nullptr && n >= c.magicLength && std::memcmp(b, c.magic, c.magicLength) == 0) {
-            return c.name;
+            return std::string("compressed with ") + c.name + ", not read by this build";
         }
     }
-    return nullptr;
-}
-
-std::string notReadBy(const char* compressor) {
-    return std::string("compressed with ") + compressor + ", not read by this build";
+    for (const ArchiveKind& kind : kUnreadKinds) {
+        if (n >= kind.magicLength && std::memcmp(b, kind.magic, kind.magicLength) == 0) {
+            return std::string("an archive of ") + kind.name + ", not read by this build";
+        }
+    }
+    return "";
 }
 
 // Whether the first bytes of a member begin an archive or a compressed file of
@@ -366,8 +381,8 @@ private:
         if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
             return image(a, chain, head, taken, declared, goOn);
         }
-        if (const char* compressor = unreadCompressor(head, taken)) {
-            goOn = unreadableArchive(chain, notReadBy(compressor));
+        if (const std::string unread = unreadKind(head, taken); !unread.empty()) {
+            goOn = unreadableArchive(chain, unread);
             return goOn;
         }
         if (depth >= kMaxArchiveDepth && looksLikeArchive("", head, taken)) {
@@ -467,7 +482,7 @@ private:
 }  // namespace
 
 bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
-    return looksLikeArchive("", bytes, count) || unreadCompressor(bytes, count) != nullptr;
+    return looksLikeArchive("", bytes, count) || !unreadKind(bytes, count).empty();
 }
 
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
@@ -480,8 +495,8 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     bool failed = false;
     const std::size_t got = file->readAt(0, head, sizeof head, failed);
     ArchiveWalk walk(sink);
-    if (const char* compressor = failed ? nullptr : unreadCompressor(head, got)) {
-        goOn = walk.unreadableArchive(chain, notReadBy(compressor));
+    if (const std::string unread = failed ? std::string() : unreadKind(head, got); !unread.empty()) {
+        goOn = walk.unreadableArchive(chain, unread);
         return true;
     }
     archive* a = newReader();
