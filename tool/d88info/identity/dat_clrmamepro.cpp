@@ -12,7 +12,8 @@ class Tokens {
 public:
     enum class Kind { Open, Close, Word, End, Failed };
 
-    Tokens(std::FILE* stream, const char* first, std::size_t count) : stream_(stream), piece_(first, first + count) {
+    Tokens(std::FILE* stream, const char* first, std::size_t count)
+        : stream_(stream), piece_(first, first + count), fed_(count) {
         if (count >= 3 && std::memcmp(first, "\xEF\xBB\xBF", 3) == 0) at_ = 3;  // a byte-order mark
     }
 
