@@ -114,6 +114,65 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
     return out;
 }
 
+namespace {
+
+// A zip written by hand, record by record: a member as the archive holds it
+// (`stored`, by `method`, 0 stored or 8 deflated), of `size` bytes whole with
+// CRC32 `crc`; no extra fields, comments or time.
+struct ZipMember {
+    const std::string& name;
+    const testimage::Bytes& stored;
+    std::uint16_t method;
+    std::uint32_t crc, size;
+};
+
+// The fields the local header and the directory entry share.
+void zipFields(testimage::Bytes& b, const ZipMember& m) {
+    le(b, 20, 2);  // version needed
+    le(b, 0, 2);   // flags
+    le(b, m.method, 2);
+    le(b, 0, 4);  // time and date
+    le(b, m.crc, 4);
+    le(b, static_cast<std::uint32_t>(m.stored.size()), 4);
+    le(b, m.size, 4);
+    le(b, static_cast<std::uint32_t>(m.name.size()), 2);
+    le(b, 0, 2);  // extra
+}
+
+// The local header and the data.
+void zipLocal(testimage::Bytes& out, const ZipMember& m) {
+    le(out, 0x04034b50, 4);
+    zipFields(out, m);
+    out.insert(out.end(), m.name.begin(), m.name.end());
+    out.insert(out.end(), m.stored.begin(), m.stored.end());
+}
+
+// The central directory's entry of a member whose local header is at `at`.
+void zipCentral(testimage::Bytes& directory, const ZipMember& m, std::uint32_t at) {
+    le(directory, 0x02014b50, 4);
+    le(directory, 20, 2);  // made by
+    zipFields(directory, m);
+    le(directory, 0, 2);  // comment
+    le(directory, 0, 2);  // disk
+    le(directory, 0, 2);  // internal attributes
+    le(directory, 0, 4);  // external attributes
+    le(directory, at, 4);
+    directory.insert(directory.end(), m.name.begin(), m.name.end());
+}
+
+// The end record: `count` members, the directory of `size` bytes at `at`.
+void zipEnd(testimage::Bytes& out, std::size_t count, std::uint32_t size, std::uint32_t at) {
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, static_cast<std::uint32_t>(count), 2);
+    le(out, static_cast<std::uint32_t>(count), 2);
+    le(out, size, 4);
+    le(out, at, 4);
+    le(out, 0, 2);
+}
+
+}  // namespace
+
 testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t size) {
     const testimage::Bytes data = deflatedZeros(size);
     const testimage::Bytes mebibyte(1u << 20, 0);
@@ -122,99 +181,36 @@ testimage::Bytes zipOfZeros(const std::vector<std::string>& names, std::uint32_t
     for (std::uint32_t done = 1u << 20; done < size; done += 1u << 20) crc = crc32_combine(crc, one, 1L << 20);
     testimage::Bytes out, directory;
     for (const std::string& name : names) {
-        const auto at = static_cast<std::uint32_t>(out.size());
-        const auto fields = [&](testimage::Bytes& b) {
-            le(b, 20, 2);  // version needed
-            le(b, 0, 2);   // flags
-            le(b, 8, 2);   // deflated
-            le(b, 0, 4);   // time and date
-            le(b, static_cast<std::uint32_t>(crc), 4);
-            le(b, static_cast<std::uint32_t>(data.size()), 4);
-            le(b, size, 4);
-            le(b, static_cast<std::uint32_t>(name.size()), 2);
-            le(b, 0, 2);  // extra
-        };
-        le(out, 0x04034b50, 4);
-        fields(out);
-        out.insert(out.end(), name.begin(), name.end());
-        out.insert(out.end(), data.begin(), data.end());
-        le(directory, 0x02014b50, 4);
-        le(directory, 20, 2);  // made by
-        fields(directory);
-        le(directory, 0, 2);  // comment
-        le(directory, 0, 2);  // disk
-        le(directory, 0, 2);  // internal attributes
-        le(directory, 0, 4);  // external attributes
-        le(directory, at, 4);
-        directory.insert(directory.end(), name.begin(), name.end());
+        const ZipMember m{name, data, 8, static_cast<std::uint32_t>(crc), size};
+        zipCentral(directory, m, static_cast<std::uint32_t>(out.size()));
+        zipLocal(out, m);
     }
     const auto directoryAt = static_cast<std::uint32_t>(out.size());
     out.insert(out.end(), directory.begin(), directory.end());
-    le(out, 0x06054b50, 4);
-    le(out, 0, 4);
-    le(out, static_cast<std::uint32_t>(names.size()), 2);
-    le(out, static_cast<std::uint32_t>(names.size()), 2);
-    le(out, static_cast<std::uint32_t>(directory.size()), 4);
-    le(out, directoryAt, 4);
-    le(out, 0, 2);
+    zipEnd(out, names.size(), static_cast<std::uint32_t>(directory.size()), directoryAt);
     return out;
 }
 
 testimage::Bytes zipWithDirectoryAfter(const std::vector<Member>& members, std::size_t before) {
-    testimage::Bytes front, back, directory;
+    // Each entry of the directory is 46 bytes and its name.
+    std::size_t directorySize = 0;
+    for (const Member& m : members) directorySize += 46 + m.name.size();
+    // The members before the directory, then the directory, then the rest:
+    // each place is known as it is written.
+    testimage::Bytes out, directory, back;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
-        testimage::Bytes& out = i < before ? front : back;
-        const auto fields = [&m](testimage::Bytes& b) {
-            le(b, 20, 2);  // version needed
-            le(b, 0, 2);   // flags
-            le(b, 0, 2);   // stored
-            le(b, 0, 4);   // time and date
-            le(b, static_cast<std::uint32_t>(crc32(0, m.data.data(), static_cast<uInt>(m.data.size()))), 4);
-            le(b, static_cast<std::uint32_t>(m.data.size()), 4);
-            le(b, static_cast<std::uint32_t>(m.data.size()), 4);
-            le(b, static_cast<std::uint32_t>(m.name.size()), 2);
-            le(b, 0, 2);  // extra
-        };
-        // Places in the back are known once the directory's size is.
-        const std::size_t at = out.size();
-        le(out, 0x04034b50, 4);
-        fields(out);
-        out.insert(out.end(), m.name.begin(), m.name.end());
-        out.insert(out.end(), m.data.begin(), m.data.end());
-        le(directory, 0x02014b50, 4);
-        le(directory, 20, 2);  // made by
-        fields(directory);
-        le(directory, 0, 2);  // comment
-        le(directory, 0, 2);  // disk
-        le(directory, 0, 2);  // internal attributes
-        le(directory, 0, 4);  // external attributes
-        le(directory, static_cast<std::uint32_t>(at), 4);
-        directory.insert(directory.end(), m.name.begin(), m.name.end());
+        const ZipMember z{m.name, m.data, 0,
+                          static_cast<std::uint32_t>(crc32(0, m.data.data(), static_cast<uInt>(m.data.size()))),
+                          static_cast<std::uint32_t>(m.data.size())};
+        const std::size_t at = i < before ? out.size() : out.size() + directorySize + back.size();
+        zipCentral(directory, z, static_cast<std::uint32_t>(at));
+        zipLocal(i < before ? out : back, z);
     }
-    // Each entry of the back moves by the front and the directory.
-    std::size_t entryAt = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i >= before) {
-            std::uint32_t at = 0;
-            for (int k = 0; k < 4; ++k)
-                at |= std::uint32_t{directory[entryAt + 42 + static_cast<std::size_t>(k)]} << (8 * k);
-            at += static_cast<std::uint32_t>(front.size() + directory.size());
-            for (int k = 0; k < 4; ++k)
-                directory[entryAt + 42 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at >> (8 * k));
-        }
-        entryAt += 46 + members[i].name.size();
-    }
-    testimage::Bytes out = front;
+    const auto directoryAt = static_cast<std::uint32_t>(out.size());
     out.insert(out.end(), directory.begin(), directory.end());
     out.insert(out.end(), back.begin(), back.end());
-    le(out, 0x06054b50, 4);
-    le(out, 0, 4);
-    le(out, static_cast<std::uint32_t>(members.size()), 2);
-    le(out, static_cast<std::uint32_t>(members.size()), 2);
-    le(out, static_cast<std::uint32_t>(directory.size()), 4);
-    le(out, static_cast<std::uint32_t>(front.size()), 4);
-    le(out, 0, 2);
+    zipEnd(out, members.size(), static_cast<std::uint32_t>(directory.size()), directoryAt);
     return out;
 }
 
