@@ -17,6 +17,25 @@ std::vector<std::string> entries(const std::vector<DatCatalog::Match>& matches) 
     return out;
 }
 
+// "SET/ENTRY/FILE/BY" of each entry the fingerprint of a file named "a" matches.
+std::vector<std::string> matchesOf(const DatCatalog& catalog, const Fingerprint& f) {
+    std::vector<DatCatalog::Match> matches, sameSize;
+    catalog.match(f, "a", matches, sameSize);
+    std::vector<std::string> out;
+    for (const DatCatalog::Match& m : matches) out.push_back(m.set + "/" + m.entry + "/" + m.rom + "/" + m.by);
+    return out;
+}
+
+// The whole fingerprint of a file of 100 bytes, of CRC32 `crc`.
+Fingerprint ofHundredBytes(std::uint32_t crc) {
+    Fingerprint f;
+    f.hashes = kCrc32;
+    f.taken = f.whole = true;
+    f.size = 100;
+    f.crc32 = crc;
+    return f;
+}
+
 // Loads the DAT `xml` into `catalog`.
 void load(DatCatalog& catalog, const std::string& xml) {
     std::FILE* stream = std::tmpfile();
@@ -77,14 +96,7 @@ TEST(DatIndex, SizesAreDecimalOrHexadecimalNeverOctal) {
                                 "size='" + c.size + "' crc='00000001'/></game></datafile>";
         DatCatalog catalog;
         ASSERT_NO_FATAL_FAILURE(load(catalog, xml));
-        Fingerprint f;
-        f.hashes = kCrc32;
-        f.taken = f.whole = true;
-        f.size = 100;
-        f.crc32 = 1;
-        std::vector<DatCatalog::Match> matches, sameSize;
-        catalog.match(f, "a", matches, sameSize);
-        EXPECT_EQ(c.matches, matches.size() == 1);
+        EXPECT_EQ(c.matches, matchesOf(catalog, ofHundredBytes(1)).size() == 1);
     }
 }
 
@@ -162,19 +174,12 @@ TEST(DatIndex, EachFileIsTakenExactlyAsTheDatNamesIt) {
         SCOPED_TRACE(c.what);
         DatCatalog catalog;
         ASSERT_NO_FATAL_FAILURE(load(catalog, c.xml));
-        Fingerprint f;
-        f.hashes = kCrc32 | kSha1;
-        f.taken = f.whole = true;
-        f.size = 100;
-        f.crc32 = 1;
+        Fingerprint f = ofHundredBytes(1);
+        f.hashes |= kSha1;
         const std::uint8_t digest[20] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x01, 0x23,
                                          0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x01, 0x23, 0x45, 0x67};
         std::copy(std::begin(digest), std::end(digest), f.sha1.begin());
-        std::vector<DatCatalog::Match> matches, sameSize;
-        catalog.match(f, "a", matches, sameSize);
-        std::vector<std::string> got;
-        for (const DatCatalog::Match& m : matches) got.push_back(m.set + "/" + m.entry + "/" + m.rom + "/" + m.by);
-        EXPECT_EQ(c.matched, got);
+        EXPECT_EQ(c.matched, matchesOf(catalog, f));
         // The hashes a file of its size needs: the strongest each has.
         const unsigned wanted = catalog.hashesFor(100);
         EXPECT_EQ(c.matched.empty() ? 0u : c.matched[0].find("SHA-1") != std::string::npos ? kSha1 : kCrc32, wanted);
@@ -228,16 +233,7 @@ TEST(DatIndex, ClrMameProTextDatsAreReadAsTheXmlOnes) {
         SCOPED_TRACE(c.what);
         DatCatalog catalog;
         ASSERT_NO_FATAL_FAILURE(load(catalog, c.text));
-        Fingerprint f;
-        f.hashes = kCrc32;
-        f.taken = f.whole = true;
-        f.size = 100;
-        f.crc32 = 0xABCDEF01;
-        std::vector<DatCatalog::Match> matches, sameSize;
-        catalog.match(f, "a", matches, sameSize);
-        std::vector<std::string> got;
-        for (const DatCatalog::Match& m : matches) got.push_back(m.set + "/" + m.entry + "/" + m.rom + "/" + m.by);
-        EXPECT_EQ(c.matched, got);
+        EXPECT_EQ(c.matched, matchesOf(catalog, ofHundredBytes(0xABCDEF01)));
     }
     std::string deep = "game ( name G ";
     for (int i = 0; i < 70; ++i) deep += "x ( ";
