@@ -320,9 +320,10 @@ public:
 
     // Says `chain` cannot be read, and why; false where the sink ended the
     // walk.
-    bool unreadable(const SourceChain& chain, const char* reason) {
+    bool unreadable(const SourceChain& chain, const char* reason, bool archive = false) {
         Found found;
         found.kind = Found::Kind::Unreadable;
+        found.archive = archive;
         found.source = chain;
         found.reason = reason != nullptr ? reason : "cannot be read";
         return sink_.found(std::move(found));
@@ -331,12 +332,7 @@ public:
     // The same, where what cannot be read is the archive at `chain` itself
     // (counted apart from images).
     bool unreadableArchive(const SourceChain& chain, const std::string& reason) {
-        Found found;
-        found.kind = Found::Kind::Unreadable;
-        found.archive = true;
-        found.source = chain;
-        found.reason = reason;
-        return sink_.found(std::move(found));
+        return unreadable(chain, reason.c_str(), true);
     }
 
 private:
