@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 namespace {
 
 // Writes the UTF-8 text of `size` Shift_JIS bytes at `bytes` to `out` (room
@@ -24,10 +26,13 @@ EM_JS(int, decodeShiftJis, (const char* bytes, int size, char* out, int room), {
 }  // namespace
 
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
-    char out[256];  // a name of 17 bytes is at most 51 bytes of UTF-8
-    const int length = decodeShiftJis(bytes.data(), static_cast<int>(bytes.size()), out, sizeof out);
+    // Each byte of Shift_JIS is at most three of UTF-8 (a half-width kana).
+    std::string out(3 * bytes.size() + 1, '\0');
+    const int length =
+        decodeShiftJis(bytes.data(), static_cast<int>(bytes.size()), out.data(), static_cast<int>(out.size()));
     if (length < 0) return false;
-    text.assign(out, static_cast<std::size_t>(length));
+    out.resize(static_cast<std::size_t>(length));
+    text = std::move(out);
     return true;
 }
 

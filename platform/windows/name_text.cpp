@@ -2,19 +2,25 @@
 
 #include <windows.h>
 
+#include <utility>
+
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     if (bytes.empty()) {
         text.clear();
         return true;
     }
-    wchar_t wide[64];
-    const int units =
-        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 64);
+    // Never more UTF-16 units than bytes, nor more than three bytes of UTF-8
+    // a unit.
+    std::wstring wide(bytes.size(), L'\0');
+    const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
     if (units == 0) return false;
-    char out[256];
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, sizeof out, nullptr, nullptr);
+    std::string out(3 * static_cast<std::size_t>(units), '\0');
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
     if (length == 0) return false;
-    text.assign(out, static_cast<std::size_t>(length));
+    out.resize(static_cast<std::size_t>(length));
+    text = std::move(out);
     return true;
 }
 

@@ -281,9 +281,6 @@ TEST(Collection, LinksDevicesAndEmptyFoldersAreSaid) {
 }
 
 TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
-    // On Windows libarchive reads such names in the system's code page, as
-    // Japanese Windows writes them; Wine's is another.
-    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "names are read in the system's code page";
     const testimage::ScratchDir cwd;
     // "ゲーム.d88" as Japanese Windows stores it in a zip (no UTF-8 flag), and
     // as UTF-8.
@@ -298,6 +295,19 @@ TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
               json.out.find("\"source\":[\"j.zip\",\"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88\"],\"source_escaped\":["
                             "\"j.zip\",\"\\\\x83Q\\\\x81[\\\\x83\\\\x80.d88\"]"))
         << json.out;
+    // "ソフト.d88", whose second byte is 0x5C, the byte of '\\': one name, in
+    // a zip (whose reader takes '\\' for a folder's separator) and in a tar.
+    const std::string soft = "\x83\x5c\x83\x74\x83\x67.d88";
+    for (const std::string format : {"zip", "ustar"}) {
+        SCOPED_TRACE(format);
+        cwd.write("s." + format, archiveOf({{soft, imageOf({'A'})}}, format));
+        const testimage::ProcessResult both = info(cwd, {"--summary", "--json", "s." + format});
+        EXPECT_NE(std::string::npos, both.out.find("\"source\":[\"s." + format +
+                                                   "\",\"\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.d88\"],"
+                                                   "\"source_escaped\":[\"s." +
+                                                   format + "\",\"\\\\x83\\\\x5C\\\\x83t\\\\x83g.d88\"]"))
+            << both.out;
+    }
 }
 
 TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
@@ -720,7 +730,6 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
 }
 
 TEST(Collection, MemberNamesInUtf8AreReadInEveryFormatThatStoresThem) {
-    if (!testimage::hasPosixFiles()) GTEST_SKIP() << "names are read in the system's code page";
     const Bytes game = imageOf({'A'});
     const std::string game1 = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88";  // ゲーム.d88
     const std::string game2 = "\xe3\x83\x87\xe3\x83\xa2.d88";              // デモ.d88
@@ -733,11 +742,13 @@ TEST(Collection, MemberNamesInUtf8AreReadInEveryFormatThatStoresThem) {
         {"u.cpio", "cpio", "hdrcharset=UTF-8"},   {"u.iso", "iso9660", "joliet"},
     };
     // libarchive's writer takes names in the locale's characters.
-    const std::string before = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(nullptr, std::setlocale(LC_CTYPE, "C.UTF-8"));
     std::vector<Bytes> archives;
-    for (const Case& c : cases) archives.push_back(archiveOf({{game1, game}, {game2, game}}, c.format, "", c.options));
-    std::setlocale(LC_CTYPE, before.c_str());
+    {
+        const testarchive::NamesAsUtf8 utf8;
+        for (const Case& c : cases) {
+            archives.push_back(archiveOf({{game1, game}, {game2, game}}, c.format, "", c.options));
+        }
+    }
     for (std::size_t i = 0; i < archives.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.file);

@@ -4,6 +4,13 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <clocale>
+#include <stdexcept>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace testarchive {
 
 namespace {
@@ -77,7 +84,37 @@ la_ssize_t append(archive*, void* data, const void* bytes, size_t count) {
     return static_cast<la_ssize_t>(count);
 }
 
+// A member's name: its bytes as they are, but on Windows one in UTF-8 beyond
+// ASCII as the UTF-16 that its writers take characters in.
+void nameEntry(archive_entry* e, const std::string& name) {
+#ifdef _WIN32
+    const int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (units > 0 && !ascii) {
+        std::wstring wide(static_cast<std::size_t>(units), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), units);
+        archive_entry_copy_pathname_w(e, wide.c_str());
+        return;
+    }
+#endif
+    archive_entry_copy_pathname(e, name.c_str());
+}
+
 }  // namespace
+
+// Windows: a locale whose characters hold every name the tests write (pax
+// needs a name in them beside its UTF-8 one).
+#ifdef _WIN32
+constexpr char kNamesLocale[] = "Japanese_Japan.932";
+#else
+constexpr char kNamesLocale[] = "C.UTF-8";
+#endif
+
+NamesAsUtf8::NamesAsUtf8() : before_(std::setlocale(LC_CTYPE, nullptr)) {
+    if (std::setlocale(LC_CTYPE, kNamesLocale) == nullptr) throw std::runtime_error("no such locale for names");
+}
+NamesAsUtf8::~NamesAsUtf8() { std::setlocale(LC_CTYPE, before_.c_str()); }
 
 testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string& format, const std::string& filter,
                            const std::string& options, const char* passphrase) {
@@ -93,7 +130,7 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
     for (const Member& m : members) {
         if (!ok) break;
         archive_entry* e = archive_entry_new();
-        archive_entry_copy_pathname(e, m.name.c_str());
+        nameEntry(e, m.name);
         archive_entry_set_filetype(e, m.kind == "symlink"  ? AE_IFLNK
                                       : m.kind == "fifo"   ? AE_IFIFO
                                       : m.kind == "device" ? AE_IFCHR

@@ -20,6 +20,21 @@ struct Member {
     std::string target = "";
 };
 
+// While it lives, libarchive's writers take names given in UTF-8 as the
+// characters they spell: Linux through the C.UTF-8 locale; on Windows, whose
+// C runtime has no such locale, archiveOf hands them over as UTF-16, and the
+// locale is Japanese.
+class NamesAsUtf8 {
+public:
+    NamesAsUtf8();
+    ~NamesAsUtf8();
+    NamesAsUtf8(const NamesAsUtf8&) = delete;
+    NamesAsUtf8& operator=(const NamesAsUtf8&) = delete;
+
+private:
+    std::string before_;
+};
+
 // `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660";
 // "rar" is written here, every member stored),
 // `filter` too ("" for none, "gzip", "bzip2", "xz", "lzma", "zstd", "lz4"),

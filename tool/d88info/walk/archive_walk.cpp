@@ -12,6 +12,7 @@
 #include "d88/byte_source.h"
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
+#include "platform/archive_name.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/walk/image_probe.h"
 #include "tool/d88info/walk/member_need.h"
@@ -229,10 +230,8 @@ std::string uncompressedName(const std::string& name) {
 // CP932 where they are not UTF-8 (Japanese Windows stores zip names so, and
 // LHA names are).
 SourcePart memberName(archive_entry* entry) {
-    const char* utf8 = archive_entry_pathname_utf8(entry);
-    if (utf8 != nullptr) return sourcePart(utf8, false);
-    const char* raw = archive_entry_pathname(entry);
-    return sourcePart(raw != nullptr ? raw : "", true);
+    const ArchiveName name = archiveMemberName(entry);
+    return sourcePart(name.bytes, !name.declaredUtf8);
 }
 
 class ArchiveWalk {
