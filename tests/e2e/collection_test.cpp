@@ -295,6 +295,15 @@ TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
               json.out.find("\"source\":[\"j.zip\",\"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88\"],\"source_escaped\":["
                             "\"j.zip\",\"\\\\x83Q\\\\x81[\\\\x83\\\\x80.d88\"]"))
         << json.out;
+    // A long name: 120 characters, each three bytes of UTF-8.
+    std::string longName, longText;
+    for (int i = 0; i < 120; ++i) {
+        longName += "\x83\x51";
+        longText += "\xe3\x82\xb2";
+    }
+    cwd.write("long.zip", archiveOf({{longName + ".d88", imageOf({'A'})}}, "zip"));
+    const testimage::ProcessResult summary = info(cwd, {"--summary", "long.zip"});
+    EXPECT_EQ(0u, summary.out.find("sound      long.zip -> " + longText + ".d88: ")) << summary.out;
     // "ソフト.d88", whose second byte is 0x5C, the byte of '\\': one name, in
     // a zip (whose reader takes '\\' for a folder's separator) and in a tar.
     const std::string soft = "\x83\x5c\x83\x74\x83\x67.d88";
