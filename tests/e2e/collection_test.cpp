@@ -340,6 +340,29 @@ TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
     EXPECT_EQ(1, info(cwd, {"--check", "1-enc.zip"}).status);
 }
 
+// A 7z whose last member alone is encrypted: 7-Zip's own tool appends it so.
+// libarchive cannot pass over its bytes once it has decoded the member
+// before; that member is one line, and nothing else is said lost.
+TEST(Collection, AnEncryptedLastMemberOf7zIsOneLine) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (!toolThere("7zz")) GTEST_SKIP() << "7zz (7zip) is not installed";
+    const testimage::ScratchDir cwd;
+    cwd.write("a.d88", imageOf({'A'}));
+    cwd.write("b.d88", imageOf({'B'}));
+    ASSERT_EQ(0, std::system(("cd '" + cwd.path().string() +
+                              "' && 7zz a set.7z a.d88 > /dev/null && 7zz a -pword set.7z b.d88 > /dev/null")
+                                 .c_str()));
+    const testimage::ProcessResult run = info(cwd, {"--summary", "set.7z"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(soundLine("set.7z -> a.d88", "1 disk (A)", 9) + "unreadable set.7z -> b.d88: encrypted: not read\n",
+              run.out.substr(0, run.out.find("total: ")))
+        << run.out;
+    EXPECT_NE(std::string::npos,
+              run.out.find("1 sound, 0 with notes, 0 damaged (0 where d88cut cuts), 1 unreadable; 0 "))
+        << run.out;
+    EXPECT_EQ("d88info: set.7z -> b.d88: encrypted: not read\n", run.err);
+}
+
 // libarchive finds a zip's members by its central directory and, where a
 // place there is wrong, finds none and says nothing; unzip reads them in the
 // order they lie. So does the walk then, and says the directory is wrong.

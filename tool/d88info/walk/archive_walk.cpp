@@ -234,19 +234,52 @@ SourcePart memberName(archive_entry* entry) {
     return sourcePart(name.bytes, !name.declaredUtf8);
 }
 
+// How many entries the archive at `input` (`size` bytes) lists, read
+// without the bytes of any member (which a 7z then need not decode); -1 where
+// even that fails.
+long entriesListed(ByteSource& input, std::uint64_t size) {
+    archive* a = newReader();
+    if (a == nullptr) return -1;
+    Input source{&input, size};
+    archive_read_set_read_callback(a, readInput);
+    archive_read_set_seek_callback(a, seekInput);
+    archive_read_set_callback_data(a, &source);
+    long entries = 0;
+    if (archive_read_open1(a) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        int status = ARCHIVE_OK;
+        while (entries <= kMaxArchiveEntries &&
+               ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK || status == ARCHIVE_WARN)) {
+            ++entries;
+        }
+        if (status != ARCHIVE_EOF) entries = -1;
+    } else {
+        entries = -1;
+    }
+    archive_read_free(a);
+    return entries;
+}
+
 class ArchiveWalk {
 public:
     explicit ArchiveWalk(FoundSink& sink) : sink_(sink) {}
 
-    // The members of the open archive `a`, found inside `chain`, at `depth`
-    // (1 for an archive on disk); false where the sink ended the walk.
-    bool members(archive* a, const SourceChain& chain, int depth) {
+    // The members of the open archive `a` (read from `input`, `size` bytes;
+    // its first member already taken), found inside `chain`, at `depth` (1 for
+    // an archive on disk); false where the sink ended the walk.
+    bool members(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth) {
         archive_entry* e = nullptr;
-        long entries = 0;
+        long entries = 1;
         for (;;) {
             const int status = archive_read_next_header(a, &e);
             if (status == ARCHIVE_EOF) return true;
-            if (status < ARCHIVE_WARN) return unreadableArchive(chain, archive_error_string(a));
+            if (status < ARCHIVE_WARN) {
+                // A 7z cannot pass over an encrypted member's bytes once it
+                // has decoded others; where that member was the last, nothing
+                // more is lost than that member, already said.
+                if (lastEncrypted_ && entriesListed(input, size) == entries) return true;
+                return unreadableArchive(chain, archive_error_string(a));
+            }
             if (++entries > kMaxArchiveEntries) {
                 return unreadableArchive(chain, "more than 1,000,000 entries: the rest is not read");
             }
@@ -274,7 +307,9 @@ public:
                 // Its first member, then the rest; a file compressed whole
                 // holds that one.
                 goOn = true;
-                if (entry(a, first, chain, depth, goOn) && !isCompressedFile(a)) goOn = members(a, chain, depth);
+                if (entry(a, first, chain, depth, goOn) && !isCompressedFile(a)) {
+                    goOn = members(a, input, size, chain, depth);
+                }
             } else if (status == ARCHIVE_EOF && isArchive(a)) {
                 walked = true;  // an archive with nothing in it
                 if (isZip(a) && !inOrder && archive_filter_count(a) == 1) {
@@ -349,7 +384,8 @@ private:
             return goOn;
         }
         ++files_;
-        if (archive_entry_is_encrypted(e) != 0) {
+        lastEncrypted_ = archive_entry_is_encrypted(e) != 0;
+        if (lastEncrypted_) {
             goOn = unreadable(inner, "encrypted: not read");
             return goOn;
         }
@@ -471,7 +507,8 @@ private:
     }
 
     FoundSink& sink_;
-    long files_ = 0;  // the members that hold files, met so far
+    long files_ = 0;              // the members that hold files, met so far
+    bool lastEncrypted_ = false;  // the member last met was encrypted
 };
 
 }  // namespace
