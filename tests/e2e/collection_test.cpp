@@ -280,6 +280,31 @@ TEST(Collection, LinksDevicesAndEmptyFoldersAreSaid) {
     EXPECT_EQ(1, info(cwd, {"--check", "empty"}).status);
 }
 
+// Folders deeper than the longest path the system takes: the image at the
+// bottom cannot be opened by its path, and is said so, not dropped.
+TEST(Collection, APathLongerThanTheSystemTakesIsSaid) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    const testimage::ScratchDir cwd;
+    cwd.write("game", imageOf({'A'}));
+    const std::string name(250, 'd');
+    // 20 folders deep: 5,020 bytes of path, beyond 4,096. Each is entered by
+    // its own name, which the system takes at any depth.
+    ASSERT_EQ(0, e2e::runScript("exec 3< game && for i in $(seq 20); do mkdir " + name + " && cd " + name +
+                                    "; done && cat <&3 > GAME.d88",
+                                {}, cwd)
+                     .process.status);
+    const testimage::ProcessResult run = info(cwd, {"--summary", "--check", "."});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("unreadable ./" + name + "/")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(": File name too long\n")) << run.out;
+    EXPECT_NE(
+        std::string::npos,
+        run.out.find("total: 2 images, 1 disk: 1 sound, 0 with notes, 0 damaged (0 where d88cut cuts), 1 unreadable; "))
+        << run.out;
+    // rm takes a tree of any depth; the scratch folder's removal may not.
+    EXPECT_EQ(0, e2e::runScript("rm -rf " + name, {}, cwd).process.status);
+}
+
 TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
     const testimage::ScratchDir cwd;
     // "ゲーム.d88" as Japanese Windows stores it in a zip (no UTF-8 flag), and
