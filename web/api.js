@@ -32,6 +32,12 @@
 //   d88cut.entryOf(source)
 //       -> {report, maps: [{disk, svg}]}: the full report and the pictures of
 //       the image that a summary line of the last infoAll names by its source
+//   d88cut.setDats(files)
+//       -> {status, stderr, dats: [{path, files}]}: DATs (Logiqx XML,
+//       ClrMamePro text, MAME software lists; files is a list of {name,
+//       bytes}) that every later check matches fingerprints against, as
+//       d88info --dat reads them; an empty list takes them away. Where one
+//       cannot be read, stderr says why and no DAT is kept.
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
@@ -140,7 +146,7 @@
     name = checkedName(name);
     letter = checkedLetter(letter);
     place(bytes, name);
-    const args = ["d88info", "--json"];
+    const args = ["d88info", "--json", ...datOptions()];
     if (tracks) args.push("--tracks");
     if (letter !== "") args.push("--letter", letter);
     args.push("--", name);
@@ -240,7 +246,7 @@
       top.add(parts[0]);
     }
     collectionEntries = [...top].sort();
-    const result = runInfoIn(collectionFolder, ["d88info", "--summary", "--json", "--", ...collectionEntries]);
+    const result = runInfoIn(collectionFolder, ["d88info", "--summary", "--json", ...datOptions(), "--", ...collectionEntries]);
     const lines = jsonLines(result.stdout);
     const totals = lines.length > 0 && lines[lines.length - 1].totals ? lines.pop().totals : null;
     return { status: result.status, stderr: result.stderr, images: lines, totals };
@@ -252,10 +258,46 @@
     }
     freshFolder(collectionMaps);
     // The file that holds it, alone: its report and its pictures.
-    const result = runInfoIn(collectionFolder, ["d88info", "--json", "--map", collectionMaps, "--", source[0]]);
+    const result = runInfoIn(collectionFolder, ["d88info", "--json", ...datOptions(), "--map", collectionMaps, "--", source[0]]);
     const wanted = JSON.stringify(source);
     const report = jsonLines(result.stdout).find((r) => JSON.stringify(r.source) === wanted) || null;
     return { report, maps: report === null ? [] : picturesOf(report, collectionMaps) };
+  }
+
+  // The DATs every check matches against, each in a folder of its own under
+  // its own name (two may share one), as paths from the root.
+  const datFolder = "/work/dats";
+  let datPaths = [];
+  const datOptions = () => datPaths.flatMap((path) => ["--dat", path]);
+
+  function setDats(files) {
+    if (!Array.isArray(files)) throw new TypeError("setDats takes a list of {name, bytes}");
+    const FS = needModule().FS;
+    freshFolder(datFolder);
+    datPaths = [];
+    if (files.length === 0) return { status: 0, stderr: new Uint8Array(0), dats: [] };
+    const paths = files.map((file, i) => {
+      const name = checkedName(String(file && file.name));
+      FS.mkdir(datFolder + "/" + i);
+      FS.writeFile(datFolder + "/" + i + "/" + name, imageBytes(file.bytes), { canOwn: true });
+      return datFolder + "/" + i + "/" + name;
+    });
+    // Read once over nothing: the totals say how many entries each gave.
+    const empty = "/work/nothing";
+    freshFolder(empty);
+    const result = runInfoIn(empty, ["d88info", "--summary", "--json", ...paths.flatMap((p) => ["--dat", p]), "--", "."]);
+    const totals = jsonLines(result.stdout).find((l) => l.totals);
+    // Said by the names the person chose, not the folders they were put in.
+    const stderr = new TextDecoder().decode(result.stderr).split("\n")
+      .filter((l) => l !== "" && !l.endsWith(": nothing to check"))
+      .map((l) => l.split(datFolder + "/").map((part, i) => (i === 0 ? part : part.replace(/^\d+\//, ""))).join(""))
+      .join("\n");
+    if (!totals) {
+      removeTree(FS, datFolder);
+      return { status: result.status, stderr: new TextEncoder().encode(stderr), dats: [] };
+    }
+    datPaths = paths;
+    return { status: 0, stderr: new TextEncoder().encode(stderr), dats: totals.totals.dats };
   }
 
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
@@ -263,7 +305,7 @@
 
   const readLimit = () => needModule().ccall("d88cutWebReadLimit", "number", [], []);
 
-  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, memoryBytes, readLimit };
+  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, setDats, memoryBytes, readLimit };
   globalThis.d88cut = api;
 
   // In the page's worker, where the page's own work runs (so that the page
@@ -271,7 +313,7 @@
   // call posted as {id, call, args} is answered {id, result} or {id, error},
   // and a collection's progress goes as {progress: {written, found, bytes}}.
   if (typeof WorkerGlobalScope !== "undefined" && globalThis instanceof WorkerGlobalScope) {
-    const calls = new Set(["cut", "infoLine", "maps", "infoAll", "entryOf", "readLimit"]);
+    const calls = new Set(["cut", "infoLine", "maps", "infoAll", "entryOf", "setDats", "readLimit"]);
     globalThis.d88cutProgress = (written, found, bytes) => globalThis.postMessage({ progress: { written, found, bytes } });
     globalThis.onmessage = async ({ data }) => {
       try {

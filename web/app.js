@@ -7,6 +7,9 @@
   let language = (navigator.language || "en").toLowerCase().startsWith("ja") ? "ja" : "en";
   const t = () => texts[language];
   const images = [];  // {file, bytes, letter, report, line, cut, error}
+  // The DATs chosen: their files, what each gave ({path, files}), and what
+  // could not be read.
+  const dats = { files: [], list: [], error: "" };
   const shiftJis = new TextDecoder("shift_jis");
   // The reader reads nothing at or past 2 GiB and one record (65,551 bytes):
   // the build says where that is, once the module is there.
@@ -30,6 +33,13 @@
   function engine() {
     if (worker) return worker;
     worker = new Worker(globalThis.d88cutEngineUrl);
+    // A fresh worker holds no DATs: the ones chosen go to it first (calls are
+    // answered in the order they are posted).
+    if (dats.files.length > 0) {
+      const id = ++nextCall;
+      pending.set(id, { resolve: () => {}, reject: () => {} });
+      worker.postMessage({ id, call: "setDats", args: [dats.files] });
+    }
     worker.onmessage = ({ data }) => {
       if (data.progress) {
         if (watchProgress) watchProgress(data.progress);
@@ -297,6 +307,33 @@
       messages !== "" ? el("h4", {}, t().messages) : null, messages !== "" ? el("pre", { class: "messages" }, messages) : null);
   }
 
+  // What a DAT says of a fingerprint: each entry it matches (marked where the
+  // DAT calls it a bad dump), else each of the same name and size with
+  // another hash.
+  function datText(dat) {
+    if (!dat) return "";
+    const entry = (m) => t().datEntry(m.entry, m.rom, m.set, m.by) + (m.bad_dump ? " " + t().badDump : "");
+    if (dat.matches.length > 0) return dat.matches.map(entry).join("; ");
+    if (dat.same_size.length > 0) return t().datAltered(dat.same_size.map(entry).join("; "));
+    return t().datNone;
+  }
+
+  // The image's fingerprints and each disk's, with what the DATs say of each.
+  function renderFingerprints(report) {
+    if (!report.fingerprint) return null;
+    const withDat = report.dat !== null && report.dat !== undefined;
+    const row = (name, f, dat) => el("tr", {},
+      el("th", { scope: "row" }, name),
+      el("td", {}, t().bytes(f.bytes) + (f.whole ? "" : " " + t().partOnly)),
+      el("td", {}, el("code", {}, f.crc32)), el("td", {}, el("code", {}, f.md5)), el("td", {}, el("code", {}, f.sha1)),
+      withDat ? el("td", { class: "dat" }, datText(dat)) : null);
+    const rows = [row(t().wholeImage, report.fingerprint, report.dat),
+      ...report.disks.filter((d) => d.fingerprint).map((d) => row(t().disk(d.index), d.fingerprint, d.dat))];
+    const head = el("tr", {}, ...t().fingerprintColumns.slice(0, withDat ? 6 : 5).map((c) => el("th", { scope: "col" }, c)));
+    return el("details", { class: "fingerprints" }, el("summary", {}, t().fingerprints),
+      el("table", { class: "fingerprints" }, el("thead", {}, head), el("tbody", {}, ...rows)));
+  }
+
   function renderImage(image, index) {
     const card = el("article", { class: "image", id: "image-" + index, "aria-label": image.file.name });
     card.append(el("h3", {}, image.file.name, " ", el("small", {}, t().bytes(image.file.size))));
@@ -356,7 +393,8 @@
     card.append(el("p", { class: verdictClass(verdict.state) }, verdict.text, " (", t().disks(report.disks.length), ")"),
       el("p", { class: "rule" }, t().checkRule));
     if (report.read_error) card.append(el("p", { class: "error", role: "alert" }, t().readError));
-    card.append(renderAnomalies(report.anomalies) || "", ...report.disks.map((disk) => renderDisk(image, disk)));
+    card.append(renderAnomalies(report.anomalies) || "", renderFingerprints(report) || "",
+      ...report.disks.map((disk) => renderDisk(image, disk)));
     return card;
   }
 
@@ -367,6 +405,7 @@
     $("#language").value = language;
     const list = $("#images");
     list.replaceChildren(...images.map(renderImage));
+    renderDats();
     renderCollection();
   }
 
@@ -408,9 +447,45 @@
   const manyImages = 20;
   // The page holds a collection in memory whole: at most this many bytes.
   const collectionLimit = 1024 * 1024 * 1024;
-  const collection = { rows: [], totals: null, error: "", filter: "" };
+  const collection = { rows: [], totals: null, error: "", filter: "", chosen: null };
+
+  // DATs chosen: read once, then every image and the collection checked again
+  // against them.
+  async function takeDats(files) {
+    setProgress(0, 1);
+    try {
+      const chosen = [];
+      for (const file of Array.from(files)) chosen.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      const result = await call("setDats", chosen);
+      dats.list = result.dats;
+      dats.files = result.dats.length > 0 ? chosen : [];
+      dats.error = new TextDecoder().decode(result.stderr);
+    } catch (e) {
+      dats.files = [];
+      dats.list = [];
+      dats.error = message(e);
+    }
+    setProgress(1, 1);
+    render();
+    for (const image of images) {
+      if (image.bytes && !image.error) await check(image);
+    }
+    if (collection.chosen) {
+      await takeCollection(collection.chosen);
+      return;
+    }
+    render();
+  }
+
+  function renderDats() {
+    const box = $("#dat-status");
+    const names = dats.list.map((d) => t().datGave(d.path.slice(d.path.lastIndexOf("/") + 1), d.files));
+    box.replaceChildren(names.length > 0 ? el("span", {}, t().datsTaken(names)) : "",
+      dats.error ? el("pre", { class: "messages" }, dats.error) : "");
+  }
 
   async function takeCollection(chosen) {
+    collection.chosen = chosen;
     setProgress(0, 1);
     collection.error = "";
     const total = chosen.reduce((sum, f) => sum + f.size, 0);
@@ -442,6 +517,14 @@
     render();
   }
 
+  // A summary line's DAT matches, or the entries it is an altered dump of.
+  function rowDat(line) {
+    if (!line.dat_matches) return "\u2013";
+    if (line.dat_matches.length > 0) return line.dat_matches.join("; ");
+    if (line.dat_altered && line.dat_altered.length > 0) return t().datAltered(line.dat_altered.join("; "));
+    return dats.list.length > 0 ? t().datNone : "\u2013";
+  }
+
   function renderRow(row, index) {
     const line = row.line;
     const disks = line.disks.map((d) => (d.handled_as ? "Disk " + d.handled_as : "\u2013")).join(", ");
@@ -466,14 +549,16 @@
       el("td", {}, disks || "\u2013"),
       el("td", {}, line.files > 0 ? line.files_whole + " / " + line.files : "\u2013"),
       el("td", {}, el("code", {}, line.disks.map((d) => d.content_sha1.slice(0, 8)).join(" "))),
+      el("td", { class: "dat" }, rowDat(line)),
       el("td", {}, line.verdict === "unreadable" ? "" : toggle))];
     if (row.open && row.entry) {
       const report = row.entry.report;
       const shown = { maps: row.entry.maps, openMaps: row.openMaps || (row.openMaps = new Set()), file: { name: line.source[line.source.length - 1] } };
-      const cell = el("td", { colspan: "6" });
+      const cell = el("td", { colspan: String(t().columns.length) });
       if (report) {
         const verdict = imageVerdict(report);
         cell.append(el("p", { class: verdictClass(verdict.state) }, verdict.text), renderAnomalies(report.anomalies) || "",
+          verdict.state === "not-d88" ? "" : renderFingerprints(report) || "",
           ...(verdict.state === "not-d88" ? [] : report.disks.map((disk) => renderDisk(shown, disk))));
       } else {
         cell.append(el("p", { class: "error" }, row.entry.error || t().failed("")));
@@ -507,13 +592,14 @@
       collection.error ? el("pre", { class: "messages" }, collection.error) : "");
   }
 
-  globalThis.d88cutPage = { images, take, collection };
+  globalThis.d88cutPage = { images, take, collection, takeDats, dats };
 
   window.addEventListener("DOMContentLoaded", async () => {
     render();
     $("#language").addEventListener("change", (e) => { language = e.target.value; render(); });
     $("#files").addEventListener("change", (e) => take(e.target.files));
     $("#folder").addEventListener("change", (e) => take(e.target.files));
+    $("#dats").addEventListener("change", (e) => takeDats(e.target.files));
     const zone = $("#drop");
     zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
     zone.addEventListener("dragleave", () => zone.classList.remove("over"));
@@ -523,6 +609,7 @@
     await d88cut.ready;
     $("#files").disabled = false;
     $("#folder").disabled = false;
+    $("#dats").disabled = false;
     document.body.dataset.ready = "yes";
   });
 })();

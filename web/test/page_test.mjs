@@ -380,6 +380,61 @@ async function collections(browser, url) {
   await context.close();
 }
 
+// DATs chosen in the page: each image's fingerprints and what the DATs say
+// of them, as d88info --dat says it; a collection's rows name their entries;
+// a DAT that cannot be read is said, and none is kept.
+// Polls `predicate` in the tab (the page's policy runs no script made of a
+// string, which waitForFunction is) for up to a minute.
+async function until(tab, predicate) {
+  for (let i = 0; i < 600; ++i) {
+    if (await tab.evaluate(predicate)) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
+}
+
+async function datsInPage(browser, url) {
+  const dir = join(scratch, "dats");
+  mkdirSync(dir, { recursive: true });
+  const demo = paths[0];
+  const report = JSON.parse(native("d88info", ["--json", "IMAGE"], demo).stdout.toString("utf8"));
+  const diskB = report.disks[1].fingerprint;
+  writeFileSync(join(dir, "logiqx.dat"), `<?xml version="1.0"?>\n<datafile><header><name>Demo DAT</name></header>` +
+    `<game name="Demo Set"><rom name="demo.d88" size="${report.fingerprint.bytes}" sha1="${report.fingerprint.sha1}"/></game></datafile>\n`);
+  writeFileSync(join(dir, "disks.dat"), `clrmamepro ( name "Disk DAT" )\ngame ( name "Driver Disk" rom ( name "b.d88" ` +
+    `size ${diskB.bytes} crc ${diskB.crc32} ) )\n`);
+  writeFileSync(join(dir, "bad.dat"), "<datafile><game");
+  const chosen = [join(dir, "logiqx.dat"), join(dir, "disks.dat")];
+  const { context, tab } = await openPage(browser, url, []);
+  await tab.setInputFiles("#dats", chosen);
+  await until(tab, () => d88cutPage.dats.list.length === 2);
+  const status = await tab.locator("#dat-status").textContent();
+  check(status.includes("logiqx.dat (1 file)") && status.includes("disks.dat (1 file)"), "the page says what each DAT gave", status);
+  await tab.setInputFiles("#files", [demo]);
+  await tab.locator("article.image details.fingerprints").waitFor();
+  const line = await tab.evaluate(() => d88cutPage.images[0].line);
+  const datArgs = chosen.flatMap((p) => ["--dat", p]);
+  const wanted = native("d88info", ["--json", ...datArgs, "--", "IMAGE"], demo).stdout.toString("utf8");
+  check(line === wanted, "the report with DATs is d88info --dat's, byte for byte", line.slice(0, 300));
+  await tab.locator("article.image details.fingerprints summary").click();
+  const cells = await tab.evaluate(() => [...document.querySelectorAll("table.fingerprints tbody tr")].map((r) => r.innerText));
+  check(cells.length === 4 && cells[0].includes(JSON.parse(line).fingerprint.md5) && cells[0].includes("Demo Set") &&
+    cells[2].includes(JSON.parse(line).disks[1].fingerprint.crc32) && cells[2].includes("Driver Disk") &&
+    cells[1].includes("no entry matches"), "the fingerprints of the image and of each disk, each with its DAT's word", cells.join(" | "));
+  await tab.locator("article.image details.fingerprints").screenshot({ path: join(scratch, "screenshots", "fingerprints.png") });
+  // A collection: the DAT column names the entry each row matches.
+  await tab.setInputFiles("#files", [join(scratch, "collection", "shelf.zip")]);
+  await tab.locator("table.collection").waitFor();
+  const rows = await tab.evaluate(() => [...document.querySelectorAll("tr.row td.dat")].map((c) => c.textContent));
+  check(rows.some((r) => r.includes("Demo Set")), "a collection's row names its DAT entry", rows.join(" | "));
+  // A DAT that cannot be read: said, and the page matches against none.
+  await tab.setInputFiles("#dats", [join(dir, "bad.dat")]);
+  await until(tab, () => d88cutPage.dats.error !== "");
+  const said = await tab.evaluate(() => ({ error: d88cutPage.dats.error, kept: d88cutPage.dats.list.length }));
+  check(said.error.startsWith("d88info: bad.dat: not well-formed XML") && said.kept === 0, "a DAT that cannot be read is said", JSON.stringify(said));
+  await context.close();
+}
+
 async function zipOfDemo(tab, demo) {
   const card = tab.locator("article.image").first();
   await card.locator("button.cut-button").click();
@@ -587,6 +642,7 @@ try {
   }
   await keyboardOnly(browser, fromDisk, paths[0]);
   await collections(browser, fromDisk);
+  await datsInPage(browser, fromDisk);
   await longCheck(browser, fromDisk);
   await languages(browser, fromDisk);
 } finally {
