@@ -142,15 +142,23 @@
     }
   }
 
+  // A particular in the page's language where it has the words for it; the
+  // words d88info wrote stay in its title.
+  function particular(text) {
+    const rules = t().particulars || [];
+    const said = rules.reduce((sofar, [pattern, words]) => sofar.replace(pattern, words), text);
+    return said === text ? text : el("span", { title: text }, said);
+  }
+
   function renderAnomalies(list) {
     if (!list || list.length === 0) return null;
     return el("ul", { class: "anomalies" }, ...list.map((a) => {
-      const shown = a.particulars.slice();
-      const more = a.count - shown.length;
+      const shown = a.particulars.flatMap((p, i) => (i === 0 ? [particular(p)] : ["; ", particular(p)]));
+      const more = a.count - a.particulars.length;
       const named = t().kinds && t().kinds[a.kind] ? " " + t().kinds[a.kind] : "";
       return el("li", { class: a.class, "data-kind": a.kind },
         el("span", { class: "badge" }, a.class === "damage" ? t().damage : t().note), " ",
-        el("code", {}, a.kind), named, ": ", shown.join("; "), more > 0 ? "; " + t().more(more) : "");
+        el("code", {}, a.kind), named, ": ", ...shown, more > 0 ? "; " + t().more(more) : "");
     }));
   }
 

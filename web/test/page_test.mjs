@@ -540,13 +540,26 @@ async function languages(browser, url) {
     await tab.locator("#row-0").click();
     const said = await tab.evaluate(() => {
       const texts = globalThis.d88cutTexts;
-      const missing = Object.keys(texts.en).filter((k) => !(k in texts.ja)).concat(Object.keys(texts.ja).filter((k) => k !== "kinds" && !(k in texts.en)));
+      const missing = Object.keys(texts.en).filter((k) => !(k in texts.ja)).concat(Object.keys(texts.ja).filter((k) => k !== "kinds" && k !== "particulars" && !(k in texts.en)));
       const caption = document.querySelector("table.collection caption").textContent;
       return { missing, caption, expected: texts[document.documentElement.lang].collection, body: document.body.innerText };
     });
     check(said.missing.length === 0, "every sentence is there in both languages", said.missing.join(","));
     check(said.caption === said.expected, `${locale}: the collection speaks the page's language`, said.caption);
     check(!/undefined|NaN/.test(said.body), `${locale}: no sentence is missing from the collection`);
+    if (locale === "ja-JP") {
+      // A damaged image's particulars in Japanese, d88info's own words in
+      // their titles.
+      await tab.setInputFiles("#files", paths[1]);
+      await tab.locator("article.image li[data-kind=sector-status]").first().waitFor();
+      const status = await tab.evaluate(() => {
+        const item = document.querySelector("article.image li[data-kind=sector-status] span[title]");
+        return item ? { text: item.textContent, title: item.title } : null;
+      });
+      check(status !== null && status.text.includes("\u30c7\u30fc\u30bf CRC \u30a8\u30e9\u30fc") &&
+        status.title.includes("data CRC error") && !status.text.includes("status"),
+        "ja-JP: a particular is said in Japanese, d88info's words in its title", JSON.stringify(status));
+    }
     await context.close();
   }
 }
