@@ -1,9 +1,10 @@
 #ifndef D88_D88_LIMITS_H
 #define D88_D88_LIMITS_H
 
-// Every bound that input can push against, for the reader and for both
-// programs, with the reason for it. The README's Limits tables give the same
-// figures; a test reads them against these.
+// Every bound of the reader's that input can push against, for both programs,
+// with the reason for it (d88info's own are in tool/d88info/info_limits.h).
+// The README's Limits tables give the same figures; a test reads them against
+// these.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,25 +35,5 @@ constexpr std::size_t kKeptHeaders = 16384;
 // Stretches of the file kept as read, so that read-ahead does not fetch them
 // again.
 constexpr std::size_t kMaxReadRanges = 65536;
-
-// d88info: records listed in one report with --tracks (a table of 8 MiB).
-constexpr std::size_t kMaxListedRecords = 262144;
-// d88info: digests of record data kept for a disk, one a record.
-constexpr std::size_t kMaxDataDigests = 65536;
-// d88info: places of one kind kept for a disk, beside their count.
-constexpr std::size_t kPlacesKept = 3;
-// d88info: what an archive member is decompressed to past the end of its
-// last disk (walks that run on, and what follows the disks, are checked this
-// far); a member whose first bytes are no disk header is decompressed no
-// further than them.
-constexpr std::uint64_t kMemberSlack = 16u << 20;
-// d88info: cells of one disk's picture, and of one of its rows; the records
-// past them are counted, not drawn. A cell is at most about 700 bytes of SVG,
-// so no picture passes kMaxPictureBytes.
-constexpr std::size_t kMaxPictureCells = 8192;
-constexpr std::size_t kMaxRowCells = 256;
-constexpr std::size_t kMaxPictureBytes = 8u << 20;
-// d88info: values a particular lists before it says how many more there are.
-constexpr std::size_t kListedValues = 8;
 
 #endif

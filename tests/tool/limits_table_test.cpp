@@ -1,4 +1,5 @@
-// The README's Limits tables give the bounds that the limits header holds.
+// The README's Limits tables give the bounds that the limits headers hold:
+// the reader's and d88info's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "d88/d88_limits.h"
+#include "tool/d88info/info_limits.h"
 
 namespace {
 
@@ -55,11 +57,26 @@ TEST(Limits, TheReadmeGivesEachBoundTheHeaderHolds) {
         {"records listed in a report", grouped(kMaxListedRecords)},
         {"values a particular lists", std::to_string(kListedValues) + ", then"},
         {"data digests kept", grouped(kMaxDataDigests)},
+        {"fetches kept for the fingerprints",
+         std::to_string(kMaxAheadBytes >> 20) + " MiB in " + grouped(kMaxAheadPieces) + " pieces"},
         {"IDs a walk keeps to find duplicates", grouped(kMaxWalkRecords)},
+        {"archives inside archives", std::to_string(kMaxArchiveDepth) + " deep"},
+        {"entries of one archive", grouped(static_cast<std::uint64_t>(kMaxArchiveEntries))},
+        {"entries of the folders of one path", grouped(static_cast<std::uint64_t>(kMaxFolderEntries))},
         {"a member's bytes", std::to_string(kMemberSlack >> 20) + " MiB after the last"},
+        {"a member's bytes", "in memory up to " + std::to_string(kMemberMemory >> 20) + " MiB"},
+        {"a member looked at", "in memory up to " + std::to_string(kNestedMemory >> 20) + " MiB"},
+        {"workers", "1 to " + std::to_string(kMaxJobs) + ", and never more than " +
+                        std::to_string(kEntriesAheadPerWorker) + " entries a worker ahead"},
+        {"DATs (`--dat`)", std::to_string(kMaxDats) + " `--dat` a run, " + grouped(kMaxDatFiles) + " DAT files in all"},
+        {"DATs (`--dat`)", "each at most " + std::to_string(kMaxDatBytes >> 30) + " GiB and " + grouped(kMaxDatRoms) +
+                               " files, elements nested at most " + std::to_string(kMaxDatDepth) +
+                               " deep, no name, attribute or text longer than " + std::to_string(kMaxDatToken >> 20) +
+                               " MiB"},
         {"cells of a picture",
          grouped(kMaxPictureCells) + " a picture and " + grouped(kMaxRowCells) + " a track's row"},
         {"cells of a picture", "at most " + std::to_string(kMaxPictureBytes >> 20) + " MiB"},
+        {"a picture's name", std::to_string(kMaxPictureNameBytes) + " bytes and `.diskN.svg`"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

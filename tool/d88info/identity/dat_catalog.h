@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/info_limits.h"
 
 // The files that DATs (Logiqx XML: datafile, game or machine, rom; or
 // ClrMamePro's text: game ( rom ( name ... size ... crc ... ) )) and MAME's
@@ -22,10 +23,10 @@
 // make the load take much more time or memory than its own bytes.
 class DatCatalog {
 public:
-    static constexpr int kMaxDepth = 64;
-    static constexpr std::size_t kMaxToken = 1u << 20;
-    static constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
-    static constexpr std::size_t kMaxRoms = 16u << 20;
+    static constexpr int kMaxDepth = kMaxDatDepth;
+    static constexpr std::size_t kMaxToken = kMaxDatToken;
+    static constexpr std::uint64_t kMaxBytes = kMaxDatBytes;
+    static constexpr std::size_t kMaxRoms = kMaxDatRoms;
 
     struct Rom {
         std::uint32_t set, entry, name;  // offsets of their texts

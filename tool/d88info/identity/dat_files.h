@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tool/d88info/info_limits.h"
+
 // The most DAT files a run loads, from its --dat files and folders together
 // (Debian's mame-data holds 686 lists).
-constexpr std::size_t kMaxDatFiles = 4096;
 
 // The DAT files that `path` of --dat names: the file itself, or, for a folder
 // (a folder of software lists, say), each file in it whose name ends in .xml

@@ -7,6 +7,7 @@
 
 #include "d88/byte_source.h"
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/info_limits.h"
 
 // Takes the fingerprints of an image, and of each of its disks, from the
 // bytes the check reads anyway: it sits between the reader and the image's
@@ -19,9 +20,6 @@
 // bytes fetched far ahead, which are fetched again.
 class FingerprintTap : public ByteSource {
 public:
-    static constexpr std::size_t kMaxAheadBytes = 4u << 20;
-    static constexpr std::size_t kMaxAheadPieces = 1024;
-
     explicit FingerprintTap(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
     std::size_t readAt(std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) override;

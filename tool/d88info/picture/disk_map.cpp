@@ -8,6 +8,7 @@
 #include "d88/d88_image.h"
 #include "d88/d88_layout.h"
 #include "d88/d88_meanings.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/scan/anomaly_tally.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "d88/d88_limits.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/scan/disk_scan.h"
 #include "tool/d88info/scan/image_facts.h"
 
@@ -12,7 +12,7 @@ class D88Image;
 // The state a record is drawn in, the worst that holds of it.
 enum class CellState { Sound, Deleted, IdCrc, DataCrc, NoMark, OtherError, Duplicate, RunOn };
 
-// The most cells a track's row shows, and a picture (d88_limits.h); the
+// The most cells a track's row shows, and a picture (info_limits.h); the
 // records past them are counted in one more cell, so that no disk makes the
 // picture grow without bound.
 constexpr int kMaxCellsInRow = static_cast<int>(kMaxRowCells);

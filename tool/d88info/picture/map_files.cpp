@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "platform/output_platform.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/text/text_forms.h"
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 100;
 constexpr int kTemporaryAttempts = 100;
 
 // Keeps what is safe in a file name on every system: ASCII letters and
@@ -26,13 +26,13 @@ std::string safeName(const std::string& name) {
             // A character of the Unicode's format or control classes is no
             // more welcome than a control byte.
             if (length > 1 && character.size() == length && printableText(character)) {
-                if (out.size() + length > kMaxNameBytes) break;
+                if (out.size() + length > kMaxPictureNameBytes) break;
                 out += character;
                 i += length;
             } else {
                 // Not a whole character: each byte after the lead is looked at
                 // on its own.
-                if (out.size() == kMaxNameBytes) break;
+                if (out.size() == kMaxPictureNameBytes) break;
                 out += '_';
                 ++i;
             }
@@ -40,7 +40,7 @@ std::string safeName(const std::string& name) {
         }
         const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                           (byte >= '0' && byte <= '9') || std::strchr("._-+()[] ", byte) != nullptr;
-        if (out.size() == kMaxNameBytes) break;
+        if (out.size() == kMaxPictureNameBytes) break;
         out += kept && byte != '\0' ? static_cast<char>(byte) : '_';
         ++i;
     }
@@ -97,11 +97,11 @@ std::string mapStem(const SourceChain& chain) {
         joined += (i == 0 ? "" : "__") + part;
     }
     std::string name = safeName(joined);
-    if (name.size() >= kMaxNameBytes) {
+    if (name.size() >= kMaxPictureNameBytes) {
         const auto crc = crc32(0, reinterpret_cast<const Bytef*>(joined.data()), static_cast<uInt>(joined.size()));
         char tail[16];
         std::snprintf(tail, sizeof tail, "-%08lx", static_cast<unsigned long>(crc));
-        name = name.substr(0, kMaxNameBytes - 9);
+        name = name.substr(0, kMaxPictureNameBytes - 9);
         // Not in the middle of a character.
         while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
         if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();

@@ -21,6 +21,7 @@
 #include "tool/d88info/walk/collection.h"
 
 #ifdef D88INFO_THREADS
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/run/ordered_pool.h"
 #endif
 
@@ -232,7 +233,7 @@ private:
 
 #ifdef D88INFO_THREADS
 
-// Hands entries to workers, never more than eight a worker ahead of the one
+// Hands entries to workers, never more than a few a worker ahead of the one
 // to be written next, and writes their outcomes in the order of the walk.
 class ParallelSink : public FoundSink {
 public:
@@ -263,7 +264,7 @@ public:
                 writer.write(outcome);
                 return !writer.stopped();
             },
-            static_cast<long>(jobs) * 8);
+            static_cast<long>(jobs) * kEntriesAheadPerWorker);
     }
     bool working() const { return pool_->working(); }
 

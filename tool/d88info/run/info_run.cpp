@@ -22,6 +22,7 @@
 #include "tool/d88info/diff/dump_diff.h"
 #include "tool/d88info/identity/dat_catalog.h"
 #include "tool/d88info/identity/dat_files.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/picture/map_files.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/report/text_report.h"
@@ -59,9 +60,6 @@ constexpr char kUsage[] =
     "  --                take every argument after it as an image, also one that begins with -\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n";
-
-constexpr int kMaxDats = 64;
-constexpr long kMaxJobs = 256;
 
 // An option that takes a value, as "--NAME V" or "--NAME=V" (and, for one
 // with a `shortName` such as "-j", "-j V" or "-jV"): whether `argv[i]` is it,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "d88/d88_limits.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/scan/anomaly_kinds.h"
 
 // One kind of anomaly of an image or a disk, however many times it was found.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/info_limits.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "d88/d88_limits.h"
 #include "platform/archive_name.h"
 #include "platform/platform_file.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/walk/image_probe.h"
 #include "tool/d88info/walk/member_need.h"
 
@@ -22,7 +23,6 @@ namespace {
 // An archive inside an archive is read from its bytes, gathered first (in
 // memory up to kNestedMemory, past that in a temporary file): some formats
 // (7-Zip, and zip where its central directory is to be trusted) need to seek.
-constexpr std::size_t kNestedMemory = 4u << 20;
 
 // The end record of a zip (22 bytes) and the longest comment it may carry.
 constexpr std::uint64_t kLargestEmptyZip = 22 + 65535;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/text/source_chain.h"
 #include "tool/d88info/walk/member_bytes.h"
 
@@ -35,8 +36,5 @@ public:
 };
 
 // The bounds of a walk.
-constexpr int kMaxArchiveDepth = 4;           // archives inside archives
-constexpr long kMaxArchiveEntries = 1000000;  // entries of one archive
-constexpr long kMaxFolderEntries = 10000000;  // entries of all the folders of one path
 
 #endif

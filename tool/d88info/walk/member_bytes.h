@@ -7,6 +7,7 @@
 
 #include "d88/byte_source.h"
 #include "d88/d88_limits.h"
+#include "tool/d88info/info_limits.h"
 
 // The bytes of an archive member, gathered as the archive is read so that the
 // reader can go back and forth in them: in memory up to kMemberMemory bytes,
@@ -15,8 +16,6 @@
 // are kept, as the reader reads no more of a file.
 class MemberBytes : public ByteSource {
 public:
-    static constexpr std::size_t kMemberMemory = 16u << 20;
-
     // At most `memory` bytes are held in memory.
     explicit MemberBytes(std::size_t memory = kMemberMemory) : memoryCap_(memory) {}
     ~MemberBytes() override;

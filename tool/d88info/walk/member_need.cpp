@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "d88/d88_limits.h"
 #include "tool/common/recognition.h"
 
 void MemberNeed::take(const std::uint8_t* bytes, std::size_t count) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "d88/d88_layout.h"
-#include "d88/d88_limits.h"
+#include "tool/d88info/info_limits.h"
 
 // How many bytes of an archive member the check of it can read, told from the
 // member's first bytes as they are decompressed: the directory of its disk
