@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
 #include "d88/d88_image.h"
 #include "platform/name_text.h"
@@ -13,6 +14,7 @@
 #include "tool/d88info/picture/disk_map.h"
 #include "tool/d88info/picture/map_files.h"
 #include "tool/d88info/scan/disk_scan.h"
+#include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/member_need.h"
 
@@ -268,6 +270,11 @@ bool DiskFacts::damaged() const {
     if (anomalies.hasDamage()) return true;
     return std::any_of(files.begin(), files.end(),
                        [](const FileFacts& file) { return file.state != FileFacts::State::Whole; });
+}
+
+std::string cannotOpenImage(int reason) {
+    return std::string("cannot open the image") + (reason != 0 ? ": " : "") +
+           (reason != 0 ? std::strerror(reason) : "");
 }
 
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer) {

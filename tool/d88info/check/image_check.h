@@ -49,4 +49,8 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
 // The same for an image file at `path`.
 CheckResult checkImage(const char* path, D88Image& reader, const InfoOptions& options, ReportWriter& writer);
 
+// What is said of an image that cannot be opened, with the system's reason
+// (`errno`, 0 for none).
+std::string cannotOpenImage(int reason);
+
 #endif

@@ -17,10 +17,12 @@
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
+#include "tool/d88info/check/image_check.h"
 #include "tool/d88info/identity/fingerprint.h"
 #include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/scan/disk_scan.h"
+#include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/archive_walk.h"
 
@@ -51,27 +53,27 @@ Dump dumpOf(const char* argument) {
 }
 
 // A record as a walk found it.
-struct Found {
+struct WalkedCopy {
     WalkedRecord record;
     int copy;  // 0 for the first record of its ID on the track, 1 for the second...
 };
 
 class Collect : public WalkVisitor {
 public:
-    explicit Collect(std::vector<Found>& into) : into_(into) {}
+    explicit Collect(std::vector<WalkedCopy>& into) : into_(into) {}
     bool visit(const WalkedRecord& record, const WalkedRecord*) override {
         into_.push_back({record, copies_[recordId(record.header)]++});
         return true;
     }
 
 private:
-    std::vector<Found>& into_;
+    std::vector<WalkedCopy>& into_;
     std::unordered_map<std::uint32_t, int> copies_;  // of each ID so far
 };
 
 // The records the check walks of `track` (none where it walks none).
-std::vector<Found> recordsOf(D88Image& reader, int track) {
-    std::vector<Found> records;
+std::vector<WalkedCopy> recordsOf(D88Image& reader, int track) {
+    std::vector<WalkedCopy> records;
     std::uint64_t start = 0;
     if (!reader.trackStart(track, start)) return records;
     Collect collect(records);
@@ -163,9 +165,9 @@ void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
         out.push_back(d);
     }
     for (int track = 0; track < kTrackCount; ++track) {
-        const std::vector<Found> ra = recordsOf(a, track), rb = recordsOf(b, track);
+        const std::vector<WalkedCopy> ra = recordsOf(a, track), rb = recordsOf(b, track);
         // B's records by ID and copy.
-        const auto keyOf = [](const Found& f) {
+        const auto keyOf = [](const WalkedCopy& f) {
             return std::uint64_t{recordId(f.record.header)} << 32 | static_cast<std::uint32_t>(f.copy);
         };
         std::unordered_map<std::uint64_t, std::size_t> inB;
@@ -174,20 +176,20 @@ void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
         std::vector<bool> paired(rb.size(), false);
         std::size_t lastB = 0;
         bool order = false, anyPaired = false;
-        const auto place = [track](Difference::Kind kind, const Found& f) {
+        const auto place = [track](Difference::Kind kind, const WalkedCopy& f) {
             Difference d{kind};
             d.track = track;
             d.id = f.record.header;
             d.copy = f.copy;
             return d;
         };
-        for (const Found& fa : ra) {
+        for (const WalkedCopy& fa : ra) {
             const auto partner = inB.find(keyOf(fa));
             if (partner == inB.end()) {
                 out.push_back(place(Difference::Kind::OnlyInA, fa));
                 continue;
             }
-            const Found& fb = rb[partner->second];
+            const WalkedCopy& fb = rb[partner->second];
             paired[partner->second] = true;
             if (anyPaired && partner->second < lastB) order = true;
             lastB = partner->second;
@@ -387,10 +389,7 @@ int runDiff(const char* aName, const char* bName, const InfoOptions& options, Co
         errno = 0;
         if (!reader.open(dump.path.c_str())) {
             const int reason = errno;
-            out.warn(escapedBytes(dump.path).c_str(),
-                     (std::string("cannot open the image") + (reason != 0 ? ": " : "") +
-                      (reason != 0 ? std::strerror(reason) : ""))
-                         .c_str());
+            out.warn(escapedBytes(dump.path).c_str(), cannotOpenImage(reason).c_str());
             return 1;
         }
         // An archive, a picture, a text: nothing of it is a disk to compare.

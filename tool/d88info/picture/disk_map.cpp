@@ -10,6 +10,7 @@
 #include "d88/d88_meanings.h"
 #include "tool/d88info/info_limits.h"
 #include "tool/d88info/scan/anomaly_tally.h"
+#include "tool/d88info/text/text_format.h"
 
 namespace {
 

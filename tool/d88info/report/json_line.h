@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tool/d88info/report/json_report.h"
-#include "tool/d88info/scan/anomaly_tally.h"
+#include "tool/d88info/text/text_format.h"
 
 // A JSON value as one line of UTF-8.
 inline std::string jsonText(const nlohmann::json& value) {

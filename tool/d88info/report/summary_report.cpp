@@ -10,6 +10,7 @@
 #include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_names.h"
 #include "tool/d88info/report/json_report.h"
+#include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 
 namespace {

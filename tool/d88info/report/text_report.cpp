@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tool/common/catalogue.h"
+#include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 
 namespace {

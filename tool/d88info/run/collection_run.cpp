@@ -113,8 +113,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     entry.source = source.get();
     if (source == nullptr || !reader.openSource(std::move(source))) {
         const int reason = errno;
-        unreadable(std::string("cannot open the image") + (reason != 0 ? ": " : "") +
-                   (reason != 0 ? std::strerror(reason) : ""));
+        unreadable(cannotOpenImage(reason));
         return outcome;
     }
     reader.imageSize(summary.bytes);

@@ -54,7 +54,4 @@ private:
     int entryOf_[kAnomalyKindCount] = {};  // index + 1 in entries_, 0 for none yet
 };
 
-// printf into a string of any length.
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
 #endif

@@ -10,6 +10,7 @@
 
 #include "tool/d88info/identity/fingerprint.h"
 #include "tool/d88info/info_limits.h"
+#include "tool/d88info/text/text_format.h"
 
 namespace {
 
