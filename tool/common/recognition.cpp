@@ -6,16 +6,22 @@
 #include "d88/d88_layout.h"
 #include "tool/common/catalogue.h"
 
+bool headerPointsWithin(const std::uint8_t* header, std::uint64_t room, std::uint32_t lowestSize,
+                        std::uint32_t lowestOffset) {
+    const std::uint32_t sizeField = DiskHeader::diskSize(header);
+    if (sizeField >= lowestSize && sizeField <= room) return true;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::uint32_t offset = DiskHeader::trackOffset(header, track);
+        if (offset >= lowestOffset && offset < room) return true;
+    }
+    return false;
+}
+
 bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize) {
     if (fileSize < static_cast<std::uint64_t>(DiskHeader::kSize)) return true;
     if (firstHeader == nullptr) return false;
-    const std::uint32_t sizeField = DiskHeader::diskSize(firstHeader);
-    if (sizeField != 0 && sizeField <= fileSize) return false;
-    for (int track = 0; track < kTrackCount; ++track) {
-        const std::uint32_t offset = DiskHeader::trackOffset(firstHeader, track);
-        if (offset >= 0x20 && offset < fileSize) return false;
-    }
-    return true;
+    // Any size field but 0, and any offset past the name field's start.
+    return !headerPointsWithin(firstHeader, fileSize, 1, 0x20);
 }
 
 int bootChecksum(const std::uint8_t* bytes) {

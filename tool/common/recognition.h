@@ -16,6 +16,13 @@ class D88Image;
 // where the directory lists none.
 bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize);
 
+// Whether a disk header points into the `room` bytes that follow its start:
+// its size field (at least `lowestSize`) fits them, or a track offset (at
+// least `lowestOffset`) lies inside them. How plausible a header must be is
+// the caller's: a whole file is no image only where nothing of it points in.
+bool headerPointsWithin(const std::uint8_t* header, std::uint64_t room, std::uint32_t lowestSize,
+                        std::uint32_t lowestOffset);
+
 // Sum of the first 256 bytes, each unsigned, modulo 65536.
 int bootChecksum(const std::uint8_t* bytes);
 

@@ -25,13 +25,8 @@ namespace {
 bool holdsDiskHeader(D88Image& reader, std::uint64_t at, std::uint64_t size) {
     std::uint8_t header[kDiskHeaderSize];
     if (reader.readImageBytes(at, header, sizeof header) != sizeof header) return false;
-    const std::uint32_t sizeField = DiskHeader::diskSize(header);
-    if (sizeField >= static_cast<std::uint32_t>(kDiskHeaderSize) && sizeField <= size - at) return true;
-    for (int track = 0; track < kTrackCount; ++track) {
-        const std::uint32_t offset = DiskHeader::trackOffset(header, track);
-        if (offset >= static_cast<std::uint32_t>(kDiskHeaderSize) && offset < size - at) return true;
-    }
-    return false;
+    constexpr auto kPastHeader = static_cast<std::uint32_t>(kDiskHeaderSize);
+    return headerPointsWithin(header, size - at, kPastHeader, kPastHeader);
 }
 
 // Which one byte the `count` bytes at `at` all are (0x00 or 0x1A), or -1.
