@@ -104,68 +104,154 @@ int finish(Console& out, int status) {
     return 1;
 }
 
-int run(int argc, char** argv, D88Image& reader) {
-    // First the options, wherever they stand before "--"; then the images, in
-    // the order given.
-    Console out(stdout, "d88info");
+// What the command line asks for.
+struct CommandLine {
     InfoOptions options;
     int jobs = defaultJobs();
     const char* mapFolder = nullptr;
+    bool tracks = false, json = false, check = false, summary = false;
     bool checkDump = false;  // --check=dump: the dump's verdict is the status
-    std::vector<const char*> images, dats;
     bool diff = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = nullptr;
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            images.push_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            out.write(kUsage);
-            return finish(out, 0);
-        } else if (std::strcmp(arg, "--version") == 0) {
-            out.print("d88info %s\n", D88CUT_VERSION);
-            return finish(out, 0);
-        } else if (std::strcmp(arg, "--tracks") == 0) {
-            options.listTracks = true;
-        } else if (std::strcmp(arg, "--json") == 0) {
-            options.json = true;
-        } else if (std::strcmp(arg, "--check") == 0 || std::strcmp(arg, "--check=cut") == 0) {
-            options.check = true;
-        } else if (std::strcmp(arg, "--check=dump") == 0) {
-            options.check = true;
-            checkDump = true;
-        } else if (std::strcmp(arg, "--summary") == 0) {
-            options.summary = true;
-        } else if (std::strcmp(arg, "--diff") == 0) {
-            diff = true;
-        } else if (valued("--jobs", "-j", i, argc, argv, value)) {
-            if (value == nullptr) return usageError("--jobs needs a number", "");
-            char* end = nullptr;
-            errno = 0;
-            const long n = std::strtol(value, &end, 10);
-            if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
-                return usageError("--jobs takes a number from 1 to 256, not ", value);
-            }
-            jobs = static_cast<int>(n);
-        } else if (valued("--dat", nullptr, i, argc, argv, value)) {
-            if (value == nullptr) return usageError("--dat needs a file", "");
-            if (dats.size() == kMaxDats) return usageError("--dat may be given at most 64 times", "");
-            dats.push_back(value);
-        } else if (valued("--map", nullptr, i, argc, argv, value)) {
-            if (value == nullptr || value[0] == '\0') return usageError("--map needs a folder", "");
-            mapFolder = value;
-        } else if (valued("--letter", nullptr, i, argc, argv, value)) {
-            if (value == nullptr) return usageError("--letter needs a, b or c", "");
-            options.forcedDisk = forcedDiskFromArgument(value);
-            if (options.forcedDisk < 0) return usageError("--letter takes a, b or c, not ", value);
-        } else {
-            return usageError("unknown option ", arg);
+    bool help = false, version = false;  // shown at once, where they stand
+    std::vector<const char*> images, dats;
+};
+
+// An option that takes no value: its names, and what it sets (one or two).
+struct Switch {
+    const char* name;
+    const char* alias;
+    bool CommandLine::*sets;
+    bool CommandLine::*alsoSets;
+};
+
+const Switch kSwitches[] = {
+    {"--help", "-h", &CommandLine::help, nullptr},
+    {"--version", nullptr, &CommandLine::version, nullptr},
+    {"--tracks", nullptr, &CommandLine::tracks, nullptr},
+    {"--json", nullptr, &CommandLine::json, nullptr},
+    {"--check", "--check=cut", &CommandLine::check, nullptr},
+    {"--check=dump", nullptr, &CommandLine::check, &CommandLine::checkDump},
+    {"--summary", nullptr, &CommandLine::summary, nullptr},
+    {"--diff", nullptr, &CommandLine::diff, nullptr},
+};
+
+// Why an option's value is refused: the problem, and the value shown after
+// it where `withValue`; no problem where it is taken.
+struct Refusal {
+    const char* problem = nullptr;
+    bool withValue = false;
+};
+
+Refusal takeJobs(CommandLine& line, const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
+        return {"--jobs takes a number from 1 to 256, not ", true};
+    }
+    line.jobs = static_cast<int>(n);
+    return {};
+}
+
+Refusal takeDat(CommandLine& line, const char* value) {
+    if (line.dats.size() == kMaxDats) return {"--dat may be given at most 64 times"};
+    line.dats.push_back(value);
+    return {};
+}
+
+Refusal takeMap(CommandLine& line, const char* value) {
+    if (value[0] == '\0') return {"--map needs a folder"};
+    line.mapFolder = value;
+    return {};
+}
+
+Refusal takeLetter(CommandLine& line, const char* value) {
+    line.options.forcedDisk = forcedDiskFromArgument(value);
+    if (line.options.forcedDisk < 0) return {"--letter takes a, b or c, not ", true};
+    return {};
+}
+
+// An option that takes a value (see valued()): its names, what it needs where
+// none follows, and what takes the value.
+struct ValuedOption {
+    const char* name;
+    const char* shortName;
+    const char* needs;
+    Refusal (*take)(CommandLine& line, const char* value);
+};
+
+const ValuedOption kValuedOptions[] = {
+    {"--jobs", "-j", "--jobs needs a number", takeJobs},
+    {"--dat", nullptr, "--dat needs a file", takeDat},
+    {"--map", nullptr, "--map needs a folder", takeMap},
+    {"--letter", nullptr, "--letter needs a, b or c", takeLetter},
+};
+
+// Takes `argv[i]` (and its value, moving `i` past it) where it is an option
+// of the tables; false where it is none. `status` is set on a usage error.
+bool takeOption(int& i, int argc, char** argv, CommandLine& line, int& status) {
+    const char* arg = argv[i];
+    for (const Switch& option : kSwitches) {
+        if (std::strcmp(arg, option.name) == 0 || (option.alias != nullptr && std::strcmp(arg, option.alias) == 0)) {
+            line.*option.sets = true;
+            if (option.alsoSets != nullptr) line.*option.alsoSets = true;
+            return true;
         }
     }
-    if (diff) {
+    for (const ValuedOption& option : kValuedOptions) {
+        const char* value = nullptr;
+        if (!valued(option.name, option.shortName, i, argc, argv, value)) continue;
+        if (value == nullptr) {
+            status = usageError(option.needs, "");
+            return true;
+        }
+        const Refusal refused = option.take(line, value);
+        if (refused.problem != nullptr) status = usageError(refused.problem, refused.withValue ? value : "");
+        return true;
+    }
+    return false;
+}
+
+// Reads the options, wherever they stand before "--", and the images, in the
+// order given, into `line`; the status of a usage error, else -1.
+int readCommandLine(int argc, char** argv, CommandLine& line) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc && !line.help && !line.version; ++i) {
+        const char* arg = argv[i];
+        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+            line.images.push_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else {
+            int status = -1;
+            if (!takeOption(i, argc, argv, line, status)) return usageError("unknown option ", arg);
+            if (status >= 0) return status;
+        }
+    }
+    line.options.listTracks = line.tracks;
+    line.options.json = line.json;
+    line.options.check = line.check;
+    line.options.summary = line.summary;
+    return -1;
+}
+
+int run(int argc, char** argv, D88Image& reader) {
+    Console out(stdout, "d88info");
+    CommandLine line;
+    if (const int status = readCommandLine(argc, argv, line); status >= 0) return status;
+    if (line.help) {
+        out.write(kUsage);
+        return finish(out, 0);
+    }
+    if (line.version) {
+        out.print("d88info %s\n", D88CUT_VERSION);
+        return finish(out, 0);
+    }
+    InfoOptions& options = line.options;
+    const std::vector<const char*>& images = line.images;
+    const std::vector<const char*>& dats = line.dats;
+    const char* mapFolder = line.mapFolder;
+    if (line.diff) {
         if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
         if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
             return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
@@ -208,10 +294,10 @@ int run(int argc, char** argv, D88Image& reader) {
         options.mapFolder = maps.get();
     }
 
-    const CollectionResult result = checkCollection(images, options, jobs, reader, out);
+    const CollectionResult result = checkCollection(images, options, line.jobs, reader, out);
     // Anything that could not be opened or read outweighs damage in the
     // others: the check could not be made.
-    const bool damaged = checkDump ? result.anyDumpDamaged : result.anyDamaged;
+    const bool damaged = line.checkDump ? result.anyDumpDamaged : result.anyDamaged;
     // A check of nothing is no pass: an empty folder, or one of no image.
     if (options.check && result.images == 0 && !out.failed()) {
         out.warn("--check", "no image was found to check");
