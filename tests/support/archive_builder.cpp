@@ -84,6 +84,25 @@ la_ssize_t append(archive*, void* data, const void* bytes, size_t count) {
     return static_cast<la_ssize_t>(count);
 }
 
+// The writer of `format`, by the names the tests use. Each is named here, not
+// looked up by name, which would link every writer of libarchive (xar's with
+// libxml2) into the tests.
+bool setFormat(archive* a, const std::string& format) {
+    const struct {
+        const char* name;
+        int (*set)(archive*);
+    } writers[] = {
+        {"zip", archive_write_set_format_zip},     {"7zip", archive_write_set_format_7zip},
+        {"ustar", archive_write_set_format_ustar}, {"pax", archive_write_set_format_pax},
+        {"cpio", archive_write_set_format_cpio},   {"iso9660", archive_write_set_format_iso9660},
+        {"raw", archive_write_set_format_raw},
+    };
+    for (const auto& writer : writers) {
+        if (format == writer.name) return writer.set(a) == ARCHIVE_OK;
+    }
+    return false;
+}
+
 // A member's name: its bytes as they are, but on Windows one in UTF-8 beyond
 // ASCII as the UTF-16 that its writers take characters in.
 void nameEntry(archive_entry* e, const std::string& name) {
@@ -121,7 +140,7 @@ testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string
     if (format == "rar") return storedRarOf(members);
     testimage::Bytes out;
     archive* a = archive_write_new();
-    bool ok = archive_write_set_format_by_name(a, format.c_str()) == ARCHIVE_OK &&
+    bool ok = setFormat(a, format) &&
               (filter.empty() || archive_write_add_filter_by_name(a, filter.c_str()) == ARCHIVE_OK) &&
               (options.empty() || archive_write_set_options(a, options.c_str()) == ARCHIVE_OK) &&
               (passphrase == nullptr || archive_write_set_passphrase(a, passphrase) == ARCHIVE_OK) &&
