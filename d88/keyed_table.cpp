@@ -1,5 +1,6 @@
 #include "d88/keyed_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -12,6 +13,9 @@ constexpr std::size_t kFirstSlots = 32;
 // unless the keys were chosen against the constants.
 constexpr std::size_t kLongProbe = 48;
 constexpr int kDrawsBeforeWidening = 3;
+// Slots a cleared table keeps (256 KiB), for the entries of about 8,000
+// records.
+constexpr std::size_t kKeptSlots = 16384;
 
 // splitmix64 over one seed from the system, for the constants of every table
 // of the process. Tables are built in every worker at once: the state moves
@@ -62,26 +66,53 @@ std::uint64_t KeyedTable::find(std::uint64_t key) const {
 }
 
 bool KeyedTable::put(std::uint64_t key, std::uint64_t value) {
-    if (slots_.empty() && !rebuild(kFirstSlots)) return false;
+    std::uint64_t before;
+    return exchange(key, value, before);
+}
+
+bool KeyedTable::exchange(std::uint64_t key, std::uint64_t value, std::uint64_t& before) {
+    bool added = false;
+    before = insert(key, value, true, added);
+    return added || before != kNoValue;
+}
+
+std::uint64_t KeyedTable::findOrPut(std::uint64_t key, std::uint64_t value, bool& added) {
+    return insert(key, value, false, added);
+}
+
+// The entry of `key`: its value before, set to `value` where `replace`; else
+// a new entry of `value` (`added`), kNoValue given back.
+std::uint64_t KeyedTable::insert(std::uint64_t key, std::uint64_t value, bool replace, bool& added) {
+    added = false;
+    if (slots_.empty() && !rebuild(kFirstSlots)) return kNoValue;
     std::size_t probes;
     Slot& slot = slots_[slotOf(key, probes)];
     if (slot.value != kNoValue) {
-        slot.value = value;
-        return true;
+        const std::uint64_t before = slot.value;
+        if (replace) slot.value = value;
+        return before;
     }
     if ((used_ + 1) * 2 > slots_.size()) {
-        if (!rebuild(slots_.size() * 2)) return false;
-        return put(key, value);
+        if (!rebuild(slots_.size() * 2)) return kNoValue;
+        return insert(key, value, replace, added);
     }
     slot = Slot{key, value};
     ++used_;
+    added = true;
     // Without memory for new constants the entry still stands, on a long probe.
     if (probes > kLongProbe) rebuild(slots_.size());
-    return true;
+    return kNoValue;
 }
 
 void KeyedTable::clear() {
-    std::vector<Slot>().swap(slots_);
+    // A table that is filled again and again (a disk's records, disk after
+    // disk) keeps its slots, and so never grows again through rebuilds; one
+    // that a long walk made large gives its memory back.
+    if (slots_.size() > kKeptSlots) {
+        std::vector<Slot>().swap(slots_);
+    } else if (used_ > 0) {
+        std::fill(slots_.begin(), slots_.end(), Slot{0, kNoValue});
+    }
     used_ = 0;
 }
 

@@ -23,6 +23,13 @@ public:
     std::uint64_t find(std::uint64_t key) const;
     // Sets the value of `key` (never kNoValue); false when memory ran out.
     bool put(std::uint64_t key, std::uint64_t value);
+    // The value of `key` where it has one; else sets it to `value` and gives
+    // kNoValue, with `added` true (false where memory ran out). One lookup for
+    // a find and the put that follows it.
+    std::uint64_t findOrPut(std::uint64_t key, std::uint64_t value, bool& added);
+    // Sets the value of `key` and gives the one it had in `before` (kNoValue
+    // for none), in one lookup; false when memory ran out (nothing set).
+    bool exchange(std::uint64_t key, std::uint64_t value, std::uint64_t& before);
     void clear();
     std::size_t size() const { return used_; }
 
@@ -32,6 +39,7 @@ private:
         std::uint64_t value;  // kNoValue: empty
     };
     std::size_t slotOf(std::uint64_t key, std::size_t& probes) const;
+    std::uint64_t insert(std::uint64_t key, std::uint64_t value, bool replace, bool& added);
     bool rebuild(std::size_t slotCount);
 
     std::vector<Slot> slots_;

@@ -13,23 +13,29 @@ std::uint64_t keyOf(std::int64_t value) { return static_cast<std::uint64_t>(valu
 }  // namespace
 
 bool WalkStore::Values::add(std::uint64_t value, std::uint32_t index) {
-    const std::uint64_t before = last.find(value);
-    const std::uint32_t p = before == KeyedTable::kNoValue ? kNone : static_cast<std::uint32_t>(before);
-    std::uint32_t j = index;  // a first record is its own root
-    std::uint32_t r = 0;
-    if (p != kNone) {
-        r = rank[p] + 1;
-        const std::uint32_t q = jump[p];
-        j = q != p && rank[p] - rank[q] == rank[q] - rank[jump[q]] ? jump[q] : p;
-    }
+    // Room for the record first, then its value's last record swapped for it
+    // in one lookup: where either fails, nothing of the record stays.
     try {
-        previous.push_back(p);
-        jump.push_back(j);
-        rank.push_back(r);
+        previous.push_back(kNone);
+        jump.push_back(index);
+        rank.push_back(0);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return last.put(value, index);
+    std::uint64_t before = KeyedTable::kNoValue;
+    if (!last.exchange(value, index, before)) {
+        previous.pop_back();
+        jump.pop_back();
+        rank.pop_back();
+        return false;
+    }
+    if (before == KeyedTable::kNoValue) return true;  // a first record is its own root
+    const auto p = static_cast<std::uint32_t>(before);
+    const std::uint32_t q = jump[p];
+    previous[index] = p;
+    jump[index] = q != p && rank[p] - rank[q] == rank[q] - rank[jump[q]] ? jump[q] : p;
+    rank[index] = rank[p] + 1;
+    return true;
 }
 
 std::uint32_t WalkStore::Values::firstFrom(std::uint64_t value, std::uint32_t from) const {

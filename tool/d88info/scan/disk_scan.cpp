@@ -71,10 +71,40 @@ private:
     std::map<int, long> values_;
 };
 
+// The digests of record data a disk's scan keeps, for one worker: emptied for
+// each disk, never given back between disks, so that they grow once.
+struct ScanTables {
+    struct RecordData {
+        std::array<std::uint8_t, 20> sha1;
+        std::uint32_t present;  // the bytes of data the file holds
+        bool uniform;           // one byte repeated
+    };
+    struct SeenData {
+        int track;
+        SectorHeader header;
+        std::array<std::uint8_t, 20> sha1;
+    };
+    KeyedTable recordIndex;  // by header position, into recordData
+    std::vector<RecordData> recordData;
+    KeyedTable seenIndex;  // by digest and length, into seenData
+    std::vector<SeenData> seenData;
+    std::vector<std::uint8_t> data;  // record data read for the walk
+
+    void clear() {
+        recordIndex.clear();
+        recordData.clear();
+        seenIndex.clear();
+        seenData.clear();
+    }
+};
+
 class Scan {
 public:
+    using RecordData = ScanTables::RecordData;
+    using SeenData = ScanTables::SeenData;
+
     Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, std::uint64_t fileSize, ScanListener* listener,
-         ListedRecords* listed, DiskScan& out)
+         ListedRecords* listed, DiskScan& out, ScanTables& tables)
         : reader_(reader),
           head_(head),
           listed_(listed),
@@ -82,7 +112,14 @@ public:
           readable_(readable),
           fileSize_(fileSize),
           listener_(listener),
-          out_(out) {}
+          out_(out),
+          recordIndex_(tables.recordIndex),
+          recordData_(tables.recordData),
+          seenIndex_(tables.seenIndex),
+          seenData_(tables.seenData),
+          data_(tables.data) {
+        tables.clear();
+    }
 
     void run() {
         headerFacts();
@@ -270,12 +307,6 @@ private:
 
     // What is taken of a record's data: the content and the notes on data use
     // it.
-    struct RecordData {
-        std::array<std::uint8_t, 20> sha1;
-        std::uint32_t present;  // the bytes of data the file holds
-        bool uniform;           // one byte repeated
-    };
-
     // From the windows the walk just read; else as kept, or read for it.
     // `keep`: a record that another walk passes again (one that a track runs
     // on over): its own track's walk, later, finds it kept where the windows
@@ -340,17 +371,21 @@ private:
         // Data met before under another ID: the same bytes, not the same record.
         std::uint64_t key = data.present;
         for (int i = 0; i < 8; ++i) key = key << 8 ^ data.sha1[static_cast<std::size_t>(i)];
-        const std::uint64_t seen = seenIndex_.find(key);
-        if (seen == KeyedTable::kNoValue) {
-            if (seenData_.size() < kMaxDataDigests) {
-                try {
-                    seenData_.push_back(SeenData{track, h, data.sha1});
-                    if (!seenIndex_.put(key, seenData_.size() - 1)) seenData_.pop_back();
-                } catch (const std::bad_alloc&) {
-                }
+        // Kept where it is new and there is room; else only looked up.
+        std::uint64_t seen = KeyedTable::kNoValue;
+        bool added = false;
+        if (seenData_.size() < kMaxDataDigests) {
+            try {
+                seenData_.push_back(SeenData{track, h, data.sha1});
+                seen = seenIndex_.findOrPut(key, seenData_.size() - 1, added);
+                if (!added) seenData_.pop_back();
+            } catch (const std::bad_alloc&) {
+                seen = seenIndex_.find(key);
             }
-            return;
+        } else {
+            seen = seenIndex_.find(key);
         }
+        if (seen == KeyedTable::kNoValue) return;
         const SeenData& first = seenData_[static_cast<std::size_t>(seen)];
         const SectorHeader& f = first.header;
         // The same ID is a copy of its record, or the record itself walked again.
@@ -533,16 +568,11 @@ private:
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
     std::vector<TrackReport> reports_;   // of the track at hand, or of tracks not walked
-    KeyedTable recordIndex_;             // by header position, into recordData_
-    std::vector<RecordData> recordData_;
-    struct SeenData {
-        int track;
-        SectorHeader header;
-        std::array<std::uint8_t, 20> sha1;
-    };
-    KeyedTable seenIndex_;  // by digest and length, into seenData_
-    std::vector<SeenData> seenData_;
-    std::vector<std::uint8_t> data_;  // record data read for the walk
+    KeyedTable& recordIndex_;
+    std::vector<RecordData>& recordData_;
+    KeyedTable& seenIndex_;
+    std::vector<SeenData>& seenData_;
+    std::vector<std::uint8_t>& data_;
     std::array<std::uint8_t, 20> trackDigests_[kTrackCount] = {};
     std::vector<int> contentOrder_;  // tracks with records, in the order of the table
     std::map<int, StatusTally> statuses_;
@@ -559,6 +589,8 @@ DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readable
                   ListedRecords* listed, std::uint64_t fileSize) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
-    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, out).run();
+    // Each worker's own, kept from disk to disk.
+    static thread_local ScanTables tables;
+    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, out, tables).run();
     return out;
 }
