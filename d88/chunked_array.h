@@ -17,13 +17,18 @@ public:
     static constexpr std::size_t kChunk = 4096;
 
     void push_back(const T& value) {
-        if (size_ == 0 || (size_ >= kFirst && (size_ - kFirst) % kChunk == 0)) {
-            chunks_.push_back(std::make_unique<T[]>(size_ == 0 ? kFirst : kChunk));
-        }
+        const std::size_t chunk = size_ < kFirst ? 0 : 1 + (size_ - kFirst) / kChunk;
+        if (chunk == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(chunk == 0 ? kFirst : kChunk));
         (*this)[size_] = value;
         ++size_;
     }
     void pop_back() { --size_; }
+    // Empties it; the first chunk is kept for what comes next, the others
+    // are given back.
+    void clear() {
+        if (chunks_.size() > 1) chunks_.resize(1);
+        size_ = 0;
+    }
     T& operator[](std::size_t i) {
         return i < kFirst ? chunks_[0][i] : chunks_[1 + (i - kFirst) / kChunk][(i - kFirst) % kChunk];
     }

@@ -5,6 +5,10 @@
 namespace {
 
 constexpr std::int64_t kLastWalkIndex = TrackWalker::kMaxRecords - 1;
+// Runs kept emptied for the next disk, each of at most a track's records:
+// a few hundred KiB in all.
+constexpr std::size_t kSpareRuns = 256;
+constexpr std::size_t kSpareRunRecords = 64;
 
 // count - 1 - j of record j: a walk that entered the run at index f at its own
 // index b ends at the first record whose key is b - f.
@@ -48,10 +52,38 @@ std::uint32_t WalkStore::Values::firstFrom(std::uint64_t value, std::uint32_t fr
     return u;
 }
 
+void WalkStore::Values::clear() {
+    last.clear();
+    previous.clear();
+    jump.clear();
+    rank.clear();
+}
+
 void WalkStore::clear() {
+    for (std::unique_ptr<Run>& run : runs_) {
+        // A run of a track's length is kept to be used again; a long one's
+        // memory is given back.
+        if (spare_.size() >= kSpareRuns || run->records.size() > kSpareRunRecords) continue;
+        run->records.clear();
+        run->ids.clear();
+        run->keys.clear();
+        *run = Run{std::move(run->records), std::move(run->ids), std::move(run->keys)};
+        try {
+            spare_.push_back(std::move(run));
+        } catch (const std::bad_alloc&) {
+            // Freed with the others instead.
+        }
+    }
     std::vector<std::unique_ptr<Run>>().swap(runs_);
     places_.clear();
     kept_ = 0;
+}
+
+std::unique_ptr<WalkStore::Run> WalkStore::newRun() {
+    if (spare_.empty()) return std::make_unique<Run>();
+    std::unique_ptr<Run> run = std::move(spare_.back());
+    spare_.pop_back();
+    return run;
 }
 
 std::uint64_t WalkStore::placeOf(std::uint64_t position) const {
@@ -93,7 +125,7 @@ bool WalkStore::enter(std::uint64_t start, Cursor& at) {
         }
     }
     try {
-        runs_.push_back(std::make_unique<Run>());
+        runs_.push_back(newRun());
     } catch (const std::bad_alloc&) {
         return false;
     }

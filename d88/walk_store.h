@@ -61,6 +61,7 @@ private:
         KeyedTable last;
         ChunkedArray<std::uint32_t> previous, jump, rank;
         bool add(std::uint64_t value, std::uint32_t index);
+        void clear();
         // The first record at or after `from` with `value`; kNone for none.
         std::uint32_t firstFrom(std::uint64_t value, std::uint32_t from) const;
     };
@@ -105,7 +106,13 @@ private:
     // first run's records too once there is a second.
     std::uint64_t placeOf(std::uint64_t position) const;
 
+    // A fresh run: one of those kept from the last clear() where there is one.
+    std::unique_ptr<Run> newRun();
+
     std::vector<std::unique_ptr<Run>> runs_;
+    // Runs of a track's length, emptied, for the walks of the next disk: no
+    // run is allocated again disk after disk.
+    std::vector<std::unique_ptr<Run>> spare_;
     KeyedTable places_;  // header position -> run << 32 | index
     std::size_t kept_ = 0;
 };
