@@ -1,6 +1,7 @@
 #include "platform/name_text.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <clocale>
 #include <utility>
@@ -23,4 +24,13 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     return true;
 }
 
-void takeNamesAsUtf8() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+// For the calling thread alone (the one that walks archives), from its first
+// archive on: no other thread's locale changes under it, and a run that
+// meets no archive never loads the locale.
+void takeNamesAsUtf8() {
+    thread_local bool taken = false;
+    if (taken) return;
+    taken = true;
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 != static_cast<locale_t>(nullptr)) uselocale(utf8);
+}

@@ -13,6 +13,7 @@
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
 #include "platform/archive_name.h"
+#include "platform/name_text.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/info_limits.h"
 #include "tool/d88info/walk/image_probe.h"
@@ -126,6 +127,7 @@ const ArchiveKind kUnreadKinds[] = {
 // Every archive format that a collection may hold, and the compressors this
 // build reads itself; the raw format takes a file compressed whole.
 archive* newReader() {
+    takeNamesAsUtf8();
     const std::vector<bool>& builtIn = builtInCompressors();
     archive* a = archive_read_new();
     if (a == nullptr) return nullptr;
