@@ -177,25 +177,38 @@ FileFacts gatherFile(D88Image& reader, const CatalogueFile& file, const DiskScan
     return facts;
 }
 
+// What the check of one image works with, disk after disk.
+struct ImageRun {
+    D88Image& reader;
+    std::uint64_t readable;  // the bytes the reader reads of the image
+    const InfoOptions& options;
+    ReportWriter& writer;
+    const std::string& imageName;  // the chain, joined
+    const EntryContext* entry;     // where the run gave one
+    ListedRecords listed;          // of this report, over all its disks
+    CheckResult& result;
+};
+
 // Draws the disk's picture and writes it at once, so that no more than one
 // picture a worker is held; the disk names its file only where it was written.
-void drawDisk(D88Image& reader, DiskFacts& disk, const DiskScan& scan, const InfoOptions& options,
-              const std::string& imageName, const EntryContext& entry, CheckResult& result) {
-    std::string title = shownText(imageName) + format(", disk %d", disk.head.index);
+void drawDisk(ImageRun& run, DiskFacts& disk, const DiskScan& scan) {
+    const EntryContext& entry = *run.entry;
+    std::string title = shownText(run.imageName) + format(", disk %d", disk.head.index);
     if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
-    const std::string svg = drawDiskMap(reader, disk, scan, title);
+    const std::string svg = drawDiskMap(run.reader, disk, scan, title);
     const std::string name = mapFileName(entry.mapStem, disk.head.index);
     std::string error;
-    if (options.mapFolder->write(name, svg, entry.imageFile, error)) {
+    if (run.options.mapFolder->write(name, svg, entry.imageFile, error)) {
         disk.mapName = name;
     } else {
-        result.mapErrors.push_back(error);
+        run.result.mapErrors.push_back(error);
     }
 }
 
-void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const InfoOptions& options,
-               ReportWriter& writer, ListedRecords& listed, const std::string& imageName, const EntryContext* entry,
-               CheckResult& result) {
+void checkDisk(ImageRun& run, DiskFacts& disk) {
+    D88Image& reader = run.reader;
+    const InfoOptions& options = run.options;
+    const EntryContext* entry = run.entry;
     // The boot sector first, as d88cut reads it: the scan of track 0 then
     // goes on from the records that search read.
     reader.setSectorRange(kFirstSector, kLastSector);
@@ -204,7 +217,8 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
     // A member kept in part ends where the archive says, not where its bytes do.
     const std::uint64_t fileSize =
         entry != nullptr && entry->cut ? (entry->trueSize == MemberNeed::kUnknown ? UINT64_MAX : entry->trueSize) : 0;
-    DiskScan scan = scanDisk(reader, disk.head, readable, options.listTracks ? &writer : nullptr, &listed, fileSize);
+    DiskScan scan =
+        scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed, fileSize);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
@@ -216,7 +230,7 @@ void checkDisk(D88Image& reader, DiskFacts& disk, std::uint64_t readable, const 
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
-    if (options.maps() && entry != nullptr) drawDisk(reader, disk, scan, options, imageName, *entry, result);
+    if (options.maps() && entry != nullptr) drawDisk(run, disk, scan);
     disk.anomalies = std::move(scan.anomalies);
     disk.content = scan.content;
     disk.uniformRecords = scan.uniformRecords;
@@ -313,14 +327,14 @@ CheckResult checkImage(const SourceChain& source, D88Image& reader, const InfoOp
     result.verdict = verdictOf(image.anomalies);
     writer.beginImage(image);
 
-    ListedRecords listed;  // of this report, over all its disks
+    ImageRun run{reader, readable, options, writer, image.path, entry, {}, result};
     for (int index = 0; index < reader.diskCount() && !writer.stopped(); ++index) {
         const long failures = reader.readFailures();
         reader.selectDisk(index);
         DiskFacts disk;
         disk.head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
         writer.beginDisk(disk.head);
-        checkDisk(reader, disk, readable, options, writer, listed, image.path, entry, result);
+        checkDisk(run, disk);
         if (tap != nullptr) {
             disk.fingerprint = tap->disk(static_cast<std::size_t>(index));
             // Bytes past the read limit are never read.
