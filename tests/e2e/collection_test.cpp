@@ -510,6 +510,23 @@ TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
     }
     testimage::writeFile(shelf / "set.zip",
                          archiveOf({{"a.d88", imageOf({'A', 'B'})}, {"b.d77", imageOf({'C'})}}, "zip"));
+    // A zip of many members, which several readers share out: images, a text,
+    // a zip inside; the same with a byte of one member's data broken, and
+    // encrypted.
+    std::vector<Member> members;
+    for (int i = 0; i < 12; ++i) {
+        testimage::Disk disk = testimage::demoDisk("ABC"[i % 3]);
+        if (i % 3 == 1) disk.record(10, 3)->status = 0xB0;
+        members.push_back({"m" + std::to_string(i) + ".d88", testimage::buildImage({disk})});
+    }
+    members.push_back({"notes.txt", testimage::bytesOf(std::string(5000, 'n'))});
+    members.push_back({"inner.zip", archiveOf({{"in.d88", imageOf({'B'})}}, "zip")});
+    const Bytes manyZip = archiveOf(members, "zip");
+    testimage::writeFile(shelf / "many.zip", manyZip);
+    Bytes broken = manyZip;
+    broken[broken.size() / 2] ^= 0xFF;
+    testimage::writeFile(shelf / "broken.zip", broken);
+    testimage::writeFile(shelf / "locked.zip", archiveOf(members, "zip", "", "zip:encryption=zipcrypt", "password"));
     for (const std::vector<std::string>& mode :
          {std::vector<std::string>{}, {"--json", "--tracks"}, {"--summary"}, {"--summary", "--json"}}) {
         std::vector<std::string> args = mode;

@@ -68,6 +68,7 @@ TEST(Limits, TheReadmeGivesEachBoundTheHeaderHolds) {
         {"a member looked at", "in memory up to " + std::to_string(kNestedMemory >> 20) + " MiB"},
         {"workers", "1 to " + std::to_string(kMaxJobs) + ", and never more than " +
                         std::to_string(kEntriesAheadPerWorker) + " entries a worker ahead"},
+        {"workers", "(at most " + std::to_string(kMaxZipReaders) + ")"},
         {"DATs (`--dat`)", std::to_string(kMaxDats) + " `--dat` a run, " + grouped(kMaxDatFiles) + " DAT files in all"},
         {"DATs (`--dat`)", "each at most " + std::to_string(kMaxDatBytes >> 30) + " GiB and " + grouped(kMaxDatRoms) +
                                " files, elements nested at most " + std::to_string(kMaxDatDepth) +

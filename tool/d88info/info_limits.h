@@ -63,5 +63,8 @@ constexpr std::size_t kMaxPictureNameBytes = 100;
 // next, so that memory does not grow with the collection.
 constexpr long kMaxJobs = 256;
 constexpr long kEntriesAheadPerWorker = 8;
+// Readers of one zip at once, each at most two entries ahead of the one
+// handed on next.
+constexpr int kMaxZipReaders = 8;
 
 #endif

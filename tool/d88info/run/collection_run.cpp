@@ -22,7 +22,7 @@
 
 #ifdef D88INFO_THREADS
 #include "tool/d88info/info_limits.h"
-#include "tool/d88info/run/ordered_pool.h"
+#include "tool/d88info/ordered_pool.h"
 #endif
 
 namespace {
@@ -363,7 +363,7 @@ CollectionResult checkCollection(const std::vector<const char*>& paths, const In
     Sink sink(reader, options, writer, jobs);
     for (const char* path : paths) {
         if (writer.stopped()) break;
-        walkPath(path, sink, options.maps() ? &options.mapFolder->identity() : nullptr);
+        walkPath(path, sink, options.maps() ? &options.mapFolder->identity() : nullptr, jobs);
     }
     sink.finish();
     return writer.finish();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "d88/byte_source.h"
@@ -18,6 +19,10 @@
 #include "tool/d88info/info_limits.h"
 #include "tool/d88info/walk/image_probe.h"
 #include "tool/d88info/walk/member_need.h"
+
+#ifdef D88INFO_THREADS
+#include "tool/d88info/ordered_pool.h"
+#endif
 
 namespace {
 
@@ -331,6 +336,13 @@ public:
         return walked;
     }
 
+    // One entry of an open archive found inside `chain` at depth 1, as
+    // members() takes it; false where the archive can be read no further
+    // (`goOn` false where the sink ended the walk).
+    bool topEntry(archive* a, archive_entry* e, const SourceChain& chain, bool& goOn) {
+        return entry(a, e, chain, 1, goOn);
+    }
+
     // A zip whose central directory showed no member: an empty one, or one
     // whose directory is wrong. Its members are read in the order they lie,
     // as unzip reads them, and a wrong directory is said, since a member the
@@ -519,7 +531,177 @@ bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
     return looksLikeArchive("", bytes, count) || !unreadKind(bytes, count).empty();
 }
 
-bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn) {
+#ifdef D88INFO_THREADS
+
+// A zip on disk read by several readers at once, each with a libarchive of its
+// own over the file: a zip's members are found by its central directory, so a
+// reader passes over the members of the others by seeking, and decompresses
+// only its own. Each entry is a task, handed to the first reader free, in
+// rising order (so each reader only goes forward); what the walk finds in an
+// entry is handed on in the order of the entries, as one reader would.
+class SharedZip {
+public:
+    // What one entry gave: what was found in it, in order; whether the
+    // archive reads on past it; or that the archive ends before it.
+    struct Outcome {
+        std::vector<Found> found;
+        bool readOn = true;
+        bool ended = false;
+    };
+
+    // The zip at `path`, the file of `identity` (each reader opens that file
+    // again, and takes it only where it is still the same file).
+    SharedZip(const std::string& path, const SourceChain& chain, const FileIdentity& identity)
+        : path_(path), chain_(chain), identity_(identity) {}
+
+    // Walks the zip with `readers` readers into `sink`; `goOn` false where
+    // the sink ended the walk. False where it could not be shared out.
+    bool walk(int readers, FoundSink& sink, bool& goOn) {
+        std::vector<std::unique_ptr<Reader>> own;
+        std::vector<Reader*> contexts;
+        for (int i = 0; i < readers; ++i) {
+            auto reader = std::make_unique<Reader>(chain_);
+            if (!reader->open(path_, identity_)) break;
+            contexts.push_back(reader.get());
+            own.push_back(std::move(reader));
+        }
+        if (contexts.size() < 2) return false;
+        goOn = true;
+        bool taken = false;
+        bool ended = false;  // nothing after the outcome that ended the walk is handed on
+        bool outOfMemory = false;
+        OrderedPool<long, Outcome, Reader> pool(
+            contexts, [](Reader& reader, long& entry) { return reader.take(entry); },
+            [&](Outcome& outcome) {
+                if (ended) return false;
+                taken = true;
+                ended = !outcome.readOn || outcome.ended;
+                try {
+                    for (Found& found : outcome.found) {
+                        if (!sink.found(std::move(found))) {
+                            goOn = false;
+                            ended = true;
+                            return false;
+                        }
+                    }
+                } catch (const std::bad_alloc&) {
+                    // Said once the readers have stopped, as one reader says it.
+                    outOfMemory = true;
+                    ended = true;
+                    return false;
+                }
+                return !ended;
+            },
+            2 * static_cast<long>(contexts.size()));
+        if (!pool.working()) return false;
+        for (long entry = 0; pool.add(std::move(entry)); ++entry) {
+        }
+        pool.finish();
+        if (outOfMemory || pool.outOfMemory()) throw std::bad_alloc();
+        return taken;
+    }
+
+private:
+    // Takes what the walk of one entry finds, for its outcome.
+    class Collect : public FoundSink {
+    public:
+        bool found(Found&& entry) override {
+            into->push_back(std::move(entry));
+            return true;
+        }
+        std::vector<Found>* into = nullptr;
+    };
+
+    // One reader's libarchive over the file, at its next entry.
+    class Reader {
+    public:
+        explicit Reader(const SourceChain& chain) : chain_(chain), walk_(collect_) {}
+        ~Reader() {
+            if (a_ != nullptr) archive_read_free(a_);
+        }
+        bool open(const std::string& path, const FileIdentity& identity) {
+            file_ = fileSource(path.c_str(), kReadLimit);
+            if (file_ == nullptr || !file_->length(input_.size)) return false;
+            const FileStatus status = file_->status();
+            if (!status.regular || !status.identity.sameFileAs(identity)) return false;
+            input_.bytes = file_.get();
+            a_ = newReader();
+            if (a_ == nullptr) return false;
+            archive_read_set_read_callback(a_, readInput);
+            archive_read_set_seek_callback(a_, seekInput);
+            archive_read_set_callback_data(a_, &input_);
+            return archive_read_open1(a_) == ARCHIVE_OK;
+        }
+        // Entry `entry` (counted from 0), passing over those before it that
+        // other readers take.
+        Outcome take(long entry) {
+            takeNamesAsUtf8();  // in the worker's thread, which reads the names
+            Outcome outcome;
+            collect_.into = &outcome.found;
+            archive_entry* e = nullptr;
+            if (atEnd_) {
+                outcome.ended = true;
+                return outcome;
+            }
+            while (next_ <= entry) {
+                const int status = archive_read_next_header(a_, &e);
+                ++next_;
+                if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) {
+                    atEnd_ = true;
+                    outcome.ended = true;
+                    if (status != ARCHIVE_EOF) walk_.unreadableArchive(chain_, archive_error_string(a_));
+                    return outcome;
+                }
+            }
+            if (entry >= kMaxArchiveEntries) {
+                outcome.ended = true;
+                walk_.unreadableArchive(chain_, "more than 1,000,000 entries: the rest is not read");
+                return outcome;
+            }
+            bool goOn = true;
+            outcome.readOn = walk_.topEntry(a_, e, chain_, goOn);
+            atEnd_ = !outcome.readOn;
+            return outcome;
+        }
+
+    private:
+        const SourceChain& chain_;
+        Collect collect_;
+        ArchiveWalk walk_;
+        std::unique_ptr<ByteSource> file_;
+        Input input_{nullptr, 0};
+        archive* a_ = nullptr;
+        long next_ = 0;       // the entry the next header read gives
+        bool atEnd_ = false;  // the archive ended, or can be read no further
+    };
+
+    const std::string& path_;
+    const SourceChain& chain_;
+    const FileIdentity identity_;
+};
+
+// Whether the zip at `input` can be shared out: a zip on its own (not inside
+// a compressor), whose first member libarchive finds.
+bool shareable(ByteSource& input, std::uint64_t size) {
+    archive* a = newReader();
+    if (a == nullptr) return false;
+    Input source{&input, size};
+    archive_read_set_read_callback(a, readInput);
+    archive_read_set_seek_callback(a, seekInput);
+    archive_read_set_callback_data(a, &source);
+    bool ok = false;
+    if (archive_read_open1(a) == ARCHIVE_OK) {
+        archive_entry* first = nullptr;
+        const int status = archive_read_next_header(a, &first);
+        ok = (status == ARCHIVE_OK || status == ARCHIVE_WARN) && isZip(a) && archive_filter_count(a) == 1;
+    }
+    archive_read_free(a);
+    return ok;
+}
+
+#endif
+
+bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn, int readers) {
     goOn = true;
     // An archive in a pipe is copied as an image in one is, to the read limit.
     std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
@@ -533,6 +715,19 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
         goOn = walk.unreadableArchive(chain, unread);
         return true;
     }
+#ifdef D88INFO_THREADS
+    // A zip of a file of its own is read by several readers where the run
+    // has workers for their members.
+    const FileStatus status = file->status();
+    if (readers > 1 && !failed && got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0 && status.regular &&
+        shareable(*file, size)) {
+        SharedZip zip(path, chain, status.identity);
+        if (zip.walk(std::min(readers, kMaxZipReaders), sink, goOn)) return true;
+        goOn = true;
+    }
+#else
+    (void)readers;
+#endif
     archive* a = newReader();
     if (a == nullptr) return false;
     std::string failure;

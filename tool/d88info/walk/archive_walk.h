@@ -11,7 +11,7 @@
 // libarchive reads: hands its members to `sink` as the walk of a collection
 // finds them and returns true, with `goOn` false where the sink ended the walk.
 // False for any other file, and where the build reads no archives.
-bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn);
+bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn, int readers = 1);
 
 // Whether the first `count` bytes of a file begin an archive or a compressed
 // file, by their magic (not by a name).

@@ -29,7 +29,8 @@ bool firstBytes(const std::string& path, std::uint8_t* bytes, std::size_t& count
 
 class FolderWalk {
 public:
-    FolderWalk(FoundSink& sink, const FileIdentity* notWalked) : sink_(sink), notWalked_(notWalked) {}
+    FolderWalk(FoundSink& sink, const FileIdentity* notWalked, int archiveReaders)
+        : sink_(sink), notWalked_(notWalked), archiveReaders_(archiveReaders) {}
 
     bool folder(const fs::path& dir, const SourceChain& chain) {
         std::error_code error;
@@ -81,7 +82,7 @@ public:
         const std::string name = fs::u8path(path).filename().u8string();
         if (hasImageName(name)) return image(path, chain);
         bool goOn = true;
-        if (walkArchiveFile(path, chain, sink_, goOn)) return goOn;
+        if (walkArchiveFile(path, chain, sink_, goOn, archiveReaders_)) return goOn;
         if (named) return image(path, chain);
         std::uint8_t head[kDiskHeaderSize];
         std::size_t count = sizeof head;
@@ -112,6 +113,7 @@ private:
 
     FoundSink& sink_;
     const FileIdentity* notWalked_;
+    int archiveReaders_;
     long entries_ = 0;
 };
 
@@ -136,10 +138,10 @@ private:
 
 }  // namespace
 
-void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked) {
+void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked, int archiveReaders) {
     const SourceChain chain{sourcePart(path, false)};
     Counting counting(sink);
-    FolderWalk walk(counting, notWalked);
+    FolderWalk walk(counting, notWalked, archiveReaders);
     const NameStatus status = statusOfName(path.c_str(), true);
     if (status.exists && status.file.directory) {
         // A folder with nothing in it is said: nothing checked is no silent

@@ -12,7 +12,8 @@
 // entry is an image by its name or its first bytes (image_probe.h); an archive
 // there is walked too; anything else is skipped.
 // A folder whose identity is `notWalked` (the folder pictures go into) is
-// not entered.
-void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked = nullptr);
+// not entered. A zip is read by up to `archiveReaders` readers at once.
+void walkPath(const std::string& path, FoundSink& sink, const FileIdentity* notWalked = nullptr,
+              int archiveReaders = 1);
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef TOOL_D88INFO_RUN_ORDERED_POOL_H
-#define TOOL_D88INFO_RUN_ORDERED_POOL_H
+#ifndef TOOL_D88INFO_ORDERED_POOL_H
+#define TOOL_D88INFO_ORDERED_POOL_H
 
 // Runs tasks in worker threads and hands their outcomes on in the order the
 // tasks were given, whatever order they end in, never more than `ahead`
