@@ -24,13 +24,14 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     return true;
 }
 
-// For the calling thread alone (the one that walks archives), from its first
+// For the calling thread alone (each that reads archives), from its first
 // archive on: no other thread's locale changes under it, and a run that
-// meets no archive never loads the locale.
+// meets no archive never loads the locale. One locale object serves every
+// thread (it never changes once made).
 void takeNamesAsUtf8() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     thread_local bool taken = false;
     if (taken) return;
     taken = true;
-    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     if (utf8 != static_cast<locale_t>(nullptr)) uselocale(utf8);
 }
