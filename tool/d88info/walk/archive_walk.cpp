@@ -26,10 +26,6 @@
 
 namespace {
 
-// An archive inside an archive is read from its bytes, gathered first (in
-// memory up to kNestedMemory, past that in a temporary file): some formats
-// (7-Zip, and zip where its central directory is to be trusted) need to seek.
-
 // The end record of a zip (22 bytes) and the longest comment it may carry.
 constexpr std::uint64_t kLargestEmptyZip = 22 + 65535;
 
@@ -435,6 +431,9 @@ private:
             return goOn;
         }
         if (depth < kMaxArchiveDepth && looksLikeArchive(chain.back().bytes, head, taken)) {
+            // Gathered first (in memory up to kNestedMemory, past that in a
+            // temporary file): some formats (7-Zip, and zip where its central
+            // directory is to be trusted) need to seek.
             MemberBytes bytes(kNestedMemory);
             const Gathered gathered = gather(a, chain, head, taken, bytes, goOn);
             if (gathered != Gathered::Whole) return goOn && gathered == Gathered::MemberLost;
