@@ -543,6 +543,28 @@ TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
     }
 }
 
+// A zip of many members is shared out among readers, each opening the file
+// for itself; a zip of a few (a game's own) is read by one reader, since
+// starting readers would cost more than it saves.
+TEST(Collection, OnlyAZipOfManyMembersIsSharedOutAmongReaders) {
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    const testimage::ScratchDir cwd;
+    std::vector<Member> members;
+    for (int i = 0; i < 8; ++i) members.push_back({"m" + std::to_string(i) + ".d88", imageOf({'A'})});
+    cwd.write("many.zip", archiveOf(members, "zip"));
+    members.resize(7);
+    cwd.write("few.zip", archiveOf(members, "zip"));
+    for (const auto& [zip, opens] : {std::pair<const char*, const char*>{"many.zip", "5"}, {"few.zip", "1"}}) {
+        SCOPED_TRACE(zip);
+        const ToolRun run =
+            runScript(kUntracedLeaks + R"(strace -f -qq -o trace -e trace=openat "$2" -j 4 --summary "$3" > /dev/null
+                                     status=$?; grep -c "\"$3\"" trace; rm trace; exit $status)",
+                      {D88INFO_BINARY, zip}, cwd);
+        EXPECT_EQ(0, run.process.status) << run.process.err;
+        EXPECT_EQ(std::string(opens) + "\n", run.process.out);
+    }
+}
+
 TEST(Collection, SummaryTotalsAgreeWithTheFullReports) {
     const testimage::ScratchDir cwd;
     const fs::path shelf = cwd.path() / "shelf";

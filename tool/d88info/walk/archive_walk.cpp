@@ -62,6 +62,14 @@ la_int64_t seekInput(archive*, void* data, la_int64_t offset, int whence) {
     return static_cast<la_int64_t>(n->position);
 }
 
+// Opens `a` over `source` (which outlives it), as every reader here reads.
+bool openOver(archive* a, Input& source) {
+    archive_read_set_read_callback(a, readInput);
+    archive_read_set_seek_callback(a, seekInput);
+    archive_read_set_callback_data(a, &source);
+    return archive_read_open1(a) == ARCHIVE_OK;
+}
+
 // The compressors a file may be compressed whole with, by their first bytes.
 // libarchive reads some with its own code and, for the others, would start a
 // program of that name from PATH: a file being checked never starts a program,
@@ -244,11 +252,8 @@ long entriesListed(ByteSource& input, std::uint64_t size) {
     archive* a = newReader();
     if (a == nullptr) return -1;
     Input source{&input, size};
-    archive_read_set_read_callback(a, readInput);
-    archive_read_set_seek_callback(a, seekInput);
-    archive_read_set_callback_data(a, &source);
     long entries = 0;
-    if (archive_read_open1(a) == ARCHIVE_OK) {
+    if (openOver(a, source)) {
         archive_entry* e = nullptr;
         int status = ARCHIVE_OK;
         while (entries <= kMaxArchiveEntries &&
@@ -298,11 +303,8 @@ public:
     bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
               std::string* failure = nullptr, bool inOrder = false) {
         Input source{&input, size};
-        archive_read_set_read_callback(a, readInput);
-        archive_read_set_seek_callback(a, seekInput);
-        archive_read_set_callback_data(a, &source);
         bool walked = false;
-        if (archive_read_open1(a) == ARCHIVE_OK) {
+        if (openOver(a, source)) {
             archive_entry* first = nullptr;
             const int status = archive_read_next_header(a, &first);
             if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && isArchive(a)) {
@@ -626,10 +628,7 @@ private:
             input_.bytes = file_.get();
             a_ = newReader();
             if (a_ == nullptr) return false;
-            archive_read_set_read_callback(a_, readInput);
-            archive_read_set_seek_callback(a_, seekInput);
-            archive_read_set_callback_data(a_, &input_);
-            return archive_read_open1(a_) == ARCHIVE_OK;
+            return openOver(a_, input_);
         }
         // Entry `entry` (counted from 0), passing over those before it that
         // other readers take.
@@ -679,21 +678,28 @@ private:
     const FileIdentity identity_;
 };
 
-// Whether the zip at `input` can be shared out: a zip on its own (not inside
-// a compressor), whose first member libarchive finds.
+// The fewest members a zip is shared out for: a zip of fewer (a game's own,
+// of a disk or four) is read sooner by one reader than readers are started
+// for it.
+constexpr long kSharedZipMembers = 8;
+
+// Whether the zip at `input` is worth sharing out: a zip on its own (not
+// inside a compressor) whose directory lists kSharedZipMembers entries or
+// more, found without decompressing any.
 bool shareable(ByteSource& input, std::uint64_t size) {
     archive* a = newReader();
     if (a == nullptr) return false;
     Input source{&input, size};
-    archive_read_set_read_callback(a, readInput);
-    archive_read_set_seek_callback(a, seekInput);
-    archive_read_set_callback_data(a, &source);
-    bool ok = false;
-    if (archive_read_open1(a) == ARCHIVE_OK) {
-        archive_entry* first = nullptr;
-        const int status = archive_read_next_header(a, &first);
-        ok = (status == ARCHIVE_OK || status == ARCHIVE_WARN) && isZip(a) && archive_filter_count(a) == 1;
+    long listed = 0;
+    if (openOver(a, source)) {
+        archive_entry* e = nullptr;
+        int status = ARCHIVE_OK;
+        while (listed < kSharedZipMembers &&
+               ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK || status == ARCHIVE_WARN)) {
+            ++listed;
+        }
     }
+    const bool ok = listed == kSharedZipMembers && isZip(a) && archive_filter_count(a) == 1;
     archive_read_free(a);
     return ok;
 }
