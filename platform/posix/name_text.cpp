@@ -3,7 +3,6 @@
 #include <iconv.h>
 #include <locale.h>
 
-#include <clocale>
 #include <utility>
 
 bool shiftJisToUtf8(const std::string& bytes, std::string& text) {

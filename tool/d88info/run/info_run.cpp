@@ -109,30 +109,32 @@ struct CommandLine {
     InfoOptions options;
     int jobs = defaultJobs();
     const char* mapFolder = nullptr;
-    bool tracks = false, json = false, check = false, summary = false;
     bool checkDump = false;  // --check=dump: the dump's verdict is the status
     bool diff = false;
     bool help = false, version = false;  // shown at once, where they stand
     std::vector<const char*> images, dats;
 };
 
-// An option that takes no value: its names, and what it sets (one or two).
+// An option that takes no value: its names, and the flag it sets (and a
+// second one, where it sets two).
 struct Switch {
+    using Flag = bool& (*)(CommandLine&);
     const char* name;
     const char* alias;
-    bool CommandLine::*sets;
-    bool CommandLine::*alsoSets;
+    Flag sets;
+    Flag alsoSets;
 };
 
 const Switch kSwitches[] = {
-    {"--help", "-h", &CommandLine::help, nullptr},
-    {"--version", nullptr, &CommandLine::version, nullptr},
-    {"--tracks", nullptr, &CommandLine::tracks, nullptr},
-    {"--json", nullptr, &CommandLine::json, nullptr},
-    {"--check", "--check=cut", &CommandLine::check, nullptr},
-    {"--check=dump", nullptr, &CommandLine::check, &CommandLine::checkDump},
-    {"--summary", nullptr, &CommandLine::summary, nullptr},
-    {"--diff", nullptr, &CommandLine::diff, nullptr},
+    {"--help", "-h", [](CommandLine& l) -> bool& { return l.help; }, nullptr},
+    {"--version", nullptr, [](CommandLine& l) -> bool& { return l.version; }, nullptr},
+    {"--tracks", nullptr, [](CommandLine& l) -> bool& { return l.options.listTracks; }, nullptr},
+    {"--json", nullptr, [](CommandLine& l) -> bool& { return l.options.json; }, nullptr},
+    {"--check", "--check=cut", [](CommandLine& l) -> bool& { return l.options.check; }, nullptr},
+    {"--check=dump", nullptr, [](CommandLine& l) -> bool& { return l.options.check; },
+     [](CommandLine& l) -> bool& { return l.checkDump; }},
+    {"--summary", nullptr, [](CommandLine& l) -> bool& { return l.options.summary; }, nullptr},
+    {"--diff", nullptr, [](CommandLine& l) -> bool& { return l.diff; }, nullptr},
 };
 
 // Why an option's value is refused: the problem, and the value shown after
@@ -193,8 +195,8 @@ bool takeOption(int& i, int argc, char** argv, CommandLine& line, int& status) {
     const char* arg = argv[i];
     for (const Switch& option : kSwitches) {
         if (std::strcmp(arg, option.name) == 0 || (option.alias != nullptr && std::strcmp(arg, option.alias) == 0)) {
-            line.*option.sets = true;
-            if (option.alsoSets != nullptr) line.*option.alsoSets = true;
+            option.sets(line) = true;
+            if (option.alsoSets != nullptr) option.alsoSets(line) = true;
             return true;
         }
     }
@@ -228,10 +230,6 @@ int readCommandLine(int argc, char** argv, CommandLine& line) {
             if (status >= 0) return status;
         }
     }
-    line.options.listTracks = line.tracks;
-    line.options.json = line.json;
-    line.options.check = line.check;
-    line.options.summary = line.summary;
     return -1;
 }
 
