@@ -362,16 +362,11 @@ async function collections(browser, url) {
   for (const [label, input, files, arg] of [["zip", "#files", join(parent, "shelf.zip"), "shelf.zip"],
     ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"], ["folder", "#folder", shelf, "shelf"]]) {
     await tab.setInputFiles(input, files);
-    // Polled from here: the page's policy allows no script made of a string.
-    for (let i = 0; i < 600; ++i) {
-      const shown = await tab.evaluate((first) => {
-        const rows = d88cutPage.collection ? d88cutPage.collection.rows : [];
-        const source = rows.length > 0 ? rows[0].line.source[0] : "";
-        return (source === first || source.startsWith(first + "/")) && !source.startsWith(first + ".");
-      }, arg);
-      if (shown) break;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+    await until(tab, (first) => {
+      const rows = d88cutPage.collection ? d88cutPage.collection.rows : [];
+      const source = rows.length > 0 ? rows[0].line.source[0] : "";
+      return (source === first || source.startsWith(first + "/")) && !source.startsWith(first + ".");
+    }, arg);
     const rows = await tab.evaluate(() => d88cutPage.collection.rows.map((r) => ({ source: r.line.source, verdict: r.line.verdict })));
     const native = summary(arg);
     check(isDeepStrictEqual(rows, native.lines.map((l) => ({ source: l.source, verdict: l.verdict }))),
@@ -383,11 +378,11 @@ async function collections(browser, url) {
 // DATs chosen in the page: each image's fingerprints and what the DATs say
 // of them, as d88info --dat says it; a collection's rows name their entries;
 // a DAT that cannot be read is said, and none is kept.
-// Polls `predicate` in the tab (the page's policy runs no script made of a
-// string, which waitForFunction is) for up to a minute.
-async function until(tab, predicate) {
+// Polls `predicate` (given `arg`) in the tab for up to a minute: the page's
+// policy runs no script made of a string, which waitForFunction is.
+async function until(tab, predicate, arg) {
   for (let i = 0; i < 600; ++i) {
-    if (await tab.evaluate(predicate)) return true;
+    if (await tab.evaluate(predicate, arg)) return true;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   return false;
