@@ -40,7 +40,7 @@ for name in sys.argv[1:]:
     print(name, len(cells), ' '.join(files), state, absent)
 )";
 
-// For each track of an SVG from 20 to 25: its cells' states, in order (the
+// For each track of an SVG from 20 to 27: its cells' states, in order (the
 // first cell's size and status after them), or why it has none.
 const char* const kReadRows = R"(
 import sys, xml.etree.ElementTree as ET
@@ -48,7 +48,7 @@ ns = '{http://www.w3.org/2000/svg}'
 root = ET.parse(sys.argv[1]).getroot()
 for g in root.findall('.//%sg[@class="track"]' % ns):
     t = int(g.get('data-track'))
-    if t < 20 or t > 26: continue
+    if t < 20 or t > 27: continue
     cells = g.findall('%srect[@class="cell"]' % ns)
     if not cells:
         print(t, ''.join(x.text for x in g.findall('%stext' % ns) if x.text and not x.text.startswith('track')))
@@ -433,6 +433,10 @@ TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
     for (testimage::Record& rec : disk.track(24)->records) rec.sectorCount = 17;
     disk.removeTrack(22);
     disk.trackOffsetFields[26] = 0xFFFFFF;  // past the disk
+    // Track 27 starts where track 24 does: its row draws on where 24's was cut.
+    const Bytes built = testimage::buildImage({disk});
+    disk.trackOffsetFields[27] =
+        static_cast<std::uint32_t>(built[0x20 + 24 * 4] | built[0x21 + 24 * 4] << 8 | built[0x22 + 24 * 4] << 16);
     const testimage::ScratchDir cwd;
     cwd.write("d.d88", testimage::buildImage({disk}));
     cwd.write("read_rows.py", testimage::bytesOf(kReadRows));
@@ -448,7 +452,8 @@ TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
         "23 sound*16 128 0 \n"
         "24 sound*16 run-on*240 256 0 +640 more MUS106 MUS107 MUS108\n"
         "25 16 records drawn in track 24's row\n"
-        "26 not read: its offset is out of range\n",
+        "26 not read: its offset is out of range\n"
+        "27 run-on*256 256 0 +384 more 256 records drawn in track 24's row\n",
         read.process.out);
 
     // A walk that runs on past its disk's end: the first record past it (the

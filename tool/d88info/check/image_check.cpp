@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 
 #include "d88/d88_image.h"
 #include "platform/name_text.h"
@@ -191,11 +192,11 @@ struct ImageRun {
 
 // Draws the disk's picture and writes it at once, so that no more than one
 // picture a worker is held; the disk names its file only where it was written.
-void drawDisk(ImageRun& run, DiskFacts& disk, const DiskScan& scan) {
+void drawDisk(ImageRun& run, DiskFacts& disk, const DiskScan& scan, const MapRows& rows) {
     const EntryContext& entry = *run.entry;
     std::string title = shownText(run.imageName) + format(", disk %d", disk.head.index);
     if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
-    const std::string svg = drawDiskMap(run.reader, disk, scan, title);
+    const std::string svg = drawDiskMap(run.reader, disk, scan, rows, title);
     const std::string name = mapFileName(entry.mapStem, disk.head.index);
     std::string error;
     if (run.options.mapFolder->write(name, svg, entry.imageFile, error)) {
@@ -217,8 +218,11 @@ void checkDisk(ImageRun& run, DiskFacts& disk) {
     // A member kept in part ends where the archive says, not where its bytes do.
     const std::uint64_t fileSize =
         entry != nullptr && entry->cut ? (entry->trueSize == MemberNeed::kUnknown ? UINT64_MAX : entry->trueSize) : 0;
-    DiskScan scan =
-        scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed, fileSize);
+    // The picture's rows are built as the scan walks each track.
+    std::unique_ptr<MapRows> rows;
+    if (options.maps() && entry != nullptr) rows = std::make_unique<MapRows>(reader, disk.head);
+    DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,
+                             fileSize, rows.get());
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
@@ -230,7 +234,9 @@ void checkDisk(ImageRun& run, DiskFacts& disk) {
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
-    if (options.maps() && entry != nullptr) drawDisk(run, disk, scan);
+    // A scan that the report stopped walked part of the disk: its picture
+    // would be part of one.
+    if (rows != nullptr && !scan.stopped) drawDisk(run, disk, scan, *rows);
     disk.anomalies = std::move(scan.anomalies);
     disk.content = scan.content;
     disk.uniformRecords = scan.uniformRecords;

@@ -87,20 +87,12 @@ std::string xmlText(const std::string& text) {
     return out;
 }
 
-struct Cell {
-    SectorHeader header;
-    CellState state;
-    std::vector<int> files;  // indexes into the disk's files
-};
+using Cell = MapRows::Cell;
 
 struct Row {
     int track = 0;
     enum class Kind { Walked, Absent, NotRead } kind = Kind::Absent;
-    std::vector<Cell> cells;
-    long beyond = 0;       // records past the cells shown
-    long outside = 0;      // records outside the disk, which its picture does not draw
-    long joined = 0;       // records an earlier row drew
-    int joinedTrack = -1;  // the row that drew the first of them
+    const MapRows::Row* walk = nullptr;  // of a walked track
 };
 
 CellState stateOf(const WalkedRecord& record, const WalkedRecord* firstCopy, bool outside) {
@@ -123,71 +115,49 @@ CellState stateOf(const WalkedRecord& record, const WalkedRecord* firstCopy, boo
     return CellState::Sound;
 }
 
-std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan& scan) {
-    // Which file reads each record, by the record's place in the file.
-    std::vector<std::pair<std::uint64_t, int>> fileRecords;
-    for (std::size_t i = 0; i < disk.files.size(); ++i) {
-        for (const std::uint64_t at : disk.files[i].recordPositions) fileRecords.push_back({at, static_cast<int>(i)});
-    }
-    std::sort(fileRecords.begin(), fileRecords.end());
+std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const MapRows& walks) {
     int last = -1;
     for (int track = 0; track < kTrackCount; ++track) {
         if (DiskHeader::trackOffset(disk.head.header, track) != 0) last = track;
     }
-    const auto diskStart = static_cast<std::uint64_t>(disk.head.offset);
-    const std::uint64_t diskEnd = diskStart + disk.head.sizeField;
-    // The track that drew each record, by its place in the file.
-    KeyedTable drawnBy;
-    std::size_t cellsLeft = kMaxPictureCells;
     std::vector<Row> rows;
     for (int track = 0; track <= last; ++track) {
         Row row;
         row.track = track;
-        if (!scan.walked[static_cast<std::size_t>(track)]) {
+        if (scan.walked[static_cast<std::size_t>(track)]) {
+            row.kind = Row::Kind::Walked;
+            row.walk = &walks.row(track);
+        } else {
             row.kind =
                 reader.trackPlace(track) == D88Image::TrackPlace::Absent ? Row::Kind::Absent : Row::Kind::NotRead;
-            rows.push_back(std::move(row));
-            continue;
         }
-        row.kind = Row::Kind::Walked;
-        VisitorOf visitor([&](const WalkedRecord& record, const WalkedRecord* firstCopy) {
-            // A walk that runs on out of the disk: the records there are
-            // another disk's, or none, and would make the picture grow with
-            // the file around the disk.
-            if (record.headerPosition < diskStart || record.headerPosition >= diskEnd) {
-                ++row.outside;
-                return true;
-            }
-            const std::uint64_t by = drawnBy.find(record.headerPosition);
-            if (by != KeyedTable::kNoValue) {
-                if (row.joinedTrack < 0) row.joinedTrack = static_cast<int>(by);
-                ++row.joined;
-                return true;
-            }
-            if (row.cells.size() == static_cast<std::size_t>(kMaxCellsInRow) || cellsLeft == 0) {
-                ++row.beyond;
-                return true;
-            }
-            // Without memory for the table a record may be drawn twice; the
-            // cells are bounded all the same.
-            drawnBy.put(record.headerPosition, static_cast<std::uint64_t>(track));
-            --cellsLeft;
-            const bool runOn = record.headerPosition >= scan.runOnFrom[track];
-            Cell cell{record.header, stateOf(record, firstCopy, runOn), {}};
-            auto at =
-                std::lower_bound(fileRecords.begin(), fileRecords.end(), std::make_pair(record.headerPosition, 0));
-            for (; at != fileRecords.end() && at->first == record.headerPosition; ++at)
-                cell.files.push_back(at->second);
-            row.cells.push_back(std::move(cell));
-            return true;
-        });
-        reader.walkTrack(track, visitor);
-        rows.push_back(std::move(row));
+        rows.push_back(row);
     }
     return rows;
 }
 
-std::string cellText(int track, const Cell& cell, const DiskFacts& disk) {
+// Which files of a disk read each record, by the record's place in the file.
+class FilesByRecord {
+public:
+    explicit FilesByRecord(const DiskFacts& disk) {
+        for (std::size_t i = 0; i < disk.files.size(); ++i) {
+            for (const std::uint64_t at : disk.files[i].recordPositions) records_.push_back({at, static_cast<int>(i)});
+        }
+        std::sort(records_.begin(), records_.end());
+    }
+    // In the order of the disk's files.
+    std::vector<int> at(std::uint64_t position) const {
+        std::vector<int> files;
+        auto it = std::lower_bound(records_.begin(), records_.end(), std::make_pair(position, 0));
+        for (; it != records_.end() && it->first == position; ++it) files.push_back(it->second);
+        return files;
+    }
+
+private:
+    std::vector<std::pair<std::uint64_t, int>> records_;
+};
+
+std::string cellText(int track, const Cell& cell, const std::vector<int>& files, const DiskFacts& disk) {
     const SectorHeader& h = cell.header;
     const char* meaning = statusMeaning(h.status);
     std::string text = format("track %d: C %d, H %d, R %d, N %d, %d bytes, status 0x%02X", track, h.c, h.h, h.r, h.n,
@@ -195,19 +165,83 @@ std::string cellText(int track, const Cell& cell, const DiskFacts& disk) {
     if (meaning != nullptr) text += std::string(" ") + meaning;
     if (h.deleted != 0) text += format(", deleted-data byte 0x%02X", h.deleted);
     text += std::string(": ") + lookOf(cell.state).legend;
-    for (const int f : cell.files) text += "; " + disk.files[static_cast<std::size_t>(f)].name;
+    for (const int f : files) text += "; " + disk.files[static_cast<std::size_t>(f)].name;
     return text;
 }
 
 }  // namespace
 
-std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const std::string& title) {
-    const std::vector<Row> rows = rowsOf(reader, disk, scan);
+MapRows::MapRows(D88Image& reader, const DiskHead& head)
+    : reader_(reader),
+      diskStart_(static_cast<std::uint64_t>(head.offset)),
+      diskEnd_(static_cast<std::uint64_t>(head.offset) + head.sizeField) {}
+
+void MapRows::beginTrack(int track, std::uint64_t boundary) {
+    track_ = track;
+    boundary_ = boundary;
+    boundaries_[static_cast<std::size_t>(track)] = boundary;
+}
+
+void MapRows::record(const WalkedRecord& record, const WalkedRecord* firstCopy) {
+    Row& row = rows_[static_cast<std::size_t>(track_)];
+    // A walk that runs on out of the disk: the records there are another
+    // disk's, or none, and would make the picture grow with the file around
+    // the disk.
+    if (record.headerPosition < diskStart_ || record.headerPosition >= diskEnd_) {
+        ++row.outside;
+        return;
+    }
+    const std::uint64_t by = drawnBy_.find(record.headerPosition);
+    if (by != KeyedTable::kNoValue) {
+        if (row.joinedTrack < 0) row.joinedTrack = static_cast<int>(by);
+        if (row.firstDrawer < 0) row.firstDrawer = static_cast<int>(by);
+        ++row.joined;
+        return;
+    }
+    if (row.cells.size() == static_cast<std::size_t>(kMaxCellsInRow) || cellsLeft_ == 0) {
+        ++row.beyond;
+        return;
+    }
+    // Without memory for the table a record may be drawn twice; the cells
+    // are bounded all the same.
+    drawnBy_.put(record.headerPosition, static_cast<std::uint64_t>(track_));
+    if (row.firstDrawer < 0) row.firstDrawer = track_;
+    --cellsLeft_;
+    row.cells.push_back(
+        {record.header, stateOf(record, firstCopy, record.headerPosition >= boundary_), record.headerPosition});
+}
+
+void MapRows::sharedTrack(int track, int sameAs) {
+    const Row& first = rows_[static_cast<std::size_t>(sameAs)];
+    Row& row = rows_[static_cast<std::size_t>(track)];
+    if (first.beyond == 0) {
+        // Every record of the walk is drawn, in its first row or an earlier one.
+        row.outside = first.outside;
+        row.joined = static_cast<long>(first.cells.size()) + first.joined;
+        row.joinedTrack = first.firstDrawer;
+        row.firstDrawer = first.firstDrawer;
+        return;
+    }
+    // Records its first row left undrawn may be drawn in this one.
+    beginTrack(track, boundaries_[static_cast<std::size_t>(sameAs)]);
+    VisitorOf visitor([this](const WalkedRecord& record, const WalkedRecord* firstCopy) {
+        this->record(record, firstCopy);
+        return true;
+    });
+    reader_.walkTrack(track, visitor);
+}
+
+std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const MapRows& walks,
+                        const std::string& title) {
+    const std::vector<Row> rows = rowsOf(reader, disk, scan, walks);
+    const FilesByRecord filesBy(disk);
     std::size_t widest = 0;
     // Room after the cells for what a row says of the records it does not draw.
     for (const Row& row : rows) {
-        widest = std::max(widest, row.cells.size() + (row.beyond > 0 ? 4 : 0) + (row.joined > 0 ? 16 : 0) +
-                                      (row.outside > 0 ? 14 : 0));
+        if (row.walk == nullptr) continue;
+        const MapRows::Row& walk = *row.walk;
+        widest = std::max(widest, walk.cells.size() + (walk.beyond > 0 ? 4 : 0) + (walk.joined > 0 ? 16 : 0) +
+                                      (walk.outside > 0 ? 14 : 0));
     }
     const int legendTop = kMargin + 20;
     const int legendRows = static_cast<int>(sizeof kLooks / sizeof kLooks[0]) + 2;
@@ -261,12 +295,15 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                 cellsLeft, top, 16 * kPitch - 2, kCell, cellsLeft + 4, top + 10, why);
             continue;
         }
-        for (std::size_t k = 0; k < row.cells.size(); ++k) {
-            const Cell& cell = row.cells[k];
+        const MapRows::Row& walk = *row.walk;
+        std::vector<std::vector<int>> cellFiles;
+        for (const Cell& cell : walk.cells) cellFiles.push_back(filesBy.at(cell.position));
+        for (std::size_t k = 0; k < walk.cells.size(); ++k) {
+            const Cell& cell = walk.cells[k];
             const SectorHeader& h = cell.header;
             const StateLook& look = lookOf(cell.state);
             std::string files;
-            for (const int f : cell.files)
+            for (const int f : cellFiles[k])
                 files += (files.empty() ? "" : " ") + disk.files[static_cast<std::size_t>(f)].name;
             svg += format(
                        "<rect class='cell' x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' "
@@ -274,29 +311,29 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                        "data-n='%d' data-size='%d' data-status='%d' data-file='%s'><title>",
                        cellsLeft + static_cast<int>(k) * kPitch, top, kCell, kCell, look.name, look.name, h.c, h.h, h.r,
                        h.n, h.dataSize, h.status, files.c_str()) +
-                   xmlText(cellText(row.track, cell, disk)) + "</title></rect>\n";
+                   xmlText(cellText(row.track, cell, cellFiles[k], disk)) + "</title></rect>\n";
         }
-        int noteAt = cellsLeft + static_cast<int>(row.cells.size()) * kPitch;
-        if (row.beyond > 0) {
-            svg += format("<text x='%d' y='%d'>+%ld more</text>\n", noteAt, top + 10, row.beyond);
+        int noteAt = cellsLeft + static_cast<int>(walk.cells.size()) * kPitch;
+        if (walk.beyond > 0) {
+            svg += format("<text x='%d' y='%d'>+%ld more</text>\n", noteAt, top + 10, walk.beyond);
             noteAt += 4 * kPitch;
         }
-        if (row.joined > 0) {
+        if (walk.joined > 0) {
             svg += format("<text class='joined' x='%d' y='%d'>%ld record%s drawn in track %d's row</text>\n", noteAt,
-                          top + 10, row.joined, row.joined == 1 ? "" : "s", row.joinedTrack);
+                          top + 10, walk.joined, walk.joined == 1 ? "" : "s", walk.joinedTrack);
             noteAt += 16 * kPitch;
         }
-        if (row.outside > 0) {
+        if (walk.outside > 0) {
             svg += format("<text class='outside' x='%d' y='%d'>%ld record%s outside the disk</text>\n", noteAt,
-                          top + 10, row.outside, row.outside == 1 ? "" : "s");
+                          top + 10, walk.outside, walk.outside == 1 ? "" : "s");
         }
         // Each file's runs of neighbouring cells in the row, outlined; its
         // name under the first.
         for (std::size_t f = 0; f < disk.files.size(); ++f) {
             bool named = false;
-            for (std::size_t k = 0; k < row.cells.size();) {
+            for (std::size_t k = 0; k < walk.cells.size();) {
                 const auto holds = [&](std::size_t at) {
-                    const std::vector<int>& of = row.cells[at].files;
+                    const std::vector<int>& of = cellFiles[at];
                     return std::find(of.begin(), of.end(), static_cast<int>(f)) != of.end();
                 };
                 if (!holds(k)) {
@@ -304,7 +341,7 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                     continue;
                 }
                 std::size_t end = k;
-                while (end < row.cells.size() && holds(end)) ++end;
+                while (end < walk.cells.size() && holds(end)) ++end;
                 const int x = cellsLeft + static_cast<int>(k) * kPitch;
                 svg += format(
                     "<rect class='file' data-file='%s' x='%d' y='%d' width='%d' height='%d' fill='none' "

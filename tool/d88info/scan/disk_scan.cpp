@@ -104,7 +104,7 @@ public:
     using SeenData = ScanTables::SeenData;
 
     Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, std::uint64_t fileSize, ScanListener* listener,
-         ListedRecords* listed, DiskScan& out, ScanTables& tables)
+         ListedRecords* listed, TrackVisitor* visitor, DiskScan& out, ScanTables& tables)
         : reader_(reader),
           head_(head),
           listed_(listed),
@@ -112,6 +112,7 @@ public:
           readable_(readable),
           fileSize_(fileSize),
           listener_(listener),
+          visitor_(visitor),
           out_(out),
           recordIndex_(tables.recordIndex),
           recordData_(tables.recordData),
@@ -272,7 +273,10 @@ private:
     void walkTracks(const std::vector<int>& tracks) {
         std::unordered_map<std::uint64_t, WalkDone> walks;  // by start
         for (const int track : tracks) {
-            if (listener_ != nullptr && listener_->stopped()) return;
+            if (listener_ != nullptr && listener_->stopped()) {
+                out_.stopped = true;
+                return;
+            }
             std::uint64_t start = 0;
             if (!reader_.trackStart(track, start)) continue;  // not reached: out-of-range tracks are left out
             const auto done = walks.find(start);
@@ -284,6 +288,7 @@ private:
                     return format("track %d starts where track %d does (at %" PRIu64 ")", track, first.track, start);
                 });
                 handOver();
+                if (visitor_ != nullptr) visitor_->sharedTrack(track, first.track);
                 out_.runOnFrom[track] = out_.runOnFrom[first.track];
                 if (first.records > 0) {
                     ++out_.tracksPresent;
@@ -296,6 +301,7 @@ private:
             const auto next = std::upper_bound(starts_.begin(), starts_.end(), start);
             const std::uint64_t boundary = next == starts_.end() ? UINT64_MAX : *next;
             out_.walked[static_cast<std::size_t>(track)] = true;
+            if (visitor_ != nullptr) visitor_->beginTrack(track, boundary);
             walks.emplace(start, WalkDone{track, walk(track, boundary)});
         }
     }
@@ -426,7 +432,10 @@ private:
         VisitorOf visitor([&](const WalkedRecord& rec, const WalkedRecord* firstCopy) {
             const SectorHeader& h = rec.header;
             if (listener_ != nullptr) {
-                if (listener_->stopped()) return false;
+                if (listener_->stopped()) {
+                    out_.stopped = true;
+                    return false;
+                }
                 const long by = listed_ != nullptr ? listed_->listedBy(rec.headerPosition) : -1;
                 quiet_ = by >= 0;
                 if (by >= 0 && (shared == 0 || by != joinedBy)) {
@@ -446,6 +455,7 @@ private:
                     }
                 }
             }
+            if (visitor_ != nullptr) visitor_->record(rec, firstCopy);
             ++passed;
             takeData(track, rec, rec.headerPosition >= boundary, trackContent);
             counts.add(h.sectorCount);
@@ -564,6 +574,7 @@ private:
     std::uint64_t readable_;
     std::uint64_t fileSize_;  // where the file itself ends, which a member kept in part goes past
     ScanListener* listener_;
+    TrackVisitor* visitor_;
     DiskScan& out_;
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
@@ -586,11 +597,12 @@ std::string placeOf(int track, const SectorHeader& h) {
 }
 
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed, std::uint64_t fileSize) {
+                  ListedRecords* listed, std::uint64_t fileSize, TrackVisitor* visitor) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
     // Each worker's own, kept from disk to disk.
     static thread_local ScanTables tables;
-    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, out, tables).run();
+    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, visitor, out, tables)
+        .run();
     return out;
 }

@@ -51,6 +51,20 @@ public:
     virtual bool stopped() const { return false; }
 };
 
+// Hears the records of each track as the scan walks it, for what else the
+// run builds of the disk (its picture, a side of a diff), so that no track is
+// walked twice. Tracks come in the order of the table.
+class TrackVisitor {
+public:
+    virtual ~TrackVisitor() = default;
+    // The walk of `track` begins: its records from `boundary` on stand where
+    // another track starts.
+    virtual void beginTrack(int track, std::uint64_t boundary) = 0;
+    virtual void record(const WalkedRecord& record, const WalkedRecord* firstCopy) = 0;
+    // `track` starts where the walked `sameAs` does: its walk is that one.
+    virtual void sharedTrack(int track, int sameAs) = 0;
+};
+
 // Which records a report has listed, by their place in the file, and by which
 // walk: each record is listed once, and a walk that meets listed records says
 // where it joins, so that a listing grows with the file, not with its square.
@@ -91,6 +105,7 @@ struct DiskScan {
     std::array<std::uint8_t, 20> content{};
     long uniformRecords = 0;                 // whose data is one byte repeated
     std::array<bool, kTrackCount> walked{};  // the tracks the scan walked, or whose walk it shared
+    bool stopped = false;                    // the listener stopped it before the end
 };
 
 // The current disk of `reader`, whose header says `head`, in a file of
@@ -99,8 +114,9 @@ struct DiskScan {
 // those this scan lists.
 // `fileSize`: where the file ends, where that is past what can be read (a
 // member kept in part; UINT64_MAX where that is not known), else 0.
+// `visitor` hears every record walked.
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed = nullptr, std::uint64_t fileSize = 0);
+                  ListedRecords* listed = nullptr, std::uint64_t fileSize = 0, TrackVisitor* visitor = nullptr);
 
 // "track 20 (C 10, H 0, R 7, N 1)".
 std::string placeOf(int track, const SectorHeader& header);
