@@ -8,6 +8,7 @@
 #include "tests/e2e/tool_runner.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/byte_assert.h"
+#include "tests/support/chain_image.h"
 #include "tests/support/demo_image.h"
 
 using testimage::Bytes;
@@ -261,4 +262,27 @@ TEST(Diff, EachDifferenceIsFoundWhereverItStands) {
     EXPECT_EQ(3, named.status) << named.err;
     EXPECT_EQ(0u, named.out.find("diff: A b.d88:1, B b.d88\n")) << named.out;
 #endif
+}
+
+TEST(Diff, EveryTrackIsComparedHoweverManyRecordsItsWalksPass) {
+    // Track t starts at record t of one chain, and each walk runs on to the
+    // chain's end: 62,000 records walked in all, or 314,000, past what the
+    // diff keeps of one walk over the disk.
+    for (const int records : {464, 2000}) {
+        SCOPED_TRACE(records);
+        const Bytes a = testimage::staggeredStartsImage(1, records);
+        Bytes b = a;
+        b[688 + 16 * 300 + 8] = 0x10;  // the status of record 300, which every walk passes
+        const testimage::ScratchDir cwd;
+        cwd.write("a.d88", a);
+        cwd.write("b.d88", b);
+        const testimage::ProcessResult run = diff(cwd, {"a.d88", "b.d88"});
+        EXPECT_EQ(3, run.status) << run.err;
+        std::string expected = "diff: A a.d88, B b.d88\ndisk 0 of A and disk 0 of B: 164 differences\n";
+        for (int track = 0; track < 164; ++track) {
+            expected += "  track " + std::to_string(track) +
+                        " (C 1, H 1, R 44, N 1): status 0x00 and deleted-data byte 0x00 in A, 0x10 and 0x00 in B\n";
+        }
+        EXPECT_EQ(expected + "the dumps differ\n", run.out);
+    }
 }

@@ -74,6 +74,7 @@ TEST(Limits, TheReadmeGivesEachBoundTheHeaderHolds) {
                                " files, elements nested at most " + std::to_string(kMaxDatDepth) +
                                " deep, no name, attribute or text longer than " + std::to_string(kMaxDatToken >> 20) +
                                " MiB"},
+        {"records a diff keeps", grouped(kMaxDiffRecords) + " a dump"},
         {"cells of a picture",
          grouped(kMaxPictureCells) + " a picture and " + grouped(kMaxRowCells) + " a track's row"},
         {"cells of a picture", "at most " + std::to_string(kMaxPictureBytes >> 20) + " MiB"},

@@ -59,6 +59,11 @@ constexpr std::size_t kMaxRowCells = 256;
 constexpr std::size_t kMaxPictureBytes = 8u << 20;
 constexpr std::size_t kMaxPictureNameBytes = 100;
 
+// The diff: records of one dump's disk kept from its check's walk, one a
+// record (32 bytes, 8 MiB in all); the tracks past them are walked again
+// when compared.
+constexpr std::size_t kMaxDiffRecords = 262144;
+
 // The run: workers, and entries a worker may be ahead of the one written
 // next, so that memory does not grow with the collection.
 constexpr long kMaxJobs = 256;

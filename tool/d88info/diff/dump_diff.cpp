@@ -1,6 +1,7 @@
 #include "tool/d88info/diff/dump_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "tool/common/span_read.h"
 #include "tool/d88info/check/image_check.h"
 #include "tool/d88info/identity/fingerprint.h"
+#include "tool/d88info/info_limits.h"
 #include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/scan/disk_scan.h"
@@ -58,6 +60,52 @@ struct WalkedCopy {
     int copy;  // 0 for the first record of its ID on the track, 1 for the second...
 };
 
+// The records of each track of one dump's disk, numbered by copy, as its
+// check walks them.
+class SideRecords : public TrackVisitor {
+public:
+    void beginTrack(int track, std::uint64_t) override {
+        track_ = track;
+        held_[static_cast<std::size_t>(track)] = true;
+        copies_.clear();
+    }
+    void record(const WalkedRecord& record, const WalkedRecord*) override {
+        if (!held_[static_cast<std::size_t>(track_)]) return;
+        std::vector<WalkedCopy>& records = tracks_[static_cast<std::size_t>(track_)];
+        if (kept_ == kMaxDiffRecords) {
+            // Past the bound the track is walked again when it is compared.
+            kept_ -= records.size();
+            std::vector<WalkedCopy>().swap(records);
+            held_[static_cast<std::size_t>(track_)] = false;
+            return;
+        }
+        records.push_back({record, copies_[recordId(record.header)]++});
+        ++kept_;
+    }
+    void sharedTrack(int track, int sameAs) override {
+        held_[static_cast<std::size_t>(track)] = held_[static_cast<std::size_t>(sameAs)];
+        sameAs_[static_cast<std::size_t>(track)] = sameAs;
+    }
+
+    // The records of `track`, or nullptr where they were not kept.
+    const std::vector<WalkedCopy>* of(int track) const {
+        if (!held_[static_cast<std::size_t>(track)]) return nullptr;
+        const int walked = sameAs_[static_cast<std::size_t>(track)];
+        return &tracks_[static_cast<std::size_t>(walked >= 0 ? walked : track)];
+    }
+
+    SideRecords() { sameAs_.fill(-1); }
+
+private:
+    std::array<std::vector<WalkedCopy>, kTrackCount> tracks_;
+    std::array<bool, kTrackCount> held_{};
+    std::array<int, kTrackCount> sameAs_;
+    std::unordered_map<std::uint32_t, int> copies_;  // of each ID on the track so far
+    int track_ = 0;
+    std::size_t kept_ = 0;
+};
+
+// Numbers each record of a walk by its copy.
 class Collect : public WalkVisitor {
 public:
     explicit Collect(std::vector<WalkedCopy>& into) : into_(into) {}
@@ -71,8 +119,12 @@ private:
     std::unordered_map<std::uint32_t, int> copies_;  // of each ID so far
 };
 
-// The records the check walks of `track` (none where it walks none).
-std::vector<WalkedCopy> recordsOf(D88Image& reader, int track) {
+// The records the check walks of `track` (none where it walks none): as
+// the check's walk kept them, or walked for the diff where it did not
+// (a track the check leaves out, or one past the bound).
+std::vector<WalkedCopy> recordsOf(D88Image& reader, const SideRecords& side, int track) {
+    const std::vector<WalkedCopy>* kept = side.of(track);
+    if (kept != nullptr) return *kept;
     std::vector<WalkedCopy> records;
     std::uint64_t start = 0;
     if (!reader.trackStart(track, start)) return records;
@@ -157,7 +209,8 @@ json differenceJson(const Difference& d) {
 }
 
 // The differences of two disks' tracks, track by track.
-void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
+void compareTracks(D88Image& a, const SideRecords& sideA, D88Image& b, const SideRecords& sideB,
+                   std::vector<Difference>& out) {
     if (a.mediaType() != b.mediaType()) {
         Difference d{Difference::Kind::Media};
         d.a = static_cast<std::uint8_t>(a.mediaType());
@@ -165,7 +218,7 @@ void compareTracks(D88Image& a, D88Image& b, std::vector<Difference>& out) {
         out.push_back(d);
     }
     for (int track = 0; track < kTrackCount; ++track) {
-        const std::vector<WalkedCopy> ra = recordsOf(a, track), rb = recordsOf(b, track);
+        const std::vector<WalkedCopy> ra = recordsOf(a, sideA, track), rb = recordsOf(b, sideB, track);
         // B's records by ID and copy.
         const auto keyOf = [](const WalkedCopy& f) {
             return std::uint64_t{recordId(f.record.header)} << 32 | static_cast<std::uint32_t>(f.copy);
@@ -279,19 +332,22 @@ struct DiskPair {
     std::vector<File> files;
 };
 
-std::array<std::uint8_t, 20> contentOf(D88Image& reader, int index) {
+// The content fingerprint of disk `index`, its records kept in `side` as
+// the check walks them.
+std::array<std::uint8_t, 20> contentOf(D88Image& reader, int index, SideRecords& side) {
     std::uint64_t size = 0;
     reader.imageSize(size);
     const DiskHead head = diskHeadOf(index, reader.diskOffsetOf(index), reader.diskHeaderOf(index));
-    return scanDisk(reader, head, std::min<std::uint64_t>(size, kReadLimit), nullptr).content;
+    return scanDisk(reader, head, std::min<std::uint64_t>(size, kReadLimit), nullptr, nullptr, 0, &side).content;
 }
 
 DiskPair comparePair(D88Image& a, int ia, D88Image& b, int ib, const InfoOptions& options) {
     DiskPair pair{ia, ib, {}, false, kNotHandled, {}};
     a.selectDisk(ia);
     b.selectDisk(ib);
-    pair.contentDiffers = contentOf(a, ia) != contentOf(b, ib);
-    compareTracks(a, b, pair.differences);
+    const auto sideA = std::make_unique<SideRecords>(), sideB = std::make_unique<SideRecords>();
+    pair.contentDiffers = contentOf(a, ia, *sideA) != contentOf(b, ib, *sideB);
+    compareTracks(a, *sideA, b, *sideB, pair.differences);
     // The files of the disk as either reading is taken for.
     std::uint8_t boot[kBootSectorBytes];
     a.setSectorRange(kFirstSector, kLastSector);
