@@ -24,6 +24,12 @@ std::vector<std::uint8_t> header(std::uint32_t size, std::uint32_t first, std::u
     return h;
 }
 
+// The same with entry `track` of the table set to `offset`.
+std::vector<std::uint8_t> withEntry(std::vector<std::uint8_t> h, int track, std::uint32_t offset) {
+    testimage::putLe32(h, 0x20 + 4 * static_cast<std::size_t>(track), offset);
+    return h;
+}
+
 }  // namespace
 
 TEST(ImageProbe, NamesAreImagesByTheirSuffixInAnyCase) {
@@ -59,6 +65,10 @@ TEST(ImageProbe, AHeaderPassesAtEachBoundAndFailsJustPastIt) {
         {"no track", header(big, 0), 688, false},
         {"the first track at the short table's end", header(big, 672), 688, true},
         {"below it", header(big, 671), 688, false},
+        // The entries past a short table are its first track's data, read as
+        // the check reads them.
+        {"data past a short table", withEntry(header(big, 672), 161, 16), 688, true},
+        {"a whole table with a track inside the header", withEntry(header(big, 688), 161, 16), 688, false},
         {"the last place within 4 KiB", header(big, 672 + 4095), 688, true},
         {"4 KiB past it", header(big, 672 + 4096), 688, false},
     };

@@ -17,6 +17,27 @@ bool headerPointsWithin(const std::uint8_t* header, std::uint64_t room, std::uin
     return false;
 }
 
+int trackTableEntries(const std::uint8_t* header, std::uint32_t& firstTrack) {
+    firstTrack = UINT32_MAX;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const std::uint32_t at = DiskHeader::trackOffset(header, track);
+        if (at == 0) continue;
+        // Only the first track named can end the table, and only where no
+        // entry ahead of it names a track before it.
+        const std::uint32_t entriesBefore = at >= 0x20 ? (at - DiskHeader::kTrackTableOffset) / 4 : 0;
+        if (at >= static_cast<std::uint32_t>(kDiskHeaderSize) || entriesBefore <= static_cast<std::uint32_t>(track)) {
+            return kTrackCount;
+        }
+        for (std::uint32_t other = static_cast<std::uint32_t>(track) + 1; other < entriesBefore; ++other) {
+            const std::uint32_t o = DiskHeader::trackOffset(header, static_cast<int>(other));
+            if (o != 0 && o < at) return kTrackCount;
+        }
+        firstTrack = at;
+        return static_cast<int>(entriesBefore);
+    }
+    return kTrackCount;
+}
+
 bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize) {
     if (fileSize < static_cast<std::uint64_t>(DiskHeader::kSize)) return true;
     if (firstHeader == nullptr) return false;

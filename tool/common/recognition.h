@@ -23,6 +23,13 @@ bool notD88Image(const std::uint8_t* firstHeader, std::uint64_t fileSize);
 bool headerPointsWithin(const std::uint8_t* header, std::uint64_t room, std::uint32_t lowestSize,
                         std::uint32_t lowestOffset);
 
+// How many entries of a disk header's track table are track offsets: 164, or
+// fewer where the first track named starts inside the table, below byte 688,
+// before every track the entries ahead of it name (older tools wrote 160
+// entries, and the entries from there on are that track's data); then
+// `firstTrack` is where it starts, else UINT32_MAX.
+int trackTableEntries(const std::uint8_t* header, std::uint32_t& firstTrack);
+
 // Sum of the first 256 bytes, each unsigned, modulo 65536.
 int bootChecksum(const std::uint8_t* bytes);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tool/common/recognition.h"
 #include "tool/d88info/identity/fingerprint.h"
 #include "tool/d88info/info_limits.h"
 #include "tool/d88info/text/text_format.h"
@@ -198,30 +199,13 @@ private:
 
     // Which tracks are walked, in table order; the others are said.
     void trackTable(std::vector<int>& walked) {
-        // When the first present track starts below byte 688, before every
-        // other, the header ends there (older tools wrote 160 entries) and the
-        // entries from there on are track data.
         std::uint32_t firstTrack = UINT32_MAX;
-        int entries = kTrackCount;
-        for (int track = 0; track < kTrackCount; ++track) {
-            const std::uint32_t at = DiskHeader::trackOffset(head_.header, track);
-            if (at == 0) continue;
-            const std::uint32_t entriesBefore = at >= 0x20 ? (at - DiskHeader::kTrackTableOffset) / 4 : 0;
-            bool first =
-                at < static_cast<std::uint32_t>(kDiskHeaderSize) && entriesBefore > static_cast<std::uint32_t>(track);
-            for (std::uint32_t other = static_cast<std::uint32_t>(track) + 1; first && other < entriesBefore; ++other) {
-                const std::uint32_t o = DiskHeader::trackOffset(head_.header, static_cast<int>(other));
-                if (o != 0 && o < at) first = false;
-            }
-            if (first) {
-                firstTrack = at;
-                entries = static_cast<int>(entriesBefore);
-                out_.anomalies.add(AnomalyKind::ShortTrackTable,
-                                   format("the first track starts at 0x%03" PRIX32 ", below byte 688: the table holds "
-                                          "%d entries, and the entries from there on are track data",
-                                          firstTrack, entries));
-            }
-            break;
+        const int entries = trackTableEntries(head_.header, firstTrack);
+        if (entries < kTrackCount) {
+            out_.anomalies.add(AnomalyKind::ShortTrackTable,
+                               format("the first track starts at 0x%03" PRIX32 ", below byte 688: the table holds "
+                                      "%d entries, and the entries from there on are track data",
+                                      firstTrack, entries));
         }
         std::uint32_t previous = 0;
         int previousTrack = -1;

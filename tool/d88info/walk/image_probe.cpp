@@ -5,6 +5,7 @@
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
 #include "d88/d88_meanings.h"
+#include "tool/common/recognition.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ bool looksLikeDiskHeader(const std::uint8_t* bytes, std::size_t count) {
     // Older tools wrote a table of 160 entries, whose first track starts at
     // 0x2A0.
     constexpr std::uint32_t kShortTable = DiskHeader::kTrackTableOffset + 4 * 160;
-    // Where the first track starts below the 164th entry, the entries from
-    // there on are its records, not offsets.
     std::uint32_t first = UINT32_MAX;
-    for (int track = 0; track < kTrackCount; ++track) {
-        const std::uint32_t offset = DiskHeader::trackOffset(bytes, track);
-        if (offset != 0 && offset < first) first = offset;
-    }
-    const int entries = first < static_cast<std::uint32_t>(kDiskHeaderSize) ? 160 : kTrackCount;
+    const int entries = trackTableEntries(bytes, first);
     first = UINT32_MAX;
     for (int track = 0; track < entries; ++track) {
         const std::uint32_t offset = DiskHeader::trackOffset(bytes, track);
