@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/closed_pipe.h"
+
 Console::Console(std::FILE* out, const char* program) : out_(out), program_(program) { std::clearerr(out_); }
 
 Console::Console(std::string& text, std::string& warnings, const char* program)
@@ -68,4 +70,12 @@ int Console::finish() {
     errno = EIO;
     note(std::ferror(out_) != 0);
     return error_;
+}
+
+int Console::finishRun(int status) {
+    const int error = finish();
+    if (error == 0) return status;
+    if (standardOutputPipeClosed()) return kClosedPipeStatus;
+    warn("standard output", std::strerror(error));
+    return 1;
 }

@@ -31,6 +31,10 @@ public:
 
     // Flushes; the reason of the first failed write, or 0.
     int finish();
+    // Flushes, and gives the run's status: `status` where standard output
+    // took everything; else 1, and the failure is said (or, where nobody
+    // reads standard output any more, kClosedPipeStatus, quietly).
+    int finishRun(int status);
     // Whether a write failed: what is left has nowhere to go.
     bool failed() const { return error_ != 0; }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/closed_pipe.h"
 #include "platform/output_platform.h"
 #include "platform/platform_file.h"
 #include "tool/common/catalogue.h"
@@ -29,13 +28,6 @@ int usage(int argc, char** argv) {
     return 1;
 }
 
-// Standard output could not take everything: said, unless nobody reads it.
-int outputFailed(Console& console, int error) {
-    if (standardOutputPipeClosed()) return kClosedPipeStatus;
-    console.warn("standard output", std::strerror(error));
-    return 1;
-}
-
 // What --help and --version print, on standard output.
 int answer(int argc, char** argv, bool version) {
     Console console(stdout, kProgramName);
@@ -45,8 +37,7 @@ int answer(int argc, char** argv, bool version) {
         console.print(kUsageFormat, invocationName(argc, argv));
         console.print("%s", kHelpText);
     }
-    if (const int error = console.finish(); error != 0) return outputFailed(console, error);
-    return 0;
+    return console.finishRun(0);
 }
 
 // A second argument that is a file, not a letter: most likely a shell pattern
@@ -147,8 +138,7 @@ int run(int argc, char** argv, D88Image& image, std::uint8_t* buffer, const Outp
         reportNothingRecognised(console, shownPath.c_str(), sums, diskCount);
     }
 
-    if (const int error = console.finish(); error != 0) return outputFailed(console, error);
-    return allWritten && !cut.readErrors.reported() ? 0 : 1;
+    return console.finishRun(allWritten && !cut.readErrors.reported() ? 0 : 1);
 }
 
 }  // namespace

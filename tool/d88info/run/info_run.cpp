@@ -14,7 +14,6 @@
 #endif
 
 #include "d88/d88_image.h"
-#include "platform/closed_pipe.h"
 #include "tool/common/console.h"
 #include "tool/common/recognition.h"
 #include "tool/d88info/check/image_check.h"
@@ -93,15 +92,6 @@ int defaultJobs() {
 int usageError(const char* problem, const char* detail) {
     std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
     return 2;
-}
-
-// Nothing counts as shown until standard output took it all.
-int finish(Console& out, int status) {
-    const int error = out.finish();
-    if (error == 0) return status;
-    if (standardOutputPipeClosed()) return kClosedPipeStatus;
-    out.warn("standard output", std::strerror(error));
-    return 1;
 }
 
 // What the command line asks for.
@@ -239,11 +229,11 @@ int run(int argc, char** argv, D88Image& reader) {
     if (const int status = readCommandLine(argc, argv, line); status >= 0) return status;
     if (line.help) {
         out.write(kUsage);
-        return finish(out, 0);
+        return out.finishRun(0);
     }
     if (line.version) {
         out.print("d88info %s\n", D88CUT_VERSION);
-        return finish(out, 0);
+        return out.finishRun(0);
     }
     InfoOptions& options = line.options;
     const std::vector<const char*>& images = line.images;
@@ -255,7 +245,7 @@ int run(int argc, char** argv, D88Image& reader) {
             return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
         }
         const int status = runDiff(images[0], images[1], options, out);
-        return finish(out, status);
+        return out.finishRun(status);
     }
     if (images.empty()) return usageError("no image given", "");
 
@@ -267,14 +257,14 @@ int run(int argc, char** argv, D88Image& reader) {
         std::string error;
         if (!addDatFiles(dat, datFiles, error)) {
             out.warn(escapedBytes(dat).c_str(), error.c_str());
-            return finish(out, 1);
+            return out.finishRun(1);
         }
     }
     for (const std::string& dat : datFiles) {
         std::string error;
         if (!catalog.load(dat.c_str(), error)) {
             out.warn(escapedBytes(dat).c_str(), error.c_str());
-            return finish(out, 1);
+            return out.finishRun(1);
         }
     }
     catalog.finish();
@@ -285,7 +275,7 @@ int run(int argc, char** argv, D88Image& reader) {
         std::string error;
         if (!maps->make(error)) {
             out.warn("--map", shownText(error).c_str());
-            return finish(out, 1);
+            return out.finishRun(1);
         }
         // No picture replaces a file the run was given.
         for (const char* image : images) maps->protect(image);
@@ -299,9 +289,9 @@ int run(int argc, char** argv, D88Image& reader) {
     // A check of nothing is no pass: an empty folder, or one of no image.
     if (options.check && result.images == 0 && !out.failed()) {
         out.warn("--check", "no image was found to check");
-        return finish(out, 1);
+        return out.finishRun(1);
     }
-    return finish(out, result.anyUnreadable || result.anyUnwritten ? 1 : options.check && damaged ? 3 : 0);
+    return out.finishRun(result.anyUnreadable || result.anyUnwritten ? 1 : options.check && damaged ? 3 : 0);
 }
 
 }  // namespace
