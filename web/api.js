@@ -38,6 +38,9 @@
 //       bytes}) that every later check matches fingerprints against, as
 //       d88info --dat reads them; an empty list takes them away. Where one
 //       cannot be read, stderr says why and no DAT is kept.
+//   d88cut.takenAsArchive(bytes, name) -> whether infoAll reads a file of
+//       that name, whose first bytes are `bytes` (512 are enough), as an
+//       archive: by those bytes, or an .iso by its name
 //   d88cut.memoryBytes() -> the bytes the WebAssembly memory holds
 //   d88cut.readLimit() -> the first byte of an image the reader never reads
 //
@@ -305,7 +308,13 @@
 
   const readLimit = () => needModule().ccall("d88cutWebReadLimit", "number", [], []);
 
-  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, setDats, memoryBytes, readLimit };
+  function takenAsArchive(bytes, name) {
+    const head = imageBytes(bytes).subarray(0, 512);
+    return needModule().ccall("d88cutWebTakenAsArchive", "number", ["string", "array", "number"],
+      [String(name), head, head.length]) === 1;
+  }
+
+  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, setDats, memoryBytes, readLimit, takenAsArchive };
   globalThis.d88cut = api;
 
   // In the page's worker, where the page's own work runs (so that the page

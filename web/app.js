@@ -421,7 +421,9 @@
     const chosen = Array.from(files);
     // Many images, a folder or an archive: a collection, one row an image;
     // a few plain images are also shown each as its own card, with Cut.
-    const nested = chosen.some((f) => archiveName.test(f.name) || f.webkitRelativePath);
+    // An archive is told as d88info tells it, by its first bytes.
+    const heads = await Promise.all(chosen.map((f) => f.slice(0, 512).arrayBuffer().catch(() => new ArrayBuffer(0))));
+    const nested = chosen.some((f, i) => f.webkitRelativePath || d88cut.takenAsArchive(new Uint8Array(heads[i]), f.name));
     if (chosen.length > 1 || nested) {
       await takeCollection(chosen);
       if (chosen.length > manyImages || nested) return;
@@ -451,7 +453,6 @@
 
   // A collection: many images, a folder, or archives. Each row is an image as
   // d88info --summary reads it; opened, its disks and their pictures.
-  const archiveName = /\.(zip|lzh|lha|7z|cab|rar|tar|tgz|tbz2?|txz|gz|bz2|xz|lzma|zst|lz4|iso|cpio)$/i;
   const manyImages = 20;
   // The page holds a collection in memory whole: at most this many bytes.
   const collectionLimit = 1024 * 1024 * 1024;

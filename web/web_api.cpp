@@ -14,6 +14,7 @@
 #include "tool/d88cut/run.h"
 #include "tool/d88info/run/collection_run.h"
 #include "tool/d88info/run/info_run.h"
+#include "tool/d88info/walk/archive_walk.h"
 
 // How far a run over a collection has come, to the page's worker where it
 // listens (a function d88cutProgress of its own): the page shows it, and can
@@ -93,6 +94,12 @@ EMSCRIPTEN_KEEPALIVE int d88cutWebInfo(const char* line) { return runWithConsole
 // folder, so that its paths are shown as the user's own).
 EMSCRIPTEN_KEEPALIVE int d88cutWebInfoIn(const char* directory, const char* line) {
     return runWithConsole(infoRun, line, directory);
+}
+
+// Whether the collection's walk takes the file `name`, which begins with the
+// `count` bytes at `bytes`, as an archive.
+EMSCRIPTEN_KEEPALIVE int d88cutWebTakenAsArchive(const char* name, const std::uint8_t* bytes, int count) {
+    return takenAsArchive(name, bytes, static_cast<std::size_t>(count < 0 ? 0 : count)) ? 1 : 0;
 }
 
 // The first byte the reader never reads, for the page to read no further.

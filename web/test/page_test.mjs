@@ -294,7 +294,7 @@ async function maps(tab) {
   await damagedCard.locator("details.map").first().screenshot({ path: join(scratch, "screenshots", "map-damaged.png") });
 }
 
-// A folder, a zip and a 7z of it, dropped into the page: one row an image,
+// A folder, a zip and a 7z of it (and the zip under a name of no suffix), dropped into the page: one row an image,
 // each with the verdict d88info --summary gives, the totals the same; a row
 // opens to its disks and their pictures.
 async function collections(browser, url) {
@@ -305,6 +305,8 @@ async function collections(browser, url) {
   copyFileSync(paths[0], join(shelf, "top.d88"));
   execFileSync("bsdtar", ["-a", "-cf", join(parent, "shelf.zip"), "-C", parent, "shelf"]);
   execFileSync("bsdtar", ["--format", "7zip", "-cf", join(parent, "shelf.7z"), "-C", parent, "shelf"]);
+  // An archive is told by its first bytes, as d88info tells it, whatever its name.
+  copyFileSync(join(parent, "shelf.zip"), join(parent, "shelf-backup"));
   const summary = (arg) => {
     const run = spawnSync(join(nativeBin, "d88info"), ["--summary", "--json", "--", arg], { cwd: parent });
     const lines = run.stdout.toString("utf8").split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
@@ -312,7 +314,7 @@ async function collections(browser, url) {
     return { lines, totals };
   };
   for (const [label, input, files, arg] of [["folder", "#folder", shelf, "shelf"], ["zip", "#files", join(parent, "shelf.zip"), "shelf.zip"],
-    ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"]]) {
+    ["7z", "#files", join(parent, "shelf.7z"), "shelf.7z"], ["zip of no suffix", "#files", join(parent, "shelf-backup"), "shelf-backup"]]) {
     const context = await browser.newContext();
     const tab = await context.newPage();
     tab.on("pageerror", (error) => check(false, `${label}: no error in the page`, String(error)));

@@ -532,6 +532,10 @@ bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
     return looksLikeArchive("", bytes, count) || !unreadKind(bytes, count).empty();
 }
 
+bool takenAsArchive(const std::string& name, const std::uint8_t* bytes, std::size_t count) {
+    return looksLikeArchive(name, bytes, count) || !unreadKind(bytes, count).empty();
+}
+
 #ifdef D88INFO_THREADS
 
 // A zip on disk read by several readers at once, each with a libarchive of its

@@ -16,5 +16,8 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
 // Whether the first `count` bytes of a file begin an archive or a compressed
 // file, by their magic (not by a name).
 bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count);
+// Whether a file named `name` whose first `count` bytes are `bytes` is one the
+// walk takes as an archive: by those bytes, or an .iso by its name.
+bool takenAsArchive(const std::string& name, const std::uint8_t* bytes, std::size_t count);
 
 #endif
