@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "tests/support/image_builder.h"
 #include "tests/support/info_collect.h"
@@ -114,4 +115,33 @@ TEST(Content, DataUnderAnotherIdIsNotedAndSectorsOfOneByteAreCounted) {
 
     // None on a sound disk, whose sectors all differ.
     EXPECT_EQ(nullptr, collect(testimage::buildImage({smallDisk()})).find(AnomalyKind::SameDataOtherId));
+}
+
+// A blank sector (one fill byte) is fingerprinted by its byte and its length,
+// whatever blank sectors a worker met before it.
+TEST(Content, BlankSectorsAreTakenByTheirFillByteAndLength) {
+    const auto blank = [](std::uint8_t fill, std::size_t length) {
+        Disk d = smallDisk();
+        d.record(1, 2)->data = Bytes(length, fill);
+        d.record(2, 3)->data = Bytes(256, 0x00);
+        return d;
+    };
+    // Each as a worker that has met no blank sector yet finds it.
+    const auto firstMet = [](const Disk& d) {
+        std::array<std::uint8_t, 20> content{};
+        std::thread([&] { content = contentOf(testimage::buildImage({d})); }).join();
+        return content;
+    };
+    const Disk e5 = blank(0xE5, 256), f6 = blank(0xF6, 256), shortE5 = blank(0xE5, 128);
+    const auto e5Content = firstMet(e5), shortContent = firstMet(shortE5);
+    EXPECT_NE(e5Content, firstMet(f6));
+    EXPECT_NE(e5Content, shortContent);
+    std::thread([&] {
+        const Collected c = collect(testimage::buildImage({e5, shortE5, f6, e5}));
+        ASSERT_EQ(4u, c.disks.size());
+        EXPECT_EQ(e5Content, c.disks[0].content);
+        EXPECT_EQ(shortContent, c.disks[1].content);
+        EXPECT_EQ(e5Content, c.disks[3].content);
+        EXPECT_EQ(2, c.disks[1].uniformRecords);
+    }).join();
 }

@@ -90,6 +90,13 @@ struct ScanTables {
     KeyedTable seenIndex;  // by digest and length, into seenData
     std::vector<SeenData> seenData;
     std::vector<std::uint8_t> data;  // record data read for the walk
+    // The digest of data that is one byte repeated, by that byte, for the
+    // length last met: most records of a real disk are blank, one fill byte.
+    struct Uniform {
+        std::uint32_t length = 0;  // 0: none yet
+        std::array<std::uint8_t, 20> sha1{};
+    };
+    std::array<Uniform, 256> uniform{};
 
     void clear() {
         recordIndex.clear();
@@ -119,7 +126,8 @@ public:
           recordData_(tables.recordData),
           seenIndex_(tables.seenIndex),
           seenData_(tables.seenData),
-          data_(tables.data) {
+          data_(tables.data),
+          uniform_(tables.uniform) {
         tables.clear();
     }
 
@@ -319,11 +327,22 @@ private:
             taken.present = static_cast<std::uint32_t>(reader_.readImageBytes(at, data_.data(), taken.present));
             data = data_.data();
         }
-        Sha1 sha1;
         // A read that failed may have delivered nothing.
-        if (taken.present > 0) sha1.add(data, taken.present);
-        taken.sha1 = sha1.digest();
         taken.uniform = taken.present > 0 && std::memcmp(data, data + 1, taken.present - 1) == 0;
+        if (taken.uniform) {
+            ScanTables::Uniform& known = uniform_[data[0]];
+            if (known.length != taken.present) {
+                Sha1 sha1;
+                sha1.add(data, taken.present);
+                known.sha1 = sha1.digest();
+                known.length = taken.present;
+            }
+            taken.sha1 = known.sha1;
+        } else {
+            Sha1 sha1;
+            if (taken.present > 0) sha1.add(data, taken.present);
+            taken.sha1 = sha1.digest();
+        }
         if (keep && recordData_.size() < kMaxDataDigests) {
             // Where memory runs short the record is read again when it is met again.
             try {
@@ -568,6 +587,7 @@ private:
     KeyedTable& seenIndex_;
     std::vector<SeenData>& seenData_;
     std::vector<std::uint8_t>& data_;
+    std::array<ScanTables::Uniform, 256>& uniform_;
     std::array<std::uint8_t, 20> trackDigests_[kTrackCount] = {};
     std::vector<int> contentOrder_;  // tracks with records, in the order of the table
     std::map<int, StatusTally> statuses_;
