@@ -206,6 +206,13 @@ WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor) {
     return trackStart(track, start) ? walkRecords(start, visitor) : WalkEnd::EndOfFile;
 }
 
+WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor, std::uint64_t alone) {
+    std::uint64_t start = 0;
+    if (!trackStart(track, start) || !isOpen()) return WalkEnd::EndOfFile;
+    if (alone <= start) return walkRecords(start, visitor);
+    return parts_->walks.walk(parts_->file, parts_->headers, start, visitor, alone);
+}
+
 WalkEnd D88Image::walkRecords(std::uint64_t start, WalkVisitor& visitor) {
     if (!isOpen()) return WalkEnd::EndOfFile;
     return parts_->walks.walk(parts_->file, parts_->headers, start, visitor);

@@ -107,6 +107,10 @@ public:
     // for a track that is not walked. May throw std::bad_alloc (the one
     // operation that may).
     WalkEnd walkTrack(int track, WalkVisitor& visitor);
+    // The same, where the records before `alone` (where the next track
+    // starts) are read straight from the file and not kept for later walks
+    // and searches: a checker's one pass over the tracks of a disk.
+    WalkEnd walkTrack(int track, WalkVisitor& visitor, std::uint64_t alone);
     // The same for the walk from any file position.
     WalkEnd walkRecords(std::uint64_t start, WalkVisitor& visitor);
     // The length of the image; false when it cannot be told.

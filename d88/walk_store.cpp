@@ -262,22 +262,81 @@ bool WalkStore::find(ImageFile& file, HeaderCache& headers, std::uint64_t start,
     return false;
 }
 
+// A short list looked through, and a table once the IDs are many: most
+// walks pass a few dozen records.
+class WalkStore::FirstCopies {
+public:
+    // The first record of `id` passed, or nullptr.
+    const WalkedRecord* find(std::uint32_t id) const {
+        if (count_ <= kListed) {
+            for (std::size_t i = 0; i < count_; ++i) {
+                if (recordId(listed_[i].header) == id) return &listed_[i];
+            }
+            return nullptr;
+        }
+        const std::uint64_t at = index_.find(id);
+        return at == KeyedTable::kNoValue ? nullptr : &firsts_[static_cast<std::size_t>(at)];
+    }
+    // Takes `record` where its ID is new. May throw std::bad_alloc.
+    void remember(const WalkedRecord& record) {
+        if (find(recordId(record.header)) != nullptr) return;
+        if (count_ < kListed) {
+            listed_[count_++] = record;
+            return;
+        }
+        if (count_ == kListed) {
+            // From here on by the table: the listed ones move into it.
+            for (const WalkedRecord& first : listed_) add(first);
+        }
+        add(record);
+        ++count_;
+    }
+
+private:
+    static constexpr std::size_t kListed = 32;
+    void add(const WalkedRecord& record) {
+        firsts_.push_back(record);
+        if (!index_.put(recordId(record.header), firsts_.size() - 1)) throw std::bad_alloc();
+    }
+    WalkedRecord listed_[kListed];
+    std::size_t count_ = 0;
+    std::vector<WalkedRecord> firsts_;
+    KeyedTable index_;
+};
+
 WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor) {
+    FirstCopies earlier;
+    return walkOn(file, headers, start, 0, earlier, visitor);
+}
+
+WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor,
+                        std::uint64_t alone) {
+    FirstCopies earlier;
+    TrackWalker walker(start);
+    WalkedRecord record;
+    std::int64_t walkIndex = 0;
+    while (walker.next(file, record, &headers)) {
+        // The walk meets the next track, or a record the store holds: the
+        // store takes it from here, at this record.
+        if (record.headerPosition >= alone || placeOf(record.headerPosition) != KeyedTable::kNoValue) {
+            return walkOn(file, headers, record.headerPosition, walkIndex, earlier, visitor);
+        }
+        const WalkedRecord* first = earlier.find(recordId(record.header));
+        if (!visitor.visit(record, first)) return WalkEnd::Going;
+        if (first == nullptr) earlier.remember(record);
+        ++walkIndex;
+    }
+    return walker.end();
+}
+
+WalkEnd WalkStore::walkOn(ImageFile& file, HeaderCache& headers, std::uint64_t position, std::int64_t walkIndex,
+                          FirstCopies& earlier, WalkVisitor& visitor) {
     // The first record of each ID in the runs crossed before the one the walk
-    // is in (and in what it reads for itself): within one run, the jump
+    // is in (and in what it read for itself): within one run, the jump
     // pointers find the first copy.
-    KeyedTable earlierIds;
-    std::vector<WalkedRecord> earlierFirsts;
-    bool crossed = false;
-    const auto remember = [&](const WalkedRecord& record) {
-        const std::uint32_t id = recordId(record.header);
-        if (earlierIds.find(id) != KeyedTable::kNoValue) return;
-        earlierFirsts.push_back(record);
-        if (!earlierIds.put(id, earlierFirsts.size() - 1)) throw std::bad_alloc();
-    };
+    bool crossed = walkIndex > 0;
     const auto earlierCopy = [&](std::uint32_t id) -> const WalkedRecord* {
-        const std::uint64_t at = crossed ? earlierIds.find(id) : KeyedTable::kNoValue;
-        return at == KeyedTable::kNoValue ? nullptr : &earlierFirsts[static_cast<std::size_t>(at)];
+        return crossed ? earlier.find(id) : nullptr;
     };
 
     // For each record the walk passed in the run it is in, from where it
@@ -286,9 +345,8 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     std::vector<std::uint32_t> firstSinceEntry;
 
     Cursor at;
-    std::uint64_t position = start;
-    std::int64_t walkIndex = 0;
-    if (enter(start, at)) {
+    if (enter(position, at)) {
+        at.walkIndexAtFrom = walkIndex;
         for (;;) {
             Run& r = *runs_[at.run];
             firstSinceEntry.clear();
@@ -310,7 +368,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
             if (step == Step::Ended) return r.end;
             if (step == Step::ReadError) return WalkEnd::ReadError;
             // The walk leaves this run: what it passed here counts as earlier.
-            for (std::uint32_t i = at.from; i < at.index; ++i) remember(r.records[i]);
+            for (std::uint32_t i = at.from; i < at.index; ++i) earlier.remember(r.records[i]);
             crossed = true;
             if (step == Step::Linked) {
                 at = Cursor{r.linkRun, r.linkIndex, r.linkIndex, at.walkIndex()};
@@ -327,7 +385,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     while (walker.next(file, record, &headers)) {
         const WalkedRecord* first = earlierCopy(recordId(record.header));
         if (!visitor.visit(record, first)) return WalkEnd::Going;
-        if (first == nullptr) remember(record);
+        if (first == nullptr) earlier.remember(record);
     }
     return walker.end();
 }

@@ -45,6 +45,13 @@ public:
     // throw (std::bad_alloc): telling copies apart on a walk across runs takes
     // a table of the walk's own, up to 65,535 entries.
     WalkEnd walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor);
+    // The same, where the records before `alone` (a position past `start`)
+    // are read straight from the file and not kept: a checker's one pass
+    // over a track that no other walk meets, up to where the next one
+    // starts. From the first record at or past `alone`, or the first the
+    // store holds, the walk goes on through the store, so that no chain is
+    // read more than twice.
+    WalkEnd walk(ImageFile& file, HeaderCache& headers, std::uint64_t start, WalkVisitor& visitor, std::uint64_t alone);
     // Forgets every record.
     void clear();
     // Whether a run holds more than `records` records: walks that long may
@@ -90,6 +97,12 @@ private:
         std::int64_t walkIndex() const { return walkIndexAtFrom + (index - from); }
     };
 
+    // The first record of each ID a walk has passed outside the run it is in.
+    class FirstCopies;
+    // The walk from `position`, at its own record index `walkIndex`, through
+    // the store; `earlier` holds what it passed before.
+    WalkEnd walkOn(ImageFile& file, HeaderCache& headers, std::uint64_t position, std::int64_t walkIndex,
+                   FirstCopies& earlier, WalkVisitor& visitor);
     bool enter(std::uint64_t start, Cursor& at);
     Step extend(ImageFile& file, HeaderCache& headers, std::uint32_t run);
     // Takes every record the run holds into its ids (or its keys); false

@@ -75,11 +75,14 @@ public:
     long stopAfter = -1;
 };
 
-void expectWalkAsReference(D88Image& reader, const Bytes& image, std::uint64_t start) {
-    SCOPED_TRACE(testing::Message() << "walk from " << start);
+// With `track` (which starts at `start`), the walk that reads its records
+// before `alone` straight from the file.
+void expectWalkAsReference(D88Image& reader, const Bytes& image, std::uint64_t start, int track = -1,
+                           std::uint64_t alone = 0) {
+    SCOPED_TRACE(testing::Message() << "walk from " << start << (track >= 0 ? " alone to " : "") << alone);
     const ReferenceWalk expected = referenceWalk(image, start);
     Recorder seen;
-    EXPECT_EQ(expected.end, reader.walkRecords(start, seen));
+    EXPECT_EQ(expected.end, track >= 0 ? reader.walkTrack(track, seen, alone) : reader.walkRecords(start, seen));
     ASSERT_EQ(expected.records.size(), seen.records.size());
     for (std::size_t i = 0; i < expected.records.size(); ++i) {
         const ReferenceRecord& e = expected.records[i];
@@ -144,7 +147,14 @@ TEST_F(ReaderTest, WalksAcrossTheRecordsOfOtherWalksAreTheirOwn) {
             const int track = pick(164);
             const std::uint64_t start = readLe32(image.data() + 0x20 + 4 * track);
             if (pick(5) == 0) {
-                expectWalkAsReference(reader(), image, start);
+                // Half of them read alone up to a record of their own, or of
+                // another walk, and go on through what the store holds.
+                if (pick(2) == 0) {
+                    const std::uint64_t alone = layout.recordOffsets[static_cast<std::size_t>(pick(records))];
+                    expectWalkAsReference(reader(), image, start, track, alone);
+                } else {
+                    expectWalkAsReference(reader(), image, start);
+                }
                 continue;
             }
             const ReferenceWalk walk = referenceWalk(image, start);

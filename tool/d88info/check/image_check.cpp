@@ -221,12 +221,13 @@ void checkDisk(ImageRun& run, DiskFacts& disk) {
     // The picture's rows are built as the scan walks each track.
     std::unique_ptr<MapRows> rows;
     if (options.maps() && entry != nullptr) rows = std::make_unique<MapRows>(reader, disk.head);
-    DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,
-                             fileSize, rows.get());
-    disk.tracksPresent = scan.tracksPresent;
-    disk.records = scan.records;
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
     disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
+    // The files of a disk d88cut cuts are searched for after the scan.
+    DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,
+                             fileSize, rows.get(), disk.handledAs >= 0);
+    disk.tracksPresent = scan.tracksPresent;
+    disk.records = scan.records;
     disk.forced = options.forcedDisk != kNoForcedDisk;
     if (disk.handledAs >= 0) {
         CatalogueFile file;

@@ -112,7 +112,7 @@ public:
     using SeenData = ScanTables::SeenData;
 
     Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, std::uint64_t fileSize, ScanListener* listener,
-         ListedRecords* listed, TrackVisitor* visitor, DiskScan& out, ScanTables& tables)
+         ListedRecords* listed, TrackVisitor* visitor, bool searched, DiskScan& out, ScanTables& tables)
         : reader_(reader),
           head_(head),
           listed_(listed),
@@ -121,6 +121,7 @@ public:
           fileSize_(fileSize),
           listener_(listener),
           visitor_(visitor),
+          searched_(searched),
           out_(out),
           recordIndex_(tables.recordIndex),
           recordData_(tables.recordData),
@@ -505,7 +506,9 @@ private:
             }
             return true;
         });
-        const WalkEnd end = reader_.walkTrack(track, visitor);
+        // Up to where the next track starts, the records are met by this
+        // walk alone: where no search follows, none is kept.
+        const WalkEnd end = searched_ ? reader_.walkTrack(track, visitor) : reader_.walkTrack(track, visitor, boundary);
         quiet_ = false;
         if (listener_ != nullptr) endJoin();
         if (passed > 0) {
@@ -578,6 +581,7 @@ private:
     std::uint64_t fileSize_;  // where the file itself ends, which a member kept in part goes past
     ScanListener* listener_;
     TrackVisitor* visitor_;
+    bool searched_;
     DiskScan& out_;
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
@@ -601,12 +605,13 @@ std::string placeOf(int track, const SectorHeader& h) {
 }
 
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed, std::uint64_t fileSize, TrackVisitor* visitor) {
+                  ListedRecords* listed, std::uint64_t fileSize, TrackVisitor* visitor, bool searched) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
     // Each worker's own, kept from disk to disk.
     static thread_local ScanTables tables;
-    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, visitor, out, tables)
+    Scan(reader, head, readableSize, fileSize == 0 ? readableSize : fileSize, listener, listed, visitor, searched, out,
+         tables)
         .run();
     return out;
 }
