@@ -39,6 +39,11 @@ Fingerprint RunningFingerprint::now() const {
     return f;
 }
 
+std::uint32_t crc32Of(std::uint32_t both, std::uint32_t before, std::uint64_t length) {
+    // crc32_combine(a, b, n) is a's CRC shifted over n bytes, xored with b's.
+    return both ^ static_cast<std::uint32_t>(crc32_combine64(before, 0, static_cast<z_off64_t>(length)));
+}
+
 std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
     static const char digits[] = "0123456789abcdef";
     std::string out;

@@ -29,6 +29,8 @@ public:
     explicit RunningFingerprint(unsigned hashes = kAllHashes);
     void add(const std::uint8_t* bytes, std::size_t count);
     std::uint64_t size() const { return size_; }
+    // The CRC32 of the bytes so far, where it is taken.
+    std::uint32_t crc32Now() const { return crc_; }
     // Of the bytes so far; more may follow.
     Fingerprint now() const;
 
@@ -54,6 +56,11 @@ public:
 private:
     sha1_ctx ctx_;
 };
+
+// The CRC32 of the `length` bytes that follow a stretch whose CRC32 is
+// `before`, from that of both together (`both`): a CRC is linear, so a
+// stretch inside the file needs no pass of its own.
+std::uint32_t crc32Of(std::uint32_t both, std::uint32_t before, std::uint64_t length);
 
 // Lowercase hexadecimal, as DATs write digests.
 std::string hexOf(const std::uint8_t* bytes, std::size_t count);

@@ -26,7 +26,9 @@ void FingerprintTap::begin(const std::vector<Stretch>& disks, unsigned hashes) {
         disks_.reserve(disks.size());
         for (const Stretch& s : disks) {
             const bool shares = s.start == 0 && (s.hashes & ~hashes) == 0;
-            disks_.push_back(Disk{s, RunningFingerprint(shares ? hashes : s.hashes), {}, false, shares});
+            const bool crcFromFile = !shares && (s.hashes & hashes & kCrc32) != 0;
+            const unsigned own = shares ? hashes : crcFromFile ? s.hashes & ~kCrc32 : s.hashes;
+            disks_.push_back(Disk{s, RunningFingerprint(own), {}, false, shares, crcFromFile, false, 0});
         }
     } catch (const std::bad_alloc&) {
         disks_.clear();
@@ -87,6 +89,10 @@ void FingerprintTap::digest(const std::uint8_t* bytes, std::size_t count) {
             limit = std::min(limit, at < disk->stretch.start ? disk->stretch.start : disk->stretch.end);
         }
         const auto take = static_cast<std::size_t>(limit - at);
+        if (disk != nullptr && at >= disk->stretch.start && !disk->started) {
+            disk->started = true;
+            disk->crcAtStart = file_.crc32Now();
+        }
         file_.add(bytes, take);
         if (disk != nullptr && at >= disk->stretch.start && !disk->sharesFile) disk->running.add(bytes, take);
         digested_ += take;
@@ -100,6 +106,10 @@ void FingerprintTap::closeDisk(Disk& disk) {
     // A disk at the start of the file is its first bytes: the file's digests
     // so far are the disk's, where they are of the hashes it needs.
     disk.result = disk.sharesFile ? file_.now() : disk.running.now();
+    if (disk.crcFromFile) {
+        disk.result.hashes |= kCrc32;
+        disk.result.crc32 = disk.started ? crc32Of(file_.crc32Now(), disk.crcAtStart, disk.running.size()) : 0;
+    }
     disk.done = true;
 }
 

@@ -58,6 +58,11 @@ private:
         Fingerprint result;
         bool done = false;
         bool sharesFile = false;  // at the file's start, of hashes the file takes too
+        // Its CRC32 from the file's, at its start and at its end, where the
+        // file takes one too.
+        bool crcFromFile = false;
+        bool started = false;
+        std::uint32_t crcAtStart = 0;
     };
     void offer(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     void keepAhead(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
