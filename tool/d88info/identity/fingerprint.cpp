@@ -40,8 +40,15 @@ Fingerprint RunningFingerprint::now() const {
 }
 
 std::uint32_t crc32Of(std::uint32_t both, std::uint32_t before, std::uint64_t length) {
-    // crc32_combine(a, b, n) is a's CRC shifted over n bytes, xored with b's.
-    return both ^ static_cast<std::uint32_t>(crc32_combine64(before, 0, static_cast<z_off64_t>(length)));
+    // crc32_combine(a, b, n) is a's CRC shifted over n bytes, xored with b's;
+    // shifted in steps that a 32-bit z_off_t (Windows) holds.
+    uLong shifted = before;
+    while (length > 0) {
+        const std::uint64_t step = std::min<std::uint64_t>(length, 1u << 30);
+        shifted = crc32_combine(shifted, 0, static_cast<z_off_t>(step));
+        length -= step;
+    }
+    return both ^ static_cast<std::uint32_t>(shifted);
 }
 
 std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
