@@ -279,7 +279,10 @@ public:
     }
     // Takes `record` where its ID is new. May throw std::bad_alloc.
     void remember(const WalkedRecord& record) {
-        if (find(recordId(record.header)) != nullptr) return;
+        if (find(recordId(record.header)) == nullptr) take(record);
+    }
+    // Takes `record`, whose ID find() has just not found.
+    void take(const WalkedRecord& record) {
         if (count_ < kListed) {
             listed_[count_++] = record;
             return;
@@ -323,7 +326,7 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
         }
         const WalkedRecord* first = earlier.find(recordId(record.header));
         if (!visitor.visit(record, first)) return WalkEnd::Going;
-        if (first == nullptr) earlier.remember(record);
+        if (first == nullptr) earlier.take(record);
         ++walkIndex;
     }
     return walker.end();
@@ -385,7 +388,7 @@ WalkEnd WalkStore::walkOn(ImageFile& file, HeaderCache& headers, std::uint64_t p
     while (walker.next(file, record, &headers)) {
         const WalkedRecord* first = earlierCopy(recordId(record.header));
         if (!visitor.visit(record, first)) return WalkEnd::Going;
-        if (first == nullptr) earlier.remember(record);
+        if (first == nullptr) earlier.take(record);
     }
     return walker.end();
 }

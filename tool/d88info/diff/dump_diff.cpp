@@ -120,17 +120,18 @@ private:
 };
 
 // The records the check walks of `track` (none where it walks none): as
-// the check's walk kept them, or walked for the diff where it did not
-// (a track the check leaves out, or one past the bound).
-std::vector<WalkedCopy> recordsOf(D88Image& reader, const SideRecords& side, int track) {
+// the check's walk kept them, or walked for the diff into `walked` where it
+// did not (a track the check leaves out, or one past the bound).
+const std::vector<WalkedCopy>& recordsOf(D88Image& reader, const SideRecords& side, int track,
+                                         std::vector<WalkedCopy>& walked) {
     const std::vector<WalkedCopy>* kept = side.of(track);
     if (kept != nullptr) return *kept;
-    std::vector<WalkedCopy> records;
+    walked.clear();
     std::uint64_t start = 0;
-    if (!reader.trackStart(track, start)) return records;
-    Collect collect(records);
+    if (!reader.trackStart(track, start)) return walked;
+    Collect collect(walked);
     reader.walkTrack(track, collect);
-    return records;
+    return walked;
 }
 
 // The data of a record as the file holds it.
@@ -217,8 +218,10 @@ void compareTracks(D88Image& a, const SideRecords& sideA, D88Image& b, const Sid
         d.b = static_cast<std::uint8_t>(b.mediaType());
         out.push_back(d);
     }
+    std::vector<WalkedCopy> walkedA, walkedB;  // of tracks the checks' walks did not keep
     for (int track = 0; track < kTrackCount; ++track) {
-        const std::vector<WalkedCopy> ra = recordsOf(a, sideA, track), rb = recordsOf(b, sideB, track);
+        const std::vector<WalkedCopy>& ra = recordsOf(a, sideA, track, walkedA);
+        const std::vector<WalkedCopy>& rb = recordsOf(b, sideB, track, walkedB);
         // B's records by ID and copy.
         const auto keyOf = [](const WalkedCopy& f) {
             return std::uint64_t{recordId(f.record.header)} << 32 | static_cast<std::uint32_t>(f.copy);

@@ -178,7 +178,6 @@ MapRows::MapRows(D88Image& reader, const DiskHead& head)
 
 void MapRows::beginTrack(int track, std::uint64_t boundary) {
     track_ = track;
-    boundary_ = boundary;
     boundaries_[static_cast<std::size_t>(track)] = boundary;
 }
 
@@ -208,7 +207,9 @@ void MapRows::record(const WalkedRecord& record, const WalkedRecord* firstCopy) 
     if (row.firstDrawer < 0) row.firstDrawer = track_;
     --cellsLeft_;
     row.cells.push_back(
-        {record.header, stateOf(record, firstCopy, record.headerPosition >= boundary_), record.headerPosition});
+        {record.header,
+         stateOf(record, firstCopy, record.headerPosition >= boundaries_[static_cast<std::size_t>(track_)]),
+         record.headerPosition});
 }
 
 void MapRows::sharedTrack(int track, int sameAs) {

@@ -57,7 +57,7 @@ private:
     KeyedTable drawnBy_;  // the track that drew each record, by its place in the file
     std::size_t cellsLeft_ = kMaxPictureCells;
     int track_ = -1;  // the row being walked
-    std::uint64_t boundary_ = UINT64_MAX;
+    // Where each walked track's records start to be another track's.
     std::array<std::uint64_t, kTrackCount> boundaries_{};
     std::array<Row, kTrackCount> rows_;
 };

@@ -528,9 +528,7 @@ private:
 
 }  // namespace
 
-bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) {
-    return looksLikeArchive("", bytes, count) || !unreadKind(bytes, count).empty();
-}
+bool beginsAsArchive(const std::uint8_t* bytes, std::size_t count) { return takenAsArchive("", bytes, count); }
 
 bool takenAsArchive(const std::string& name, const std::uint8_t* bytes, std::size_t count) {
     return looksLikeArchive(name, bytes, count) || !unreadKind(bytes, count).empty();
