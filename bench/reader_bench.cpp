@@ -23,7 +23,10 @@ DemoFixture& demo() {
 
 void readSectorAt(benchmark::State& state) {
     D88Image reader;
-    reader.open(demo().imagePath.c_str());
+    if (!reader.open(demo().imagePath.c_str())) {
+        state.SkipWithError("the demo image cannot be opened");
+        return;
+    }
     reader.selectDisk(0);
     const int r = static_cast<int>(state.range(0));
     std::uint8_t buffer[256];
@@ -35,7 +38,10 @@ BENCHMARK(readSectorAt)->Arg(1)->Arg(8)->Arg(16)->ArgName("record");
 
 void spanAcrossTrack(benchmark::State& state) {
     D88Image reader;
-    reader.open(demo().imagePath.c_str());
+    if (!reader.open(demo().imagePath.c_str())) {
+        state.SkipWithError("the demo image cannot be opened");
+        return;
+    }
     reader.selectDisk(0);
     reader.setSectorRange(1, 16);
     std::uint8_t buffer[1280];

@@ -44,33 +44,31 @@ void D88Image::close() {
     mediaType_ = -1;
 }
 
-bool D88Image::open(const char* path) {
+ReadStatus D88Image::open(const char* path) {
     if (path == nullptr) {
         close();
-        return true;
+        return ReadStatus();
     }
-    closeImage();
-    if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
-    if (parts_ == nullptr) {
-        errno = ENOMEM;
-        return false;
-    }
-    return parts_->file.open(path) && buildDirectory();
+    errno = 0;  // a failure the system gives no reason for reads as EIO
+    return openSource(fileSource(path, kReadLimit));
 }
 
-bool D88Image::openStream(std::FILE* stream) { return openSource(streamSource(stream, kReadLimit)); }
-
-bool D88Image::openSource(std::unique_ptr<ByteSource> source) {
-    closeImage();
-    if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
-    if (parts_ == nullptr) {
-        errno = ENOMEM;
-        return false;
-    }
-    return parts_->file.adopt(std::move(source)) && buildDirectory();
+ReadStatus D88Image::openStream(std::FILE* stream) {
+    errno = 0;
+    return openSource(streamSource(stream, kReadLimit));
 }
 
-bool D88Image::buildDirectory() {
+ReadStatus D88Image::openSource(std::unique_ptr<ByteSource> source) {
+    const int reason = errno;  // what left no source
+    closeImage();
+    if (source == nullptr) return ReadStatus::failed(reason);
+    if (parts_ == nullptr) parts_.reset(new (std::nothrow) Parts);
+    if (parts_ == nullptr) return ReadStatus::failed(ENOMEM);
+    const ReadStatus adopted = parts_->file.adopt(std::move(source));
+    return adopted ? buildDirectory() : adopted;
+}
+
+ReadStatus D88Image::buildDirectory() {
     ImageFile& file = parts_->file;
     // Each header is read exactly, and held for later reads: so is the piece
     // of one that ends the file, what follows the last disk. (A size of 0 ends
@@ -98,10 +96,9 @@ bool D88Image::buildDirectory() {
     if (diskCount_ == 0 && file.readFailed()) {
         const int reason = file.readError();
         file.close();
-        errno = reason;
-        return false;
+        return ReadStatus::failed(reason);
     }
-    return true;
+    return ReadStatus();
 }
 
 const std::uint8_t* D88Image::diskHeaderOf(int index) const {

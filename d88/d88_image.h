@@ -9,13 +9,15 @@
 #include "d88/byte_source.h"
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
+#include "d88/read_status.h"
 #include "d88/walked_record.h"
 #include "platform/platform_file.h"
 
 // Reader for D88 floppy-disk images: the directory of the disks in one file,
 // selection of a current disk, and sector reads on that disk by C, H, R, N.
 //
-// Every operation reports success as a boolean or as a count of bytes
+// Opening reports a ReadStatus, with the system's reason where it fails; every
+// other operation reports success as a boolean or as a count of bytes
 // delivered, where 0 means nothing was found or read. Nothing is printed, and
 // only the walks that hand records to a visitor throw. The directory keeps each disk header as it read it,
 // so that no header is read twice; the file and what walks find live in memory
@@ -36,10 +38,10 @@ public:
     D88Image(const D88Image&) = delete;
     D88Image& operator=(const D88Image&) = delete;
 
-    // Opens the image and lists its disks; false (errno says why) when the
+    // Opens the image and lists its disks; fails, with the reason, when the
     // file cannot be opened or its first bytes cannot be read. The current-disk
     // fields are left alone: select a disk before reading.
-    bool open(const char* path);
+    ReadStatus open(const char* path);
     // Closes the image, forgets the directory and the media type; the other
     // fields of the current disk (its name, size, offset and track offsets)
     // are left as they were, but no sector can be read. open(nullptr) is the
@@ -47,9 +49,10 @@ public:
     void close();
     // Takes an image already opened for reading (a file, or a memory stream)
     // and lists its disks as open does; the reader owns and closes it.
-    bool openStream(std::FILE* stream);
-    // The same for any source of bytes (a file, memory, a test's).
-    bool openSource(std::unique_ptr<ByteSource> source);
+    ReadStatus openStream(std::FILE* stream);
+    // The same for any source of bytes (a file, memory, a test's); for none,
+    // the reason its maker left in errno.
+    ReadStatus openSource(std::unique_ptr<ByteSource> source);
     int diskCount() const { return diskCount_; }
     // Whether the directory stopped at kMaxDisks with another whole disk header
     // behind the last one listed.
@@ -143,7 +146,7 @@ private:
 
     // Lets go of the file and of everything read from it.
     void closeImage();
-    bool buildDirectory();
+    ReadStatus buildDirectory();
     bool isOpen() const;
 
     std::unique_ptr<Parts> parts_;  // the file and what walks found; taken at open

@@ -4,20 +4,21 @@
 #include <cerrno>
 #include <cstring>
 
-bool ImageFile::open(const char* path) { return adopt(fileSource(path, kReadLimit)); }
+ReadStatus ImageFile::open(const char* path) { return adopt(fileSource(path, kReadLimit)); }
 
-bool ImageFile::adopt(std::FILE* stream) { return adopt(streamSource(stream, kReadLimit)); }
+ReadStatus ImageFile::adopt(std::FILE* stream) { return adopt(streamSource(stream, kReadLimit)); }
 
-bool ImageFile::adopt(std::unique_ptr<ByteSource> source) {
+ReadStatus ImageFile::adopt(std::unique_ptr<ByteSource> source) {
+    const int reason = errno;
     close();
-    if (source == nullptr) return false;
+    if (source == nullptr) return ReadStatus::failed(reason);
     status_ = source->status();
     source_ = std::move(source);
     position_ = 0;
     positioned_ = true;
     readError_ = 0;
     readFailures_ = 0;
-    return true;
+    return ReadStatus();
 }
 
 void ImageFile::close() {

@@ -10,6 +10,7 @@
 #include "d88/d88_layout.h"
 #include "d88/d88_limits.h"
 #include "d88/read_ranges.h"
+#include "d88/read_status.h"
 #include "platform/platform_file.h"
 
 // Read-only positioned access to the image file, through windows of the file
@@ -55,13 +56,14 @@ public:
     ImageFile& operator=(const ImageFile&) = delete;
     ~ImageFile() { close(); }
 
-    bool open(const char* path);
-    // Takes over a stream opened for reading (streamSource); false for a null
+    ReadStatus open(const char* path);
+    // Takes over a stream opened for reading (streamSource); fails for a null
     // stream, or for one that cannot be sought and cannot be copied whole
     // either.
-    bool adopt(std::FILE* stream);
-    // Takes over a source of bytes; false for none.
-    bool adopt(std::unique_ptr<ByteSource> source);
+    ReadStatus adopt(std::FILE* stream);
+    // Takes over a source of bytes; fails for none, with the reason that
+    // its maker left in errno.
+    ReadStatus adopt(std::unique_ptr<ByteSource> source);
     void close();
     bool isOpen() const { return source_ != nullptr; }
 

@@ -27,11 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     DatCatalog catalog;
-    std::string error;
-    const bool loaded = catalog.load(stream, "fuzz.dat", error);
+    const Status loaded = catalog.load(stream, "fuzz.dat");
     std::fclose(stream);
     catalog.finish();
-    require(loaded == error.empty(), "a DAT is loaded, or refused with a reason");
+    require(static_cast<bool>(loaded) == loaded.reason().empty(), "a DAT is loaded, or refused with a reason");
     require(loaded || catalog.empty(), "a refused DAT adds nothing");
     require(catalog.size() <= DatCatalog::kMaxRoms, "at most kMaxRoms files");
     // Every file it holds can be asked for, whatever its size.

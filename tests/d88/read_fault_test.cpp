@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "d88/image_file.h"
 #include "tests/d88/reader_fixture.h"
 #include "tests/support/byte_assert.h"
 #include "tests/support/demo_image.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/scratch_dir.h"
 
 using testimage::Bytes;
 
@@ -119,12 +122,37 @@ TEST(ReadCost, ReadAheadFetchesNoByteTwiceAndWindowsStay) {
     EXPECT_EQ(3u, source.asked.size()) << "the windows of 5000 and 100000 are still held";
 }
 
-TEST(ReadFault, StreamFailingAtOnceIsNoImage) {
+TEST(ReadFault, AnOpenThatFailsCarriesTheSystemsReason) {
     const Bytes image = testimage::demoImage();
-    FailingSource source{&image, 0};
-    D88Image reader;
-    EXPECT_FALSE(reader.openSource(failingSource(source)));
-    EXPECT_EQ(0, reader.diskCount());
+    const testimage::ScratchDir dir;
+    const std::string missing = (dir.path() / "missing.d88").u8string();
+    FailingSource atOnce{&image, 0};
+    struct Case {
+        const char* name;
+        std::function<ReadStatus(D88Image&)> open;
+        int reason;
+    } cases[] = {
+        {"a source failing at once", [&](D88Image& r) { return r.openSource(failingSource(atOnce)); }, EIO},
+        {"a file that is not there", [&](D88Image& r) { return r.open(missing.c_str()); }, ENOENT},
+        {"a source its maker could not make",
+         [](D88Image& r) {
+             errno = ENOMEM;
+             return r.openSource(nullptr);
+         },
+         ENOMEM},
+#ifndef _WIN32
+        {"a folder", [&](D88Image& r) { return r.open(dir.path().u8string().c_str()); }, EISDIR},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D88Image reader;
+        const ReadStatus opened = c.open(reader);
+        errno = 0;  // the reason is the result's, not errno's
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(c.reason, opened.reason());
+        EXPECT_EQ(0, reader.diskCount());
+    }
 }
 
 TEST(MemorySource, SizeAndReadsAfterAPositionItCannotReach) {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # d88info's stages, in the order of the pipeline: a file of one stage
 # includes headers of its own stage and of earlier ones, never of a later one.
-# Beside them stand the two headers every stage may use: the bounds of every
-# stage, and the pool of workers (the one place threads are spelled).
+# Beside them stand the three headers every stage may use: the bounds of every
+# stage, the pool of workers (the one place threads are spelled), and the
+# result of a step that can fail.
 #
 #     check_stages.sh SOURCE_DIR
 set -u
@@ -28,6 +29,6 @@ for dir in */; do
   done
 done
 for file in *; do
-  [ -f "$file" ] && [ "$file" != info_limits.h ] && [ "$file" != ordered_pool.h ] && { echo "tool/d88info/$file: outside every stage"; bad=1; }
+  [ -f "$file" ] && [ "$file" != info_limits.h ] && [ "$file" != ordered_pool.h ] && [ "$file" != status.h ] && { echo "tool/d88info/$file: outside every stage"; bad=1; }
 done
 exit $bad

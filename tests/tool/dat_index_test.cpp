@@ -42,8 +42,8 @@ void load(DatCatalog& catalog, const std::string& xml) {
     ASSERT_NE(nullptr, stream);
     std::fputs(xml.c_str(), stream);
     std::rewind(stream);
-    std::string error;
-    ASSERT_TRUE(catalog.load(stream, "s.dat", error)) << error;
+    const Status loaded = catalog.load(stream, "s.dat");
+    ASSERT_TRUE(loaded) << loaded.reason();
     std::fclose(stream);
     catalog.finish();
 }
@@ -195,10 +195,9 @@ std::string refusal(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::rewind(stream);
     DatCatalog catalog;
-    std::string error;
-    const bool loaded = catalog.load(stream, "s.dat", error);
+    const Status loaded = catalog.load(stream, "s.dat");
     std::fclose(stream);
-    return loaded ? "" : error;
+    return loaded ? "" : loaded.reason();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "tool/d88cut/run.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -99,11 +98,9 @@ int run(int argc, char** argv, D88Image& image, std::uint8_t* buffer, const Outp
     }
     const char* imagePath = argv[1];
     const std::string shownPath = escapedBytes(imagePath);
-    errno = 0;
-    if (!image.open(imagePath)) {
-        const int reason = errno != 0 ? errno : EIO;
+    if (const ReadStatus opened = image.open(imagePath); !opened) {
         std::fputs(kOpenFailureMessage, stderr);
-        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, shownPath.c_str(), std::strerror(reason));
+        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, shownPath.c_str(), std::strerror(opened.reason()));
         return 1;
     }
     Console console(stdout, kProgramName);

@@ -198,11 +198,10 @@ void drawDisk(ImageRun& run, DiskFacts& disk, const DiskScan& scan, const MapRow
     if (disk.head.nameIsText && !disk.head.nameText.empty()) title += " \"" + disk.head.nameText + "\"";
     const std::string svg = drawDiskMap(run.reader, disk, scan, rows, title);
     const std::string name = mapFileName(entry.mapStem, disk.head.index);
-    std::string error;
-    if (run.options.mapFolder->write(name, svg, entry.imageFile, error)) {
+    if (const Status written = run.options.mapFolder->write(name, svg, entry.imageFile); written) {
         disk.mapName = name;
     } else {
-        run.result.mapErrors.push_back(error);
+        run.result.mapErrors.push_back(written.reason());
     }
 }
 

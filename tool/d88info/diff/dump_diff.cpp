@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "tool/d88info/report/json_line.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/scan/disk_scan.h"
+#include "tool/d88info/status.h"
 #include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/archive_walk.h"
@@ -439,32 +439,34 @@ void writeJson(Console& out, const Dump& da, const Dump& db, const std::vector<D
     out.write(jsonLine({jsonMembers(rest)}));
 }
 
+// Opens `dump` in `reader`: a D88 image that holds the disk it names.
+Status openDump(const Dump& dump, D88Image& reader) {
+    if (const ReadStatus opened = reader.open(dump.path.c_str()); !opened) {
+        return Status::failed(cannotOpenImage(opened.reason()));
+    }
+    // An archive, a picture, a text: nothing of it is a disk to compare.
+    std::uint64_t size = 0;
+    reader.imageSize(size);
+    std::uint8_t head[512];
+    const std::size_t got = reader.readImageBytes(0, head, sizeof head);
+    if (size < static_cast<std::uint64_t>(kDiskHeaderSize) || notD88Image(reader.diskHeaderOf(0), size) ||
+        beginsAsArchive(head, got)) {
+        return Status::failed("is no D88 image (an archive, or another file): --diff compares two D88 images");
+    }
+    if (dump.disk >= reader.diskCount()) {
+        return Status::failed(format("holds no disk %d (its disks: %d)", dump.disk, reader.diskCount()));
+    }
+    return Status();
+}
+
 }  // namespace
 
 int runDiff(const char* aName, const char* bName, const InfoOptions& options, Console& out) {
     const Dump da = dumpOf(aName), db = dumpOf(bName);
     std::unique_ptr<D88Image> a(new D88Image), b(new D88Image);
     for (const auto& [dump, reader] : {std::pair<const Dump&, D88Image&>{da, *a}, {db, *b}}) {
-        errno = 0;
-        if (!reader.open(dump.path.c_str())) {
-            const int reason = errno;
-            out.warn(escapedBytes(dump.path).c_str(), cannotOpenImage(reason).c_str());
-            return 1;
-        }
-        // An archive, a picture, a text: nothing of it is a disk to compare.
-        std::uint64_t size = 0;
-        reader.imageSize(size);
-        std::uint8_t head[512];
-        const std::size_t got = reader.readImageBytes(0, head, sizeof head);
-        if (size < static_cast<std::uint64_t>(kDiskHeaderSize) || notD88Image(reader.diskHeaderOf(0), size) ||
-            beginsAsArchive(head, got)) {
-            out.warn(escapedBytes(dump.path).c_str(),
-                     "is no D88 image (an archive, or another file): --diff compares two D88 images");
-            return 1;
-        }
-        if (dump.disk >= reader.diskCount()) {
-            out.warn(escapedBytes(dump.path).c_str(),
-                     format("holds no disk %d (its disks: %d)", dump.disk, reader.diskCount()).c_str());
+        if (const Status opened = openDump(dump, reader); !opened) {
+            out.warn(escapedBytes(dump.path).c_str(), opened.reason().c_str());
             return 1;
         }
     }
@@ -494,9 +496,9 @@ int runDiff(const char* aName, const char* bName, const InfoOptions& options, Co
         writeText(out, da, db, pairs, unpaired, differ);
     }
     if (failed) {
-        const int reason = a->readError() != 0 ? a->readError() : b->readError();
-        out.warn(escapedBytes(a->readError() != 0 ? da.path : db.path).c_str(),
-                 (std::string("read error: ") + std::strerror(reason)).c_str());
+        const bool inA = a->readError() != 0;
+        const Status read = Status::ofSystem(inA ? a->readError() : b->readError(), "read error");
+        out.warn(escapedBytes(inA ? da.path : db.path).c_str(), read.reason().c_str());
         return 1;
     }
     return differ ? 3 : 0;

@@ -227,25 +227,21 @@ bool DatCatalog::add(Rom r, std::uint32_t set, std::uint32_t entry, const char* 
     return true;
 }
 
-bool DatCatalog::load(const char* path, std::string& error) {
+Status DatCatalog::load(const char* path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return load(file.get(), path, error);
+    if (file == nullptr) return Status::ofSystem(errno);
+    return load(file.get(), path);
 }
 
-bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& error) {
+Status DatCatalog::load(std::FILE* stream, const std::string& path) {
     const std::size_t romsBefore = roms_.size(), textsBefore = texts_.size();
-    const auto undo = [&](const std::string& why) {
+    const auto undo = [&](Status why) {
         roms_.resize(romsBefore);
         texts_.resize(textsBefore);
-        error = why;
-        return false;
+        return why;
     };
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
-    if (parser == nullptr) return undo(std::strerror(ENOMEM));
+    if (parser == nullptr) return undo(Status::ofSystem(ENOMEM));
     try {
         if (texts_.empty()) texts_.push_back('\0');  // the empty text, at 0
         // A DAT that names no set is named by its file.
@@ -266,38 +262,39 @@ bool DatCatalog::load(std::FILE* stream, const std::string& path, std::string& e
         std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
         // A DAT that is no XML is ClrMamePro's text.
         if (std::ferror(stream) == 0 && !beginsAsXml(piece.data(), got)) {
-            std::string why;
-            if (!readClrMamePro(*this, stream, piece.data(), got, set, why)) return undo(why);
+            if (Status read = readClrMamePro(*this, stream, piece.data(), got, set); !read)
+                return undo(std::move(read));
             loaded_.push_back({path, roms_.size() - romsBefore});
-            return true;
+            return Status();
         }
         for (bool first = true;; first = false) {
             if (!first) got = std::fread(piece.data(), 1, piece.size(), stream);
-            if (std::ferror(stream) != 0) return undo(std::string("read error: ") + std::strerror(errno));
+            if (std::ferror(stream) != 0) return undo(Status::ofSystem(errno, "read error"));
             fed += got;
-            if (fed > kMaxBytes) return undo("refused: it is longer than 1 GiB");
+            if (fed > kMaxBytes) return undo(Status::failed("refused: it is longer than 1 GiB"));
             const bool last = got < piece.size();
             if (XML_Parse(parser.get(), piece.data(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE) !=
                 XML_STATUS_OK) {
                 const unsigned long line = XML_GetCurrentLineNumber(parser.get());
                 if (!walk.refused().empty())
-                    return undo("refused: " + walk.refused() + " (line " + std::to_string(line) + ")");
-                return undo(std::string("not well-formed XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
-                            " (line " + std::to_string(line) + ")");
+                    return undo(Status::failed("refused: " + walk.refused() + " (line " + std::to_string(line) + ")"));
+                return undo(Status::failed(std::string("not well-formed XML: ") +
+                                           XML_ErrorString(XML_GetErrorCode(parser.get())) + " (line " +
+                                           std::to_string(line) + ")"));
             }
             // Expat keeps a token it has not finished: a name, attribute or
             // text that goes on and on is refused before it takes memory.
             if (fed - walk.lastEvent() > kMaxToken + piece.size()) {
-                return undo("refused: it holds a name, attribute or text longer than 1 MiB");
+                return undo(Status::failed("refused: it holds a name, attribute or text longer than 1 MiB"));
             }
             if (last) break;
         }
-        if (!walk.sawRoot()) return undo("not a DAT: no element in it");
+        if (!walk.sawRoot()) return undo(Status::failed("not a DAT: no element in it"));
         loaded_.push_back({path, roms_.size() - romsBefore});
     } catch (const std::bad_alloc&) {
-        return undo(std::strerror(ENOMEM));
+        return undo(Status::ofSystem(ENOMEM));
     }
-    return true;
+    return Status();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "tool/d88info/identity/fingerprint.h"
 #include "tool/d88info/info_limits.h"
+#include "tool/d88info/status.h"
 
 // The files that DATs (Logiqx XML: datafile, game or machine, rom; or
 // ClrMamePro's text: game ( rom ( name ... size ... crc ... ) )) and MAME's
@@ -50,12 +51,12 @@ public:
         std::size_t files;
     };
 
-    // Adds the files of the DAT at `path`; false, with the reason in `error`,
-    // where it cannot be read or is refused (then nothing of it is added).
-    bool load(const char* path, std::string& error);
+    // Adds the files of the DAT at `path`; fails, with the reason, where it
+    // cannot be read or is refused (then nothing of it is added).
+    Status load(const char* path);
     // The same for a stream opened for reading (which stays the caller's),
     // named `name`.
-    bool load(std::FILE* stream, const std::string& name, std::string& error);
+    Status load(std::FILE* stream, const std::string& name);
     // Builds the indexes the matches use, once every DAT is loaded (a load
     // leaves them stale: indexing after each of many lists would sort all
     // that came before again). Before any match; not while matches run.

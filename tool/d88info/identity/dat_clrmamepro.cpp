@@ -187,11 +187,9 @@ private:
 
 }  // namespace
 
-bool readClrMamePro(DatCatalog& into, std::FILE* stream, const char* first, std::size_t firstCount, std::uint32_t set,
-                    std::string& error) {
+Status readClrMamePro(DatCatalog& into, std::FILE* stream, const char* first, std::size_t firstCount,
+                      std::uint32_t set) {
     Tokens tokens(stream, first, firstCount);
     Reader reader(into, tokens, set);
-    if (reader.read()) return true;
-    error = reader.error_;
-    return false;
+    return reader.read() ? Status() : Status::failed(reader.error_);
 }

@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "tool/d88info/info_limits.h"
-
-// The most DAT files a run loads, from its --dat files and folders together
-// (Debian's mame-data holds 686 lists).
+#include "tool/d88info/status.h"
 
 // The DAT files that `path` of --dat names: the file itself, or, for a folder
 // (a folder of software lists, say), each file in it whose name ends in .xml
 // or .dat (any case), in the order of their names' bytes, its subfolders not
-// entered. Added to `files`; false, with the reason in `error`, where the
-// folder cannot be read, holds no such file, or the run would pass
-// kMaxDatFiles.
-bool addDatFiles(const std::string& path, std::vector<std::string>& files, std::string& error);
+// entered. Added to `files`; fails, with the reason, where the folder cannot
+// be read, holds no such file, or the run would pass kMaxDatFiles.
+Status addDatFiles(const std::string& path, std::vector<std::string>& files);
 
 #endif

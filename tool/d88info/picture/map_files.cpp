@@ -124,27 +124,23 @@ void MapFolder::protect(const char* path) {
     if (status.exists && status.file.identity.known) protected_.push_back(status.file.identity);
 }
 
-bool MapFolder::write(const std::string& name, const std::string& bytes, const FileIdentity& imageFile,
-                      std::string& error) const {
+Status MapFolder::write(const std::string& name, const std::string& bytes, const FileIdentity& imageFile) const {
     const std::lock_guard<std::mutex> one(writing_);
     const std::string target = folder_ + "/" + name;
     const NameStatus there = statusOfName(target.c_str(), false);
     // A link is replaced, never written through: what it leads to stays.
     if (there.exists && !there.link) {
         if (there.file.identity.sameFileAs(imageFile)) {
-            error = target + ": is the image itself; not replaced";
-            return false;
+            return Status::failed(target + ": is the image itself; not replaced");
         }
         for (const FileIdentity& file : protected_) {
             if (there.file.identity.sameFileAs(file)) {
-                error = target + ": is a file this run was given; not replaced";
-                return false;
+                return Status::failed(target + ": is a file this run was given; not replaced");
             }
         }
         // Only a regular file is opened to be looked at: a FIFO would wait.
         if (!there.file.regular || !holdsPicture(target)) {
-            error = target + ": is no picture of d88info; not replaced";
-            return false;
+            return Status::failed(target + ": is no picture of d88info; not replaced");
         }
     }
     std::string temporary;
@@ -156,42 +152,35 @@ bool MapFolder::write(const std::string& name, const std::string& bytes, const F
         descriptor = createTemporary(temporary.c_str());
         if (descriptor < 0 && errno != EEXIST) break;
     }
-    if (descriptor < 0) {
-        error = target + ": " + std::strerror(errno);
-        return false;
-    }
+    if (descriptor < 0) return Status::ofSystem(errno, target);
     const bool written = writeAll(descriptor, bytes);
     const int writeError = errno;
     const bool closed = systemOutputCalls().close(descriptor);
     if (!written || !closed) {
-        error = target + ": " + std::strerror(written ? errno : writeError);
+        const Status failed = Status::ofSystem(written ? errno : writeError, target);
         removeTemporary(temporary.c_str());
-        return false;
+        return failed;
     }
     if (!renameTemporary(temporary.c_str(), target.c_str())) {
-        error = target + ": " + std::strerror(errno);
+        const Status failed = Status::ofSystem(errno, target);
         removeTemporary(temporary.c_str());
-        return false;
+        return failed;
     }
-    return true;
+    return Status();
 }
 
-bool MapFolder::make(std::string& error) {
+Status MapFolder::make() {
     // Each folder of the path in turn, from the first, as mkdir -p makes them.
     for (std::size_t at = folder_.find_first_of("/\\", 1);; at = folder_.find_first_of("/\\", at + 1)) {
         const std::string part = folder_.substr(0, at);
         const NameStatus status = statusOfName(part.c_str(), true);
-        if (!status.exists && !makeFolder(part.c_str()) && errno != EEXIST) {
-            error = part + ": " + std::strerror(errno);
-            return false;
-        }
+        if (!status.exists && !makeFolder(part.c_str()) && errno != EEXIST) return Status::ofSystem(errno, part);
         if (at == std::string::npos) break;
     }
     const NameStatus status = statusOfName(folder_.c_str(), true);
     if (status.exists && status.file.directory) {
         identity_ = status.file.identity;
-        return true;
+        return Status();
     }
-    error = folder_ + ": not a folder";
-    return false;
+    return Status::failed(folder_ + ": not a folder");
 }

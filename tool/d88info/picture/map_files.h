@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform_file.h"
+#include "tool/d88info/status.h"
 #include "tool/d88info/text/source_chain.h"
 
 // The stem of the pictures of the image that `chain` reaches: its path and
@@ -26,8 +27,8 @@ public:
     explicit MapFolder(std::string folder) : folder_(std::move(folder)) {}
 
     // Makes the folder, and the folders above it, where they do not exist
-    // yet; false with the reason where it cannot be made or is not a folder.
-    bool make(std::string& error);
+    // yet; fails, with the reason, where it cannot be made or is not a folder.
+    Status make();
     // The folder's own identity (once made): the walk of a collection does
     // not enter it.
     const FileIdentity& identity() const { return identity_; }
@@ -42,12 +43,11 @@ public:
     // Writes `svg` as the picture `name`, whole under a temporary name and
     // then put in place in one step, never through a link, never over
     // `imageFile` (the image it shows) or a file the run was given, and never
-    // over a file that is no picture of d88info. False, with the reason in
-    // `error`, where it could not be. Safe from several threads at once: one
+    // over a file that is no picture of d88info. Fails, with the reason,
+    // where it could not be. Safe from several threads at once: one
     // picture is written at a time, so that a signal finds at most one
     // temporary file to remove.
-    bool write(const std::string& name, const std::string& svg, const FileIdentity& imageFile,
-               std::string& error) const;
+    Status write(const std::string& name, const std::string& svg, const FileIdentity& imageFile) const;
 
 private:
     std::string folder_;

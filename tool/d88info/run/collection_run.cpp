@@ -111,9 +111,8 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
         if (f.kind == Found::Kind::ImageFile) entry.imageFile = statusOfName(f.path.c_str(), true).file.identity;
     }
     entry.source = source.get();
-    if (source == nullptr || !reader.openSource(std::move(source))) {
-        const int reason = errno;
-        unreadable(cannotOpenImage(reason));
+    if (const ReadStatus opened = reader.openSource(std::move(source)); !opened) {
+        unreadable(cannotOpenImage(opened.reason()));
         return outcome;
     }
     reader.imageSize(summary.bytes);

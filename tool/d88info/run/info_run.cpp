@@ -254,16 +254,14 @@ int run(int argc, char** argv, D88Image& reader) {
     DatCatalog catalog;
     std::vector<std::string> datFiles;
     for (const char* dat : dats) {
-        std::string error;
-        if (!addDatFiles(dat, datFiles, error)) {
-            out.warn(escapedBytes(dat).c_str(), error.c_str());
+        if (const Status added = addDatFiles(dat, datFiles); !added) {
+            out.warn(escapedBytes(dat).c_str(), added.reason().c_str());
             return out.finishRun(1);
         }
     }
     for (const std::string& dat : datFiles) {
-        std::string error;
-        if (!catalog.load(dat.c_str(), error)) {
-            out.warn(escapedBytes(dat).c_str(), error.c_str());
+        if (const Status loaded = catalog.load(dat.c_str()); !loaded) {
+            out.warn(escapedBytes(dat).c_str(), loaded.reason().c_str());
             return out.finishRun(1);
         }
     }
@@ -272,9 +270,8 @@ int run(int argc, char** argv, D88Image& reader) {
     std::unique_ptr<MapFolder> maps;
     if (mapFolder != nullptr) {
         maps = std::make_unique<MapFolder>(mapFolder);
-        std::string error;
-        if (!maps->make(error)) {
-            out.warn("--map", shownText(error).c_str());
+        if (const Status made = maps->make(); !made) {
+            out.warn("--map", shownText(made.reason()).c_str());
             return out.finishRun(1);
         }
         // No picture replaces a file the run was given.

@@ -469,7 +469,7 @@ private:
     Gathered gather(archive* a, const SourceChain& chain, const std::uint8_t* head, std::size_t taken,
                     MemberBytes& bytes, bool& goOn, MemberNeed* need = nullptr,
                     std::uint64_t declared = MemberNeed::kUnknown) {
-        bool kept = bytes.append(head, taken);
+        Status kept = bytes.append(head, taken);
         if (need != nullptr) need->take(head, taken);
         const auto wanted = [&] { return need != nullptr ? need->needed() : MemberNeed::kUnknown; };
         std::vector<std::uint8_t> piece(65536);
@@ -490,8 +490,9 @@ private:
                 bytes.markCut(MemberNeed::kUnknown);
             }
         }
-        if (!kept || !bytes.finish()) {
-            goOn = unreadable(chain, std::string("cannot be kept to be read: ") + std::strerror(errno));
+        if (kept) kept = bytes.finish();
+        if (!kept) {
+            goOn = unreadable(chain, "cannot be kept to be read: " + kept.reason());
             return Gathered::MemberLost;
         }
         if (got < 0) {

@@ -12,22 +12,21 @@ MemberBytes::~MemberBytes() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-bool MemberBytes::append(const std::uint8_t* bytes, std::size_t count) {
+Status MemberBytes::append(const std::uint8_t* bytes, std::size_t count) {
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, kReadLimit - size_));
-    if (count == 0) return true;
-    if (file_ == nullptr && memory_.size() + count > memoryCap_ && !spill()) return false;
+    if (count == 0) return Status();
+    if (file_ == nullptr && memory_.size() + count > memoryCap_ && !spill()) return Status::ofSystem(errno);
     if (file_ == nullptr) {
         try {
             memory_.insert(memory_.end(), bytes, bytes + count);
         } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            return false;
+            return Status::ofSystem(ENOMEM);
         }
     } else if (!writeOut(bytes, count, size_)) {
-        return false;
+        return Status::ofSystem(errno);
     }
     size_ += count;
-    return true;
+    return Status();
 }
 
 bool MemberBytes::spill() {
@@ -63,13 +62,15 @@ bool MemberBytes::writeOut(const std::uint8_t* bytes, std::size_t count, std::ui
     return true;
 }
 
-bool MemberBytes::finish() {
-    if (file_ == nullptr || written_ == size_) return file_ == nullptr || std::fflush(file_) == 0;
+Status MemberBytes::finish() {
+    if (file_ == nullptr) return Status();
     // A hole at the end: the file still ends where the member does.
     const std::uint8_t zero = 0;
-    if (!seekStream(file_, size_ - 1) || std::fwrite(&zero, 1, 1, file_) != 1) return false;
+    if (written_ != size_ && (!seekStream(file_, size_ - 1) || std::fwrite(&zero, 1, 1, file_) != 1)) {
+        return Status::ofSystem(errno);
+    }
     written_ = size_;
-    return std::fflush(file_) == 0;
+    return std::fflush(file_) == 0 ? Status() : Status::ofSystem(errno);
 }
 
 std::size_t MemberBytes::readAt(std::uint64_t position, std::uint8_t* dest, std::size_t count, bool& failed) {

@@ -8,6 +8,7 @@
 #include "d88/byte_source.h"
 #include "d88/d88_limits.h"
 #include "tool/d88info/info_limits.h"
+#include "tool/d88info/status.h"
 
 // The bytes of an archive member, gathered as the archive is read so that the
 // reader can go back and forth in them: in memory up to kMemberMemory bytes,
@@ -22,9 +23,9 @@ public:
     MemberBytes(const MemberBytes&) = delete;
     MemberBytes& operator=(const MemberBytes&) = delete;
 
-    // Takes `count` more bytes; false (errno says why) when they cannot be
-    // kept. Bytes past kReadLimit are dropped, and full() says so.
-    bool append(const std::uint8_t* bytes, std::size_t count);
+    // Takes `count` more bytes; fails, with the system's reason, when they
+    // cannot be kept. Bytes past kReadLimit are dropped, and full() says so.
+    Status append(const std::uint8_t* bytes, std::size_t count);
     // The member goes on past the bytes kept: its size as the archive says
     // it, or MemberNeed::kUnknown.
     void markCut(std::uint64_t trueSize) {
@@ -32,8 +33,8 @@ public:
         trueSize_ = trueSize;
     }
     std::uint64_t trueSize() const { return trueSize_; }
-    // Ends the gathering; false when the file cannot be finished.
-    bool finish();
+    // Ends the gathering; fails when the file cannot be finished.
+    Status finish();
     bool full() const { return size_ >= kReadLimit; }
     std::uint64_t size() const { return size_; }
 
