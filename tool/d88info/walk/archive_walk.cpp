@@ -245,27 +245,33 @@ SourcePart memberName(archive_entry* entry) {
     return sourcePart(name.bytes, !name.declaredUtf8);
 }
 
-// How many entries the archive at `input` (`size` bytes) lists, read
-// without the bytes of any member (which a 7z then need not decode); -1 where
-// even that fails.
-long entriesListed(ByteSource& input, std::uint64_t size) {
+// The entries of the archive at `input` (`size` bytes), listed without the
+// bytes of any member (which a 7z then need not decode), up to `most`:
+// how many, and whether the list came to its end there. `look` is shown the
+// open reader before it is freed, and says what the caller wants of it.
+template <typename Look>
+auto listEntries(ByteSource& input, std::uint64_t size, long most, Look look) {
     archive* a = newReader();
-    if (a == nullptr) return -1;
     Input source{&input, size};
     long entries = 0;
-    if (openOver(a, source)) {
+    bool ended = false;
+    if (a != nullptr && openOver(a, source)) {
         archive_entry* e = nullptr;
         int status = ARCHIVE_OK;
-        while (entries <= kMaxArchiveEntries &&
-               ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK || status == ARCHIVE_WARN)) {
+        while (entries < most && ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK || status == ARCHIVE_WARN)) {
             ++entries;
         }
-        if (status != ARCHIVE_EOF) entries = -1;
-    } else {
-        entries = -1;
+        ended = status == ARCHIVE_EOF;
     }
-    archive_read_free(a);
-    return entries;
+    const auto seen = look(a, entries, ended);
+    if (a != nullptr) archive_read_free(a);
+    return seen;
+}
+
+// How many entries the archive at `input` lists; -1 where even that fails.
+long entriesListed(ByteSource& input, std::uint64_t size) {
+    return listEntries(input, size, kMaxArchiveEntries + 1,
+                       [](archive*, long entries, bool ended) { return ended ? entries : -1L; });
 }
 
 class ArchiveWalk {
@@ -690,21 +696,9 @@ constexpr long kSharedZipMembers = 8;
 // inside a compressor) whose directory lists kSharedZipMembers entries or
 // more, found without decompressing any.
 bool shareable(ByteSource& input, std::uint64_t size) {
-    archive* a = newReader();
-    if (a == nullptr) return false;
-    Input source{&input, size};
-    long listed = 0;
-    if (openOver(a, source)) {
-        archive_entry* e = nullptr;
-        int status = ARCHIVE_OK;
-        while (listed < kSharedZipMembers &&
-               ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK || status == ARCHIVE_WARN)) {
-            ++listed;
-        }
-    }
-    const bool ok = listed == kSharedZipMembers && isZip(a) && archive_filter_count(a) == 1;
-    archive_read_free(a);
-    return ok;
+    return listEntries(input, size, kSharedZipMembers, [](archive* a, long listed, bool) {
+        return listed == kSharedZipMembers && isZip(a) && archive_filter_count(a) == 1;
+    });
 }
 
 #endif
