@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "d88/byte_source.h"
+#include "tool/d88info/check/entry_context.h"
 #include "tool/d88info/check/info_options.h"
 #include "tool/d88info/scan/report_writer.h"
 
@@ -20,21 +21,6 @@ struct CheckResult {
     std::string changed;  // how the file changed while it was read, or nothing
     // With --map: why a disk's picture could not be written, one a disk.
     std::vector<std::string> mapErrors;
-};
-
-// What the walk knows of the entry beside its bytes.
-struct EntryContext {
-    // With --map: the stem of the image's pictures (MapFolder::reserve) and
-    // the image's own file, which no picture replaces.
-    std::string mapStem;
-    FileIdentity imageFile;
-    // A member kept only in part, and its size as the archive says it
-    // (MemberNeed::kUnknown where it does not).
-    bool cut = false;
-    std::uint64_t trueSize = 0;
-    // The source the reader was opened on: a file that changes while it is
-    // read is said so.
-    const ByteSource* source = nullptr;
 };
 
 // Reads the open image as d88cut reads it, each disk's header once and each

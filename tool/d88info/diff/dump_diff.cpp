@@ -17,6 +17,7 @@
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
+#include "tool/d88info/check/disk_check.h"
 #include "tool/d88info/check/image_check.h"
 #include "tool/d88info/identity/fingerprint.h"
 #include "tool/d88info/info_limits.h"
