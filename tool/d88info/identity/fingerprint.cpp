@@ -6,15 +6,12 @@
 #include <climits>
 
 RunningFingerprint::RunningFingerprint(unsigned hashes)
-    : hashes_(hashes), crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
-    md5_init(&md5_);
-    sha1_init(&sha1_);
-}
+    : hashes_(hashes), crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {}
 
 void RunningFingerprint::add(const std::uint8_t* bytes, std::size_t count) {
     size_ += count;
-    if ((hashes_ & kMd5) != 0) md5_update(&md5_, count, bytes);
-    if ((hashes_ & kSha1) != 0) sha1_update(&sha1_, count, bytes);
+    if ((hashes_ & kMd5) != 0) md5_.add(bytes, count);
+    if ((hashes_ & kSha1) != 0) sha1_.add(bytes, count);
     // zlib takes a uInt a call.
     while ((hashes_ & kCrc32) != 0 && count > 0) {
         const auto piece = static_cast<uInt>(std::min<std::size_t>(count, UINT_MAX));
@@ -31,11 +28,8 @@ Fingerprint RunningFingerprint::now() const {
     f.whole = true;
     f.size = size_;
     f.crc32 = crc_;
-    // A digest ends its context: end copies, so that the running ones go on.
-    md5_ctx md5 = md5_;
-    sha1_ctx sha1 = sha1_;
-    if ((hashes_ & kMd5) != 0) md5_digest(&md5, f.md5.size(), f.md5.data());
-    if ((hashes_ & kSha1) != 0) sha1_digest(&sha1, f.sha1.size(), f.sha1.data());
+    if ((hashes_ & kMd5) != 0) f.md5 = md5_.digest();
+    if ((hashes_ & kSha1) != 0) f.sha1 = sha1_.digest();
     return f;
 }
 

@@ -4,15 +4,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
 #include <string>
+
+#include "tool/d88info/identity/digests.h"
 
 // Which hashes a fingerprint holds.
 constexpr unsigned kCrc32 = 1, kMd5 = 2, kSha1 = 4, kAllHashes = kCrc32 | kMd5 | kSha1;
 
 // What DATs and software lists name a file by: its size, CRC32, MD5 and
-// SHA-1, from zlib and nettle.
+// SHA-1, from zlib and the digests of digests.h.
 struct Fingerprint {
     unsigned hashes = 0;     // those taken (kCrc32...)
     bool taken = false;      // false where a read failed before the bytes ended
@@ -38,23 +38,8 @@ private:
     unsigned hashes_;
     std::uint64_t size_ = 0;
     std::uint32_t crc_;
-    md5_ctx md5_;
-    sha1_ctx sha1_;
-};
-
-// SHA-1 alone, for the content of a disk.
-class Sha1 {
-public:
-    Sha1() { sha1_init(&ctx_); }
-    void add(const std::uint8_t* bytes, std::size_t count) { sha1_update(&ctx_, count, bytes); }
-    std::array<std::uint8_t, 20> digest() {
-        std::array<std::uint8_t, 20> out{};
-        sha1_digest(&ctx_, out.size(), out.data());
-        return out;
-    }
-
-private:
-    sha1_ctx ctx_;
+    Md5 md5_;
+    Sha1 sha1_;
 };
 
 // The CRC32 of the `length` bytes that follow a stretch whose CRC32 is
