@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -127,5 +128,40 @@ TEST(FingerprintTap, AFingerprintIsTakenAndWholeOnlyWhereItIs) {
         const Fingerprint file = tap.file();
         EXPECT_TRUE(file.taken && file.whole);
         expectSame(of(bytes, 0, 10000), file);
+    }
+}
+
+// The digests against the published vectors (RFC 1321, FIPS 180), whichever
+// library the build takes them from; a digest taken on the way ends nothing.
+TEST(Digests, AgreeWithThePublishedVectorsAndGoOnAfterADigest) {
+    const struct {
+        std::string bytes;
+        const char* md5;
+        const char* sha1;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 8));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        const std::size_t half = c.bytes.size() / 2;
+        Md5 md5;
+        Sha1 sha1;
+        md5.add(bytes, half);
+        sha1.add(bytes, half);
+        // Taken half-way, then the rest added.
+        (void)md5.digest();
+        (void)sha1.digest();
+        md5.add(bytes + half, c.bytes.size() - half);
+        sha1.add(bytes + half, c.bytes.size() - half);
+        EXPECT_EQ(c.md5, hexOf(md5.digest()));
+        EXPECT_EQ(c.sha1, hexOf(sha1.digest()));
+        RunningFingerprint whole;
+        whole.add(bytes, c.bytes.size());
+        EXPECT_EQ(c.sha1, hexOf(whole.now().sha1));
     }
 }
