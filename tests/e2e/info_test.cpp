@@ -269,6 +269,15 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     } cases[] = {
         {"no image", {}, 2, "d88info: no image given (see d88info --help)\n"},
         {"unknown option", {"--bogus", "image.d88"}, 2, "d88info: unknown option --bogus (see d88info --help)\n"},
+        // What was typed is shown as a name is: text as it stands, no control.
+        {"unknown option with a control",
+         {"--bo\x1b[2Jgus", "image.d88"},
+         2,
+         "d88info: unknown option --bo\\x1B[2Jgus (see d88info --help)\n"},
+        {"bad letter in Japanese",
+         {"--letter=\xe3\x81\x82", "image.d88"},
+         2,
+         "d88info: --letter takes a, b or c, not \xe3\x81\x82 (see d88info --help)\n"},
         {"letter without a value",
          {"image.d88", "--letter"},
          2,

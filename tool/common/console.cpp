@@ -51,16 +51,18 @@ void Console::print(const char* pattern, ...) {
     va_end(args);
 }
 
-void Console::warn(const char* subject, const char* reason) {
+void Console::warn(const char* subject, const char* reason) { say(std::string(subject) + ": " + reason); }
+
+void Console::say(const std::string& text) {
     if (warnings_ != nullptr) {
-        *warnings_ += std::string(program_) + ": " + subject + ": " + reason + "\n";
+        *warnings_ += std::string(program_) + ": " + text + "\n";
         return;
     }
     if (error_ == 0) {
         errno = 0;
         note(std::fflush(out_) != 0);
     }
-    std::fprintf(stderr, "%s: %s: %s\n", program_, subject, reason);
+    std::fprintf(stderr, "%s: %s\n", program_, text.c_str());
 }
 
 int Console::finish() {

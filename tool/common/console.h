@@ -28,6 +28,8 @@ public:
     void print(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
     // One line on standard error: "PROGRAM: SUBJECT: REASON".
     void warn(const char* subject, const char* reason);
+    // One line on standard error: "PROGRAM: TEXT".
+    void say(const std::string& text);
 
     // Flushes; the reason of the first failed write, or 0.
     int finish();

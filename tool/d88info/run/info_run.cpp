@@ -26,6 +26,7 @@
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/report/text_report.h"
 #include "tool/d88info/run/collection_run.h"
+#include "tool/d88info/status.h"
 #include "tool/d88info/text/text_forms.h"
 
 namespace {
@@ -89,10 +90,10 @@ int defaultJobs() {
 #endif
 }
 
-int usageError(const char* problem, const char* detail) {
-    std::fprintf(stderr, "d88info: %s%s (see d88info --help)\n", problem, detail);
-    return 2;
-}
+// A command line refused: the problem, and the value it was given where
+// there is one (shown as the names of images are: no control reaches the
+// terminal).
+Status usageError(const char* problem, const char* detail = "") { return Status::failed(problem + shownText(detail)); }
 
 // What the command line asks for.
 struct CommandLine {
@@ -180,8 +181,8 @@ const ValuedOption kValuedOptions[] = {
 };
 
 // Takes `argv[i]` (and its value, moving `i` past it) where it is an option
-// of the tables; false where it is none. `status` is set on a usage error.
-bool takeOption(int& i, int argc, char** argv, CommandLine& line, int& status) {
+// of the tables; false where it is none. `refused` is set on a usage error.
+bool takeOption(int& i, int argc, char** argv, CommandLine& line, Status& refused) {
     const char* arg = argv[i];
     for (const Switch& option : kSwitches) {
         if (std::strcmp(arg, option.name) == 0 || (option.alias != nullptr && std::strcmp(arg, option.alias) == 0)) {
@@ -194,19 +195,19 @@ bool takeOption(int& i, int argc, char** argv, CommandLine& line, int& status) {
         const char* value = nullptr;
         if (!valued(option.name, option.shortName, i, argc, argv, value)) continue;
         if (value == nullptr) {
-            status = usageError(option.needs, "");
+            refused = usageError(option.needs);
             return true;
         }
-        const Refusal refused = option.take(line, value);
-        if (refused.problem != nullptr) status = usageError(refused.problem, refused.withValue ? value : "");
+        const Refusal refusal = option.take(line, value);
+        if (refusal.problem != nullptr) refused = usageError(refusal.problem, refusal.withValue ? value : "");
         return true;
     }
     return false;
 }
 
 // Reads the options, wherever they stand before "--", and the images, in the
-// order given, into `line`; the status of a usage error, else -1.
-int readCommandLine(int argc, char** argv, CommandLine& line) {
+// order given, into `line`; fails with the problem of a usage error.
+Status readCommandLine(int argc, char** argv, CommandLine& line) {
     bool optionsEnded = false;
     for (int i = 1; i < argc && !line.help && !line.version; ++i) {
         const char* arg = argv[i];
@@ -215,18 +216,24 @@ int readCommandLine(int argc, char** argv, CommandLine& line) {
         } else if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else {
-            int status = -1;
-            if (!takeOption(i, argc, argv, line, status)) return usageError("unknown option ", arg);
-            if (status >= 0) return status;
+            Status refused;
+            if (!takeOption(i, argc, argv, line, refused)) return usageError("unknown option ", arg);
+            if (!refused) return refused;
         }
     }
-    return -1;
+    return Status();
+}
+
+// A usage error, on standard error as every other line there.
+int usage(Console& out, const Status& refused) {
+    out.say(refused.reason() + " (see d88info --help)");
+    return out.finishRun(2);
 }
 
 int run(int argc, char** argv, D88Image& reader) {
     Console out(stdout, "d88info");
     CommandLine line;
-    if (const int status = readCommandLine(argc, argv, line); status >= 0) return status;
+    if (const Status read = readCommandLine(argc, argv, line); !read) return usage(out, read);
     if (line.help) {
         out.write(kUsage);
         return out.finishRun(0);
@@ -240,14 +247,14 @@ int run(int argc, char** argv, D88Image& reader) {
     const std::vector<const char*>& dats = line.dats;
     const char* mapFolder = line.mapFolder;
     if (line.diff) {
-        if (images.size() != 2) return usageError("--diff compares two dumps, A and B", "");
+        if (images.size() != 2) return usage(out, usageError("--diff compares two dumps, A and B"));
         if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
-            return usageError("--diff takes no --summary, --tracks, --check, --dat or --map", "");
+            return usage(out, usageError("--diff takes no --summary, --tracks, --check, --dat or --map"));
         }
         const int status = runDiff(images[0], images[1], options, out);
         return out.finishRun(status);
     }
-    if (images.empty()) return usageError("no image given", "");
+    if (images.empty()) return usage(out, usageError("no image given"));
 
     // Every DAT is loaded before any image is checked: one that cannot be
     // is said, and nothing is checked.
