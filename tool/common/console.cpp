@@ -51,18 +51,30 @@ void Console::print(const char* pattern, ...) {
     va_end(args);
 }
 
-void Console::warn(const char* subject, const char* reason) { say(std::string(subject) + ": " + reason); }
+void Console::warn(const char* subject, const char* reason) {
+    if (warnings_ != nullptr) {
+        *warnings_ += std::string(program_) + ": " + subject + ": " + reason + "\n";
+        return;
+    }
+    // No string is built on the way: a warning still goes out where memory
+    // has run short.
+    flushBeforeWarning();
+    std::fprintf(stderr, "%s: %s: %s\n", program_, subject, reason);
+}
 
 void Console::say(const std::string& text) {
     if (warnings_ != nullptr) {
         *warnings_ += std::string(program_) + ": " + text + "\n";
         return;
     }
-    if (error_ == 0) {
-        errno = 0;
-        note(std::fflush(out_) != 0);
-    }
+    flushBeforeWarning();
     std::fprintf(stderr, "%s: %s\n", program_, text.c_str());
+}
+
+void Console::flushBeforeWarning() {
+    if (error_ != 0) return;
+    errno = 0;
+    note(std::fflush(out_) != 0);
 }
 
 int Console::finish() {

@@ -42,6 +42,8 @@ public:
 
 private:
     void note(bool failed);
+    // Standard output goes out first, so that the two keep their order.
+    void flushBeforeWarning();
 
     std::FILE* out_ = nullptr;
     std::string* text_ = nullptr;
