@@ -160,6 +160,7 @@ TEST(Digests, AgreeWithThePublishedVectorsAndGoOnAfterADigest) {
         sha1.add(bytes + half, c.bytes.size() - half);
         EXPECT_EQ(c.md5, hexOf(md5.digest()));
         EXPECT_EQ(c.sha1, hexOf(sha1.digest()));
+        EXPECT_EQ(c.sha1, hexOf(Sha1::of(bytes, c.bytes.size())));
         RunningFingerprint whole;
         whole.add(bytes, c.bytes.size());
         EXPECT_EQ(c.sha1, hexOf(whole.now().sha1));

@@ -16,70 +16,71 @@
 #include <openssl/md5.h>
 #include <openssl/sha.h>
 
-class Md5 {
-public:
-    Md5() { MD5_Init(&ctx_); }
-    void add(const std::uint8_t* bytes, std::size_t count) { MD5_Update(&ctx_, bytes, count); }
-    // Of the bytes so far; more may follow.
-    std::array<std::uint8_t, 16> digest() const {
-        MD5_CTX end = ctx_;
-        std::array<std::uint8_t, 16> out{};
-        MD5_Final(out.data(), &end);
-        return out;
-    }
-
-private:
-    MD5_CTX ctx_;
+struct Md5Library {
+    using Context = MD5_CTX;
+    static constexpr std::size_t kSize = 16;
+    static void begin(Context& c) { MD5_Init(&c); }
+    static void add(Context& c, const std::uint8_t* bytes, std::size_t count) { MD5_Update(&c, bytes, count); }
+    static void end(Context& c, std::uint8_t* out) { MD5_Final(out, &c); }
 };
 
-class Sha1 {
-public:
-    Sha1() { SHA1_Init(&ctx_); }
-    void add(const std::uint8_t* bytes, std::size_t count) { SHA1_Update(&ctx_, bytes, count); }
-    std::array<std::uint8_t, 20> digest() const {
-        SHA_CTX end = ctx_;
-        std::array<std::uint8_t, 20> out{};
-        SHA1_Final(out.data(), &end);
-        return out;
-    }
-
-private:
-    SHA_CTX ctx_;
+struct Sha1Library {
+    using Context = SHA_CTX;
+    static constexpr std::size_t kSize = 20;
+    static void begin(Context& c) { SHA1_Init(&c); }
+    static void add(Context& c, const std::uint8_t* bytes, std::size_t count) { SHA1_Update(&c, bytes, count); }
+    static void end(Context& c, std::uint8_t* out) { SHA1_Final(out, &c); }
 };
 #else
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
 
-class Md5 {
-public:
-    Md5() { md5_init(&ctx_); }
-    void add(const std::uint8_t* bytes, std::size_t count) { md5_update(&ctx_, count, bytes); }
-    // Of the bytes so far; more may follow.
-    std::array<std::uint8_t, 16> digest() const {
-        md5_ctx end = ctx_;
-        std::array<std::uint8_t, 16> out{};
-        md5_digest(&end, out.size(), out.data());
-        return out;
-    }
-
-private:
-    md5_ctx ctx_;
+struct Md5Library {
+    using Context = md5_ctx;
+    static constexpr std::size_t kSize = MD5_DIGEST_SIZE;
+    static void begin(Context& c) { md5_init(&c); }
+    static void add(Context& c, const std::uint8_t* bytes, std::size_t count) { md5_update(&c, count, bytes); }
+    static void end(Context& c, std::uint8_t* out) { md5_digest(&c, kSize, out); }
 };
 
-class Sha1 {
-public:
-    Sha1() { sha1_init(&ctx_); }
-    void add(const std::uint8_t* bytes, std::size_t count) { sha1_update(&ctx_, count, bytes); }
-    std::array<std::uint8_t, 20> digest() const {
-        sha1_ctx end = ctx_;
-        std::array<std::uint8_t, 20> out{};
-        sha1_digest(&end, out.size(), out.data());
-        return out;
-    }
-
-private:
-    sha1_ctx ctx_;
+struct Sha1Library {
+    using Context = sha1_ctx;
+    static constexpr std::size_t kSize = SHA1_DIGEST_SIZE;
+    static void begin(Context& c) { sha1_init(&c); }
+    static void add(Context& c, const std::uint8_t* bytes, std::size_t count) { sha1_update(&c, count, bytes); }
+    static void end(Context& c, std::uint8_t* out) { sha1_digest(&c, kSize, out); }
 };
 #endif
+
+template <typename Library>
+class RunningDigest {
+public:
+    using Bytes = std::array<std::uint8_t, Library::kSize>;
+
+    RunningDigest() { Library::begin(ctx_); }
+    void add(const std::uint8_t* bytes, std::size_t count) { Library::add(ctx_, bytes, count); }
+    // Of the bytes so far; more may follow.
+    Bytes digest() const {
+        typename Library::Context end = ctx_;
+        Bytes out{};
+        Library::end(end, out.data());
+        return out;
+    }
+    // The digest of `count` bytes at once (a record's data).
+    static Bytes of(const std::uint8_t* bytes, std::size_t count) {
+        typename Library::Context c;
+        Library::begin(c);
+        if (count > 0) Library::add(c, bytes, count);
+        Bytes out{};
+        Library::end(c, out.data());
+        return out;
+    }
+
+private:
+    typename Library::Context ctx_;
+};
+
+using Md5 = RunningDigest<Md5Library>;
+using Sha1 = RunningDigest<Sha1Library>;
 
 #endif

@@ -315,7 +315,7 @@ private:
         const std::uint64_t at = headerPosition + kSectorHeaderSize;
         taken.present = presentOf(at, dataSize);
         // A record with no data has the digest of nothing, taken once.
-        static const std::array<std::uint8_t, 20> kNothing = Sha1().digest();
+        static const std::array<std::uint8_t, 20> kNothing = Sha1::of(nullptr, 0);
         if (taken.present == 0) {
             taken.sha1 = kNothing;
             return taken;
@@ -333,16 +333,12 @@ private:
         if (taken.uniform) {
             ScanTables::Uniform& known = uniform_[data[0]];
             if (known.length != taken.present) {
-                Sha1 sha1;
-                sha1.add(data, taken.present);
-                known.sha1 = sha1.digest();
+                known.sha1 = Sha1::of(data, taken.present);
                 known.length = taken.present;
             }
             taken.sha1 = known.sha1;
         } else {
-            Sha1 sha1;
-            if (taken.present > 0) sha1.add(data, taken.present);
-            taken.sha1 = sha1.digest();
+            taken.sha1 = Sha1::of(data, taken.present);
         }
         if (keep && recordData_.size() < kMaxDataDigests) {
             // Where memory runs short the record is read again when it is met again.
