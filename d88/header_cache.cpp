@@ -9,7 +9,7 @@ std::size_t HeaderCache::slotOf(std::uint64_t position) {
 bool HeaderCache::find(std::uint64_t position, std::uint8_t* raw) const {
     if (!entries_) return false;
     const Entry& entry = entries_[slotOf(position)];
-    if (!entry.used || entry.position != position) return false;
+    if (entry.generation != generation_ || entry.position != position) return false;
     std::copy(entry.raw, entry.raw + kSectorHeaderSize, raw);
     return true;
 }
@@ -21,8 +21,13 @@ void HeaderCache::keep(std::uint64_t position, const std::uint8_t* raw) {
     }
     Entry& entry = entries_[slotOf(position)];
     entry.position = position;
-    entry.used = true;
+    entry.generation = generation_;
     std::copy(raw, raw + kSectorHeaderSize, entry.raw);
 }
 
-void HeaderCache::clear() { entries_.reset(); }
+void HeaderCache::clear() {
+    if (++generation_ != 0) return;
+    // After 2^32 clears every entry is marked anew.
+    if (entries_) std::fill(entries_.get(), entries_.get() + kEntries, Entry{});
+    generation_ = 1;
+}

@@ -22,14 +22,17 @@ public:
 
     bool find(std::uint64_t position, std::uint8_t* raw) const;
     void keep(std::uint64_t position, const std::uint8_t* raw);
+    // Empties the cache without touching its table: a reader that opens image
+    // after image takes the table once.
     void clear();
 
 private:
-    // All zero bytes is an empty entry, so the table comes from calloc, whose
-    // large blocks the system hands out as pages it zeroes only when touched.
+    // An entry is in use when it carries the current generation; all zero
+    // bytes is an empty one, so the table comes from calloc, whose large
+    // blocks the system hands out as pages it zeroes only when touched.
     struct Entry {
         std::uint64_t position;
-        bool used;
+        std::uint32_t generation;
         std::uint8_t raw[kSectorHeaderSize];
     };
     struct Free {
@@ -38,6 +41,7 @@ private:
     static std::size_t slotOf(std::uint64_t position);
 
     std::unique_ptr<Entry[], Free> entries_;
+    std::uint32_t generation_ = 1;
 };
 
 #endif

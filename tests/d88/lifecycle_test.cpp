@@ -87,21 +87,29 @@ TEST(ReaderLifecycle, EachOpenListsOnlyItsOwnImage) {
 }
 
 // What walks of one image found never answers for another: two images whose
-// track 0 stores the same IDs in different orders, each read after the other.
+// first and last tracks store the same IDs in different orders, each read
+// after the other. The last track lies far outside the window of the first,
+// so its headers are the ones the reader keeps across walks.
 TEST(ReaderLifecycle, WalksOfAnEarlierImageAnswerNothingAfterAReopen) {
     const testimage::ScratchDir dir;
     std::vector<std::string> paths;
+    constexpr int kLastTrack = 79;
     for (const bool reversed : {false, true}) {
-        testimage::Disk disk = testimage::formattedDisk(reversed ? 'R' : 'F', 1);
-        if (reversed) std::reverse(disk.tracks[0].records.begin(), disk.tracks[0].records.end());
+        testimage::Disk disk = testimage::formattedDisk(reversed ? 'R' : 'F', 40);
+        for (const std::size_t track : {std::size_t{0}, std::size_t{kLastTrack}}) {
+            if (reversed) std::reverse(disk.tracks[track].records.begin(), disk.tracks[track].records.end());
+        }
         paths.push_back(dir.write(reversed ? "reversed.d88" : "forward.d88", testimage::buildImage({disk})).u8string());
     }
     const auto sectors = [](D88Image& reader) {
         Bytes all;
-        for (int r = 1; r <= 16; ++r) {
-            Bytes one(256);
-            one.resize(static_cast<std::size_t>(reader.readSector(0, 0, 0, r, 1, one.data(), 256)));
-            all.insert(all.end(), one.begin(), one.end());
+        for (const int track : {0, kLastTrack}) {
+            for (int r = 1; r <= 16; ++r) {
+                Bytes one(256);
+                one.resize(
+                    static_cast<std::size_t>(reader.readSector(track, track / 2, track % 2, r, 1, one.data(), 256)));
+                all.insert(all.end(), one.begin(), one.end());
+            }
         }
         return all;
     };

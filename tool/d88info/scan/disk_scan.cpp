@@ -87,7 +87,7 @@ struct ScanTables {
     };
     KeyedTable recordIndex;  // by header position, into recordData
     std::vector<RecordData> recordData;
-    KeyedTable seenIndex;  // by digest and length, into seenData
+    KeyedTable seenIndex;  // by the first bytes of the digest, into seenData
     std::vector<SeenData> seenData;
     std::vector<std::uint8_t> data;  // record data read for the walk
     // The digest of data that is one byte repeated, by that byte, for the
@@ -104,6 +104,32 @@ struct ScanTables {
         seenIndex.clear();
         seenData.clear();
     }
+};
+
+// A track's content digest, over one 30-byte piece a record: the pieces are
+// gathered and handed to SHA-1 in runs, as one call a record costs as much as
+// the piece's own compression.
+class TrackContent {
+public:
+    static constexpr std::size_t kPiece = 10 + 20;
+    void add(const std::uint8_t (&piece)[kPiece]) {
+        if (used_ == sizeof pending_) flush();
+        std::memcpy(pending_ + used_, piece, kPiece);
+        used_ += kPiece;
+    }
+    std::array<std::uint8_t, 20> digest() {
+        flush();
+        return sha1_.digest();
+    }
+
+private:
+    void flush() {
+        if (used_ > 0) sha1_.add(pending_, used_);
+        used_ = 0;
+    }
+    Sha1 sha1_;
+    std::uint8_t pending_[64 * kPiece];
+    std::size_t used_ = 0;
 };
 
 class Scan {
@@ -329,7 +355,9 @@ private:
             data = data_.data();
         }
         // A read that failed may have delivered nothing.
-        taken.uniform = taken.present > 0 && std::memcmp(data, data + 1, taken.present - 1) == 0;
+        // Most records of random data differ in their first two bytes: no call for them.
+        taken.uniform = taken.present > 0 && (taken.present == 1 || data[0] == data[1]) &&
+                        std::memcmp(data, data + 1, taken.present - 1) == 0;
         if (taken.uniform) {
             ScanTables::Uniform& known = uniform_[data[0]];
             if (known.length != taken.present) {
@@ -352,31 +380,32 @@ private:
     }
 
     // What the content and the notes on data take of each record walked.
-    void takeData(int track, const WalkedRecord& rec, bool runOn, Sha1& trackContent) {
+    void takeData(int track, const WalkedRecord& rec, bool runOn, TrackContent& trackContent) {
         const SectorHeader& h = rec.header;
         const RecordData data = dataOf(rec.headerPosition, h.dataSize, runOn);
         // The record's ID, flags and length, then its data's digest, in one
         // piece: a crafted track may pass 65,535 records.
-        std::uint8_t taken[10 + 20] = {h.c,
-                                       h.h,
-                                       h.r,
-                                       h.n,
-                                       h.deleted,
-                                       h.status,
-                                       static_cast<std::uint8_t>(data.present),
-                                       static_cast<std::uint8_t>(data.present >> 8),
-                                       static_cast<std::uint8_t>(data.present >> 16),
-                                       static_cast<std::uint8_t>(data.present >> 24)};
+        std::uint8_t taken[TrackContent::kPiece] = {h.c,
+                                                    h.h,
+                                                    h.r,
+                                                    h.n,
+                                                    h.deleted,
+                                                    h.status,
+                                                    static_cast<std::uint8_t>(data.present),
+                                                    static_cast<std::uint8_t>(data.present >> 8),
+                                                    static_cast<std::uint8_t>(data.present >> 16),
+                                                    static_cast<std::uint8_t>(data.present >> 24)};
         std::memcpy(taken + 10, data.sha1.data(), data.sha1.size());
-        trackContent.add(taken, sizeof taken);
+        trackContent.add(taken);
         if (data.present == 0) return;
         if (data.uniform) {
             ++out_.uniformRecords;
             return;
         }
         // Data met before under another ID: the same bytes, not the same record.
-        std::uint64_t key = data.present;
-        for (int i = 0; i < 8; ++i) key = key << 8 ^ data.sha1[static_cast<std::size_t>(i)];
+        // Keyed by the digest's first 8 bytes; a candidate is then compared whole.
+        std::uint64_t key;
+        std::memcpy(&key, data.sha1.data(), sizeof key);
         // Kept where it is new and there is room; else only looked up.
         std::uint64_t seen = KeyedTable::kNoValue;
         bool added = false;
@@ -418,7 +447,7 @@ private:
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         TrackReport& report = begin(track, TrackReport::Walk::Walked);
-        Sha1 trackContent;
+        TrackContent trackContent;
         // With a listing: where the walk goes over records listed already.
         long joinedBy = -1, shared = 0;
         std::uint64_t joinedAt = 0;
