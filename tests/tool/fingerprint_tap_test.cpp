@@ -138,12 +138,14 @@ TEST(Digests, AgreeWithThePublishedVectorsAndGoOnAfterADigest) {
         std::string bytes;
         const char* md5;
         const char* sha1;
+        const char* crc32;
     } cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "00000000"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d", "352441c2"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a",
-         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1", "171a3f5f"},
+        {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f",
+         "dc25bfbc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 8));
@@ -162,7 +164,12 @@ TEST(Digests, AgreeWithThePublishedVectorsAndGoOnAfterADigest) {
         EXPECT_EQ(c.sha1, hexOf(sha1.digest()));
         EXPECT_EQ(c.sha1, hexOf(Sha1::of(bytes, c.bytes.size())));
         RunningFingerprint whole;
-        whole.add(bytes, c.bytes.size());
-        EXPECT_EQ(c.sha1, hexOf(whole.now().sha1));
+        whole.add(bytes, half);
+        EXPECT_EQ(crcText(whole.now().crc32), crcText(whole.crc32Now()));
+        whole.add(bytes + half, c.bytes.size() - half);
+        const Fingerprint f = whole.now();
+        EXPECT_EQ(c.md5, hexOf(f.md5));
+        EXPECT_EQ(c.sha1, hexOf(f.sha1));
+        EXPECT_EQ(c.crc32, crcText(f.crc32));
     }
 }

@@ -12,7 +12,7 @@
 constexpr unsigned kCrc32 = 1, kMd5 = 2, kSha1 = 4, kAllHashes = kCrc32 | kMd5 | kSha1;
 
 // What DATs and software lists name a file by: its size, CRC32, MD5 and
-// SHA-1, from zlib and the digests of digests.h.
+// SHA-1, from zlib (or libdeflate) and the digests of digests.h.
 struct Fingerprint {
     unsigned hashes = 0;     // those taken (kCrc32...)
     bool taken = false;      // false where a read failed before the bytes ended
