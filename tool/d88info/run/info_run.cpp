@@ -98,7 +98,7 @@ Status usageError(const char* problem, const char* detail = "") { return Status:
 // What the command line asks for.
 struct CommandLine {
     InfoOptions options;
-    int jobs = defaultJobs();
+    int jobs = 0;  // 0: not given, one a processor (asked only where images are checked)
     const char* mapFolder = nullptr;
     bool checkDump = false;  // --check=dump: the dump's verdict is the status
     bool diff = false;
@@ -286,7 +286,8 @@ int run(int argc, char** argv, D88Image& reader) {
         options.mapFolder = maps.get();
     }
 
-    const CollectionResult result = checkCollection(images, options, line.jobs, reader, out);
+    const CollectionResult result =
+        checkCollection(images, options, line.jobs > 0 ? line.jobs : defaultJobs(), reader, out);
     // Anything that could not be opened or read outweighs damage in the
     // others: the check could not be made.
     const bool damaged = line.checkDump ? result.anyDumpDamaged : result.anyDamaged;
