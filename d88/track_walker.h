@@ -40,6 +40,8 @@ public:
     bool next(ImageFile& file, WalkedRecord& record, HeaderCache* headers = nullptr);
 
     WalkEnd end() const { return end_; }
+    // Where the header of the next record stands, while the walk goes on.
+    std::uint64_t position() const { return position_; }
 
 private:
     std::uint64_t position_;

@@ -318,12 +318,15 @@ WalkEnd WalkStore::walk(ImageFile& file, HeaderCache& headers, std::uint64_t sta
     TrackWalker walker(start);
     WalkedRecord record;
     std::int64_t walkIndex = 0;
-    while (walker.next(file, record, &headers)) {
+    while (walker.end() == WalkEnd::Going) {
         // The walk meets the next track, or a record the store holds: the
-        // store takes it from here, at this record.
-        if (record.headerPosition >= alone || placeOf(record.headerPosition) != KeyedTable::kNoValue) {
-            return walkOn(file, headers, record.headerPosition, walkIndex, earlier, visitor);
+        // store takes it from here, at this record, whose header is not read
+        // again (the window may have moved on since the store read it).
+        const std::uint64_t at = walker.position();
+        if (at >= alone || placeOf(at) != KeyedTable::kNoValue) {
+            return walkOn(file, headers, at, walkIndex, earlier, visitor);
         }
+        if (!walker.next(file, record, &headers)) break;
         const WalkedRecord* first = earlier.find(recordId(record.header));
         if (!visitor.visit(record, first)) return WalkEnd::Going;
         if (first == nullptr) earlier.take(record);

@@ -99,6 +99,13 @@ TEST(ReadOnce, NoByteOfAnImageIsReadTwiceByTheCheck) {
         d.change(disks[0]);
         expectEachByteReadOnce(testimage::buildImage(disks), d.what);
     }
+    // On a disk d88cut does not cut, a walk keeps no record before the next
+    // track starts: the walk of a track that another ran on over, when the
+    // window has moved past it, still reads nothing again.
+    testimage::Disk other = testimage::demoDisk('A');
+    testimage::setBootSum(other, 1234);
+    for (testimage::Record& r : other.track(10)->records) r.sectorCount = 40;
+    expectEachByteReadOnce(testimage::buildImage({other}), "a track of a disk not cut, run on over by the one before");
 
     const Bytes demo = testimage::demoImage();
     Bytes padded = demo;

@@ -64,6 +64,23 @@ void drawDisk(ImageRun& run, DiskFacts& disk, const DiskScan& scan, const MapRow
     }
 }
 
+// The tracks that the search for the files of `catalogue` reads, stepping
+// from sector to sector as d88cut's read of each span does.
+SearchedTracks tracksOfFiles(const D88Image& reader, const DiskCatalogue& catalogue) {
+    SearchedTracks tracks;
+    CatalogueFile file;
+    for (int i = 0; catalogueFile(catalogue, i, file); ++i) {
+        const SpanStart at = spanStart(file.entry);
+        int track = at.track, c = at.c, h = at.h, r = at.r;
+        const int sectors = (file.entry.skip + file.entry.length + kCatalogueSectorBytes - 1) / kCatalogueSectorBytes;
+        for (int s = 0; s < sectors && track >= 0 && track < kTrackCount; ++s) {
+            tracks.set(static_cast<std::size_t>(track));
+            reader.stepSector(track, c, h, r);
+        }
+    }
+    return tracks;
+}
+
 void scanAndGather(ImageRun& run, DiskFacts& disk) {
     D88Image& reader = run.reader;
     const InfoOptions& options = run.options;
@@ -81,9 +98,12 @@ void scanAndGather(ImageRun& run, DiskFacts& disk) {
     if (options.maps() && entry != nullptr) rows = std::make_unique<MapRows>(reader, disk.head);
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
     disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
-    // The files of a disk d88cut cuts are searched for after the scan.
+    // The files of a disk d88cut cuts are searched for after the scan, on
+    // the tracks they lie on.
+    const SearchedTracks searched =
+        disk.handledAs >= 0 ? tracksOfFiles(reader, kKnownDisks[disk.handledAs]) : SearchedTracks();
     DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,
-                             fileSize, rows.get(), disk.handledAs >= 0);
+                             fileSize, rows.get(), searched);
     disk.tracksPresent = scan.tracksPresent;
     disk.records = scan.records;
     disk.forced = options.forcedDisk != kNoForcedDisk;

@@ -138,7 +138,8 @@ public:
     using SeenData = ScanTables::SeenData;
 
     Scan(D88Image& reader, const DiskHead& head, std::uint64_t readable, std::uint64_t fileSize, ScanListener* listener,
-         ListedRecords* listed, TrackVisitor* visitor, bool searched, DiskScan& out, ScanTables& tables)
+         ListedRecords* listed, TrackVisitor* visitor, const SearchedTracks& searched, DiskScan& out,
+         ScanTables& tables)
         : reader_(reader),
           head_(head),
           listed_(listed),
@@ -533,7 +534,8 @@ private:
         });
         // Up to where the next track starts, the records are met by this
         // walk alone: where no search follows, none is kept.
-        const WalkEnd end = searched_ ? reader_.walkTrack(track, visitor) : reader_.walkTrack(track, visitor, boundary);
+        const WalkEnd end = searched_[static_cast<std::size_t>(track)] ? reader_.walkTrack(track, visitor)
+                                                                       : reader_.walkTrack(track, visitor, boundary);
         quiet_ = false;
         if (listener_ != nullptr) endJoin();
         if (passed > 0) {
@@ -606,7 +608,7 @@ private:
     std::uint64_t fileSize_;  // where the file itself ends, which a member kept in part goes past
     ScanListener* listener_;
     TrackVisitor* visitor_;
-    bool searched_;
+    const SearchedTracks& searched_;
     DiskScan& out_;
 
     std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
@@ -630,7 +632,8 @@ std::string placeOf(int track, const SectorHeader& h) {
 }
 
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
-                  ListedRecords* listed, std::uint64_t fileSize, TrackVisitor* visitor, bool searched) {
+                  ListedRecords* listed, std::uint64_t fileSize, TrackVisitor* visitor,
+                  const SearchedTracks& searched) {
     DiskScan out;
     std::fill(std::begin(out.runOnFrom), std::end(out.runOnFrom), UINT64_MAX);
     // Each worker's own, kept from disk to disk.

@@ -2,6 +2,7 @@
 #define TOOL_D88INFO_SCAN_DISK_SCAN_H
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,13 +115,14 @@ struct DiskScan {
 // those this scan lists.
 // `fileSize`: where the file ends, where that is past what can be read (a
 // member kept in part; UINT64_MAX where that is not known), else 0.
-// `visitor` hears every record walked. `searched`: sectors of the disk are
-// searched for after the scan (the files of a disk d88cut cuts), so the
-// reader keeps every record walked for them; else a track's records are
-// kept only from where the next track starts.
+// `visitor` hears every record walked. `searched`: the tracks whose sectors
+// are searched for after the scan (those of the files of a disk d88cut
+// cuts), so the reader keeps every record walked on them; on the others a
+// track's records are kept only from where the next track starts.
+using SearchedTracks = std::bitset<kTrackCount>;
 DiskScan scanDisk(D88Image& reader, const DiskHead& head, std::uint64_t readableSize, ScanListener* listener,
                   ListedRecords* listed = nullptr, std::uint64_t fileSize = 0, TrackVisitor* visitor = nullptr,
-                  bool searched = true);
+                  const SearchedTracks& searched = SearchedTracks().set());
 
 // "track 20 (C 10, H 0, R 7, N 1)".
 std::string placeOf(int track, const SectorHeader& header);
