@@ -112,10 +112,13 @@ struct ScanTables {
 class TrackContent {
 public:
     static constexpr std::size_t kPiece = 10 + 20;
-    void add(const std::uint8_t (&piece)[kPiece]) {
+    // Room for the next piece, written in place: a piece put together
+    // elsewhere byte by byte and then copied costs a stall on the copy.
+    std::uint8_t* next() {
         if (used_ == sizeof pending_) flush();
-        std::memcpy(pending_ + used_, piece, kPiece);
+        std::uint8_t* piece = pending_ + used_;
         used_ += kPiece;
+        return piece;
     }
     std::array<std::uint8_t, 20> digest() {
         flush();
@@ -386,18 +389,15 @@ private:
         const RecordData data = dataOf(rec.headerPosition, h.dataSize, runOn);
         // The record's ID, flags and length, then its data's digest, in one
         // piece: a crafted track may pass 65,535 records.
-        std::uint8_t taken[TrackContent::kPiece] = {h.c,
-                                                    h.h,
-                                                    h.r,
-                                                    h.n,
-                                                    h.deleted,
-                                                    h.status,
-                                                    static_cast<std::uint8_t>(data.present),
-                                                    static_cast<std::uint8_t>(data.present >> 8),
-                                                    static_cast<std::uint8_t>(data.present >> 16),
-                                                    static_cast<std::uint8_t>(data.present >> 24)};
+        std::uint8_t* taken = trackContent.next();
+        taken[0] = h.c;
+        taken[1] = h.h;
+        taken[2] = h.r;
+        taken[3] = h.n;
+        taken[4] = h.deleted;
+        taken[5] = h.status;
+        for (int i = 0; i < 4; ++i) taken[6 + i] = static_cast<std::uint8_t>(data.present >> (8 * i));
         std::memcpy(taken + 10, data.sha1.data(), data.sha1.size());
-        trackContent.add(taken);
         if (data.present == 0) return;
         if (data.uniform) {
             ++out_.uniformRecords;
@@ -412,7 +412,10 @@ private:
         bool added = false;
         if (seenData_.size() < kMaxDataDigests) {
             try {
-                seenData_.push_back(SeenData{track, h, data.sha1});
+                SeenData& entry = seenData_.emplace_back();
+                entry.track = track;
+                entry.header = h;
+                entry.sha1 = data.sha1;
                 seen = seenIndex_.findOrPut(key, seenData_.size() - 1, added);
                 if (!added) seenData_.pop_back();
             } catch (const std::bad_alloc&) {
