@@ -1,5 +1,6 @@
 #include "d88/walk_store.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -77,6 +78,8 @@ void WalkStore::clear() {
     std::vector<std::unique_ptr<Run>>().swap(runs_);
     places_.clear();
     kept_ = 0;
+    lowest_ = UINT64_MAX;
+    highest_ = 0;
 }
 
 std::unique_ptr<WalkStore::Run> WalkStore::newRun() {
@@ -87,8 +90,10 @@ std::unique_ptr<WalkStore::Run> WalkStore::newRun() {
 }
 
 std::uint64_t WalkStore::placeOf(std::uint64_t position) const {
+    // Most walks of a checker go over the file in order, past every record
+    // kept so far: no lookup for them.
+    if (runs_.empty() || position < lowest_ || position > highest_) return KeyedTable::kNoValue;
     if (runs_.size() > 1) return places_.find(position);
-    if (runs_.empty()) return KeyedTable::kNoValue;
     const ChunkedArray<WalkedRecord>& records = runs_[0]->records;
     std::size_t low = 0, high = records.size();
     while (low < high) {
@@ -172,6 +177,8 @@ WalkStore::Step WalkStore::extend(ImageFile& file, HeaderCache& headers, std::ui
         if (r.records.size() > index) r.records.pop_back();
         return Step::Full;
     }
+    lowest_ = std::min(lowest_, record.headerPosition);
+    highest_ = std::max(highest_, record.headerPosition);
     r.next = record.nextHeader();
     if (r.firstWalkEnd == kNone && endAfterRecord(header, index) != WalkEnd::Going) r.firstWalkEnd = index;
     ++kept_;

@@ -128,6 +128,8 @@ private:
     std::vector<std::unique_ptr<Run>> spare_;
     KeyedTable places_;  // header position -> run << 32 | index
     std::size_t kept_ = 0;
+    // The first and the last header position among the records kept.
+    std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;
 };
 
 #endif
