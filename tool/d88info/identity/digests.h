@@ -68,12 +68,17 @@ public:
     }
     // The digest of `count` bytes at once (a record's data).
     static Bytes of(const std::uint8_t* bytes, std::size_t count) {
+        Bytes out{};
+        into(bytes, count, out.data());
+        return out;
+    }
+    // The same, written at `out`: a digest copied as soon as it is written
+    // waits for the library's narrower stores to land.
+    static void into(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out) {
         typename Library::Context c;
         Library::begin(c);
         if (count > 0) Library::add(c, bytes, count);
-        Bytes out{};
-        Library::end(c, out.data());
-        return out;
+        Library::end(c, out);
     }
 
 private:

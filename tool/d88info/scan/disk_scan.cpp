@@ -340,20 +340,24 @@ private:
     // `keep`: a record that another walk passes again (one that a track runs
     // on over): its own track's walk, later, finds it kept where the windows
     // no longer hold it.
-    RecordData dataOf(std::uint64_t headerPosition, std::uint16_t dataSize, bool keep) {
-        RecordData taken{};
+    // Written into `taken`, where the caller keeps it.
+    void dataOf(std::uint64_t headerPosition, std::uint16_t dataSize, bool keep, RecordData& taken) {
+        taken.uniform = false;
         const std::uint64_t at = headerPosition + kSectorHeaderSize;
         taken.present = presentOf(at, dataSize);
         // A record with no data has the digest of nothing, taken once.
         static const std::array<std::uint8_t, 20> kNothing = Sha1::of(nullptr, 0);
         if (taken.present == 0) {
             taken.sha1 = kNothing;
-            return taken;
+            return;
         }
         const std::uint8_t* data = reader_.bytesInView(at, taken.present);
         if (data == nullptr) {
             const std::uint64_t kept = recordIndex_.find(headerPosition);
-            if (kept != KeyedTable::kNoValue) return recordData_[static_cast<std::size_t>(kept)];
+            if (kept != KeyedTable::kNoValue) {
+                taken = recordData_[static_cast<std::size_t>(kept)];
+                return;
+            }
             if (data_.empty()) data_.resize(65536);
             taken.present = static_cast<std::uint32_t>(reader_.readImageBytes(at, data_.data(), taken.present));
             data = data_.data();
@@ -370,7 +374,7 @@ private:
             }
             taken.sha1 = known.sha1;
         } else {
-            taken.sha1 = Sha1::of(data, taken.present);
+            Sha1::into(data, taken.present, taken.sha1.data());
         }
         if (keep && recordData_.size() < kMaxDataDigests) {
             // Where memory runs short the record is read again when it is met again.
@@ -380,13 +384,13 @@ private:
             } catch (const std::bad_alloc&) {
             }
         }
-        return taken;
     }
 
     // What the content and the notes on data take of each record walked.
     void takeData(int track, const WalkedRecord& rec, bool runOn, TrackContent& trackContent) {
         const SectorHeader& h = rec.header;
-        const RecordData data = dataOf(rec.headerPosition, h.dataSize, runOn);
+        RecordData data;
+        dataOf(rec.headerPosition, h.dataSize, runOn, data);
         // The record's ID, flags and length, then its data's digest, in one
         // piece: a crafted track may pass 65,535 records.
         std::uint8_t* taken = trackContent.next();
@@ -438,8 +442,9 @@ private:
     }
 
     bool sameData(const WalkedRecord& first, const WalkedRecord& copy) {
-        const RecordData a = dataOf(first.headerPosition, first.header.dataSize, false);
-        const RecordData b = dataOf(copy.headerPosition, copy.header.dataSize, false);
+        RecordData a, b;
+        dataOf(first.headerPosition, first.header.dataSize, false, a);
+        dataOf(copy.headerPosition, copy.header.dataSize, false, b);
         return a.present == b.present && a.sha1 == b.sha1;
     }
 
