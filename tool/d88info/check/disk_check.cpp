@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "d88/d88_image.h"
-#include "platform/name_text.h"
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
@@ -144,19 +143,4 @@ DiskFacts checkDisk(ImageRun& run, int index, FingerprintTap* tap) {
     disk.readFailed = reader.readFailures() != failures;
     run.writer.endDisk(disk);
     return disk;
-}
-
-DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header) {
-    DiskHead head;
-    head.index = index;
-    head.offset = offset;
-    head.header = header;
-    head.sizeField = DiskHeader::diskSize(header);
-    const std::uint8_t* name = header + DiskHeader::kNameOffset;
-    head.nameBytes.assign(name, std::find(name, name + DiskHeader::kNameFieldSize, 0));
-    head.nameIsText = shiftJisToUtf8(head.nameBytes, head.nameText) && printableText(head.nameText);
-    if (!head.nameIsText) head.nameText.clear();
-    head.mediaType = header[DiskHeader::kMediaTypeOffset];
-    head.writeProtect = header[DiskHeader::kWriteProtectOffset];
-    return head;
 }

@@ -33,7 +33,4 @@ struct ImageRun {
 // are given back for the image's verdicts.
 DiskFacts checkDisk(ImageRun& run, int index, FingerprintTap* tap);
 
-// A disk's head as its header (at `offset` of the file) gives it.
-DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header);
-
 #endif

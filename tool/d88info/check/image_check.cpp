@@ -41,34 +41,6 @@ std::string changedWhileRead(const ByteSource& source) {
 
 }  // namespace
 
-const char* verdictName(DumpVerdict verdict) {
-    return verdict == DumpVerdict::Damaged ? "damaged" : verdict == DumpVerdict::Notes ? "notes" : "sound";
-}
-
-const char* verdictName(CutVerdict verdict) {
-    return verdict == CutVerdict::Damaged ? "damaged" : verdict == CutVerdict::Sound ? "sound" : nullptr;
-}
-
-DumpVerdict worse(DumpVerdict a, DumpVerdict b) { return a > b ? a : b; }
-CutVerdict worse(CutVerdict a, CutVerdict b) { return a > b ? a : b; }
-
-DumpVerdict verdictOf(const AnomalyTally& anomalies) {
-    return anomalies.hasDamage() ? DumpVerdict::Damaged : anomalies.empty() ? DumpVerdict::Sound : DumpVerdict::Notes;
-}
-
-DumpVerdict DiskFacts::dumpVerdict() const { return damaged() ? DumpVerdict::Damaged : verdictOf(anomalies); }
-
-CutVerdict DiskFacts::cutVerdict() const {
-    return handledAs < 0 ? CutVerdict::None : damaged() ? CutVerdict::Damaged : CutVerdict::Sound;
-}
-
-bool DiskFacts::damaged() const {
-    if (handledAs < 0) return false;
-    if (anomalies.hasDamage()) return true;
-    return std::any_of(files.begin(), files.end(),
-                       [](const FileFacts& file) { return file.state != FileFacts::State::Whole; });
-}
-
 std::string cannotOpenImage(int reason) {
     return std::string("cannot open the image") + (reason != 0 ? ": " : "") +
            (reason != 0 ? std::strerror(reason) : "");
