@@ -57,6 +57,9 @@ public:
         current_ = value;
         run_ = 1;
     }
+    // Whether more than one value was met: a run ends only where another
+    // value follows, so a tally of one value never builds its map.
+    bool several() const { return !values_.empty(); }
     const std::map<int, long>& all() {
         flush();
         return values_;
@@ -558,7 +561,7 @@ private:
                               end == WalkEnd::EndOfFile ? "end of the file" : "count 0", passed, lastCount);
             });
         }
-        if (counts.all().size() > 1) {
+        if (counts.several()) {
             found(track, AnomalyKind::CountMismatch,
                   [&] { return format("track %d: sector counts %s", track, listed(counts.all(), "%d").c_str()); });
         }
