@@ -14,6 +14,7 @@
 #include "tool/d88cut/run.h"
 #include "tool/d88info/run/collection_run.h"
 #include "tool/d88info/run/info_run.h"
+#include "tool/d88info/run/outcome_writer.h"
 #include "tool/d88info/walk/archive_walk.h"
 
 // How far a run over a collection has come, to the page's worker where it

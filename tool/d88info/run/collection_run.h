@@ -25,11 +25,4 @@ struct CollectionResult {
 CollectionResult checkCollection(const std::vector<const char*>& paths, const InfoOptions& options, int jobs,
                                  D88Image& reader, Console& out);
 
-// Where the page is told how far a run has come, after each image found and
-// each one written: images written, images found, bytes read. Set once,
-// before any run; the console programs have none (their progress line is on
-// standard error).
-using ProgressWatcher = void (*)(long written, long found, std::uint64_t bytes);
-void watchProgress(ProgressWatcher watcher);
-
 #endif
