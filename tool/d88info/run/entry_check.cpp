@@ -6,10 +6,11 @@
 #include <new>
 #include <string>
 
+#include "d88/byte_source.h"
+#include "d88/d88_limits.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/check/image_check.h"
 #include "tool/d88info/identity/fingerprint_tap.h"
-#include "tool/d88info/picture/map_files.h"
 #include "tool/d88info/report/json_report.h"
 #include "tool/d88info/report/text_report.h"
 #include "tool/d88info/text/text_forms.h"
