@@ -25,9 +25,9 @@ public:
     SerialSink(D88Image& reader, const InfoOptions& options, OutcomeWriter& writer)
         : reader_(reader), options_(options), writer_(writer) {}
     bool found(Found&& entry) override {
-        Task task{index_++, std::move(entry)};
+        EntryTask task{index_++, std::move(entry)};
         writer_.found();
-        Outcome outcome = checkEntry(reader_, task, options_, &writer_);
+        EntryOutcome outcome = checkEntry(reader_, task, options_, &writer_);
         return writer_(outcome);
     }
 
@@ -61,13 +61,13 @@ public:
 
     bool found(Found&& entry) override {
         writer_.found();
-        return pool_->add(Task{index_++, std::move(entry)});
+        return pool_->add(EntryTask{index_++, std::move(entry)});
     }
     void finish() { pool_->finish(); }
     bool outOfMemory() const { return pool_->outOfMemory(); }
 
 private:
-    using Pool = OrderedPool<Task, Outcome, D88Image>;
+    using Pool = OrderedPool<EntryTask, EntryOutcome, D88Image>;
     OutcomeWriter& writer_;
     std::vector<std::unique_ptr<D88Image>> readers_;
     std::unique_ptr<Pool> pool_;

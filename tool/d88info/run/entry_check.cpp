@@ -15,8 +15,8 @@
 #include "tool/d88info/report/text_report.h"
 #include "tool/d88info/text/text_forms.h"
 
-Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Direct* direct) {
-    Outcome outcome;
+EntryOutcome checkEntry(D88Image& reader, EntryTask& task, const InfoOptions& options, DirectReport* direct) {
+    EntryOutcome outcome;
     Found& f = task.found;
     if (f.kind == Found::Kind::Skipped) {
         outcome.skipped = true;
@@ -96,7 +96,7 @@ Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Dir
     return outcome;
 }
 
-Outcome EntryCheck::operator()(D88Image& own, Task& task) const {
+EntryOutcome EntryCheck::operator()(D88Image& own, EntryTask& task) const {
     try {
         return checkEntry(own, task, options_);
     } catch (const std::bad_alloc&) {

@@ -12,13 +12,13 @@
 
 // The check of one entry that the walk found: an entry in, an outcome out.
 
-struct Task {
+struct EntryTask {
     long index = 0;
     Found found;
 };
 
 // What the check of one entry leaves to be written, in its turn.
-struct Outcome {
+struct EntryOutcome {
     std::string out, warnings;
     bool report = false;   // `out` is a text report, after which the next one is set apart by a blank line
     bool counted = false;  // an image or something unreadable: it counts in the totals
@@ -32,22 +32,22 @@ struct Outcome {
 
 // Where a report goes as it is gathered, in its turn: the blank line before a
 // text report that follows another is the caller's to write.
-class Direct {
+class DirectReport {
 public:
-    virtual ~Direct() = default;
+    virtual ~DirectReport() = default;
     virtual Console& reportConsole(bool textReport) = 0;
 };
 
 // Checks one entry. Its report and warnings go into the outcome, to be written
 // in their turn, or, with `direct`, straight to the console as they are
 // gathered (a run in one thread: a long listing goes out as it is made).
-Outcome checkEntry(D88Image& reader, Task& task, const InfoOptions& options, Direct* direct = nullptr);
+EntryOutcome checkEntry(D88Image& reader, EntryTask& task, const InfoOptions& options, DirectReport* direct = nullptr);
 
 // The check as a worker of a pool makes it, with a reader of its own.
 class EntryCheck {
 public:
     explicit EntryCheck(const InfoOptions& options) : options_(options) {}
-    Outcome operator()(D88Image& own, Task& task) const;
+    EntryOutcome operator()(D88Image& own, EntryTask& task) const;
 
 private:
     const InfoOptions& options_;

@@ -17,7 +17,7 @@ OutcomeWriter::OutcomeWriter(const InfoOptions& options, Console& out)
     if (options.dats != nullptr) totals_.dats = options.dats->loaded();
 }
 
-void OutcomeWriter::write(Outcome& o) {
+void OutcomeWriter::write(EntryOutcome& o) {
     ++written_;
     if (o.skipped) {
         ++totals_.skipped;

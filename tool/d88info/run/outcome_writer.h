@@ -13,13 +13,13 @@
 
 // Writes each outcome in its turn, through the run's console, and keeps the
 // run's totals and its progress.
-class OutcomeWriter : public Direct {
+class OutcomeWriter : public DirectReport {
 public:
     OutcomeWriter(const InfoOptions& options, Console& out);
 
-    void write(Outcome& o);
+    void write(EntryOutcome& o);
     // Writes `o`; false where the output has failed and the run ends.
-    bool operator()(Outcome& o) {
+    bool operator()(EntryOutcome& o) {
         write(o);
         return !stopped();
     }
