@@ -43,7 +43,8 @@ public:
 // gathered (a run in one thread: a long listing goes out as it is made).
 EntryOutcome checkEntry(D88Image& reader, EntryTask& task, const InfoOptions& options, DirectReport* direct = nullptr);
 
-// The check as a worker of a pool makes it, with a reader of its own.
+// The check as a worker of a pool makes it, with a reader of its own. Where
+// memory runs out, the reader is closed and the run ends, as with one worker.
 class EntryCheck {
 public:
     explicit EntryCheck(const InfoOptions& options) : options_(options) {}
