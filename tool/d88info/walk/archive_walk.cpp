@@ -166,6 +166,14 @@ archive* newZipInOrderReader() {
     return a;
 }
 
+// Why `a` failed, in libarchive's words; some of its readers fail without
+// any (a RAR cut inside a header, an LHA name it cannot convert), and a
+// reason is never empty.
+std::string reasonOf(archive* a) {
+    const char* reason = a != nullptr ? archive_error_string(a) : nullptr;
+    return reason != nullptr && *reason != '\0' ? reason : "cut short, damaged, or of a kind this build does not read";
+}
+
 bool isZip(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
 
 // What the first bytes `b` begin where this build does not read it: "compressed
@@ -292,7 +300,7 @@ public:
                 // has decoded others; where that member was the last, nothing
                 // more is lost than that member, already said.
                 if (lastEncrypted_ && entriesListed(input, size) == entries) return true;
-                return unreadableArchive(chain, archive_error_string(a));
+                return unreadableArchive(chain, "unreadable archive: " + reasonOf(a));
             }
             if (++entries > kMaxArchiveEntries) {
                 return unreadableArchive(chain, "more than 1,000,000 entries: the rest is not read");
@@ -330,12 +338,7 @@ public:
                 }
             }
         }
-        if (!walked && failure != nullptr) {
-            const char* reason = archive_error_string(a);
-            *failure = reason != nullptr && *reason != '\0'
-                           ? reason
-                           : "cut short, damaged, or of a kind this build does not read";
-        }
+        if (!walked && failure != nullptr) *failure = reasonOf(a);
         archive_read_free(a);
         return walked;
     }
@@ -421,7 +424,7 @@ private:
         while (taken < sizeof head) {
             const la_ssize_t got = archive_read_data(a, head + taken, sizeof head - taken);
             if (got < 0) {
-                goOn = unreadable(chain, archive_error_string(a));
+                goOn = unreadable(chain, reasonOf(a));
                 return goOn && got != ARCHIVE_FATAL;
             }
             if (got == 0) break;
@@ -502,7 +505,7 @@ private:
             return Gathered::MemberLost;
         }
         if (got < 0) {
-            goOn = unreadable(chain, archive_error_string(a));
+            goOn = unreadable(chain, reasonOf(a));
             return got == ARCHIVE_FATAL ? Gathered::ArchiveLost : Gathered::MemberLost;
         }
         return Gathered::Whole;
@@ -656,7 +659,7 @@ private:
                 if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) {
                     atEnd_ = true;
                     outcome.ended = true;
-                    if (status != ARCHIVE_EOF) walk_.unreadableArchive(chain_, archive_error_string(a_));
+                    if (status != ARCHIVE_EOF) walk_.unreadableArchive(chain_, "unreadable archive: " + reasonOf(a_));
                     return outcome;
                 }
             }
