@@ -14,6 +14,45 @@ namespace {
 
 constexpr int kLargestSizeCode = 23;  // 128 << 23 is the largest positive int piece
 
+bool isBlank(const std::uint8_t* header) {
+    return std::all_of(header, header + kDiskHeaderSize, [](std::uint8_t b) { return b == 0; });
+}
+
+// Hands a walk's records to `inner` while they lie inside the disk: the
+// records of a track end at the disk's size field, and what follows (another
+// disk, padding) is never a record of it.
+class WithinDisk : public WalkVisitor {
+public:
+    WithinDisk(WalkVisitor& inner, std::uint64_t end) : inner_(inner), end_(end) {}
+    bool visit(const WalkedRecord& record, const WalkedRecord* firstCopy) override {
+        if (record.dataPosition() > end_) {
+            pastEnd_ = true;
+            return false;
+        }
+        next_ = record.nextHeader();
+        stopped_ = !inner_.visit(record, firstCopy);
+        return !stopped_;
+    }
+    // Why the walk from `start` ended: where the header that ended it (or
+    // was never read whole) lies across the disk's end or past it, at the
+    // disk's end, as at the file's.
+    WalkEnd ended(WalkEnd end, std::uint64_t start) const {
+        if (stopped_) return end;
+        if (pastEnd_) return WalkEnd::EndOfFile;
+        const std::uint64_t next = next_ != kNone ? next_ : start;
+        const bool headerOut = next + kSectorHeaderSize > end_;
+        return headerOut && (end == WalkEnd::CountZero || end == WalkEnd::EndOfFile) ? WalkEnd::EndOfFile : end;
+    }
+
+private:
+    static constexpr std::uint64_t kNone = UINT64_MAX;
+    WalkVisitor& inner_;
+    const std::uint64_t end_;
+    std::uint64_t next_ = kNone;  // where the header after the last one handed on lies
+    bool pastEnd_ = false;        // a record past the end was met
+    bool stopped_ = false;        // `inner_` stopped the walk
+};
+
 }  // namespace
 
 static_assert(D88Image::kMaxTrackRecords == TrackWalker::kMaxRecords, "one bound of a walk");
@@ -84,6 +123,9 @@ ReadStatus D88Image::buildDirectory() {
     while (more && diskCount_ < kMaxDisks) {
         diskOffsets_[diskCount_] = static_cast<std::uint32_t>(position);
         if (!headerAt(position, diskCount_)) break;
+        // Zeros that end the file after a disk are padding (a dump rounded up
+        // to a block), not a disk of no name, no size and no tracks.
+        if (diskCount_ > 0 && isBlank(diskHeaders_[diskCount_]) && zerosToTheEnd(position + kDiskHeaderSize)) break;
         const std::uint32_t size = DiskHeader::diskSize(diskHeaders_[diskCount_]);
         diskSizes_[diskCount_++] = size;
         // A size of 0 would list the same header again and again.
@@ -99,6 +141,19 @@ ReadStatus D88Image::buildDirectory() {
         return ReadStatus::failed(reason);
     }
     return ReadStatus();
+}
+
+bool D88Image::zerosToTheEnd(std::uint64_t position) {
+    ImageFile& file = parts_->file;
+    if (!file.seekTo(position)) return false;
+    std::uint8_t piece[4096];
+    for (std::uint64_t looked = 0; looked < kPaddingLooked;) {
+        const std::size_t got = file.read(piece, sizeof piece);
+        if (!std::all_of(piece, piece + got, [](std::uint8_t b) { return b == 0; })) return false;
+        if (got < sizeof piece) return !file.readFailed();
+        looked += got;
+    }
+    return true;
 }
 
 const std::uint8_t* D88Image::diskHeaderOf(int index) const {
@@ -171,13 +226,22 @@ bool D88Image::findSector(int track, int c, int h, int r, int n, WalkedRecord& r
     if (!trackStart(track, start)) return false;
     // The ID bytes of a record are 0 to 255: no record matches anything else.
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
-    return parts_->walks.find(parts_->file, parts_->headers, start, recordId(c, h, r, n), record);
+    // The walk's records are in file order: one found past the disk's end
+    // means none inside it.
+    return parts_->walks.find(parts_->file, parts_->headers, start, recordId(c, h, r, n), record) &&
+           record.dataPosition() <= diskEnd();
+}
+
+std::uint32_t D88Image::dataInDisk(const WalkedRecord& record) const {
+    const std::uint64_t end = diskEnd();
+    const std::uint64_t at = record.dataPosition();
+    return at >= end ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(record.header.dataSize, end - at));
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* dest, int maxBytes) {
     WalkedRecord record;
     if (maxBytes < 0 || !findSector(track, c, h, r, n, record)) return 0;
-    const int wanted = std::min<int>(record.header.dataSize, maxBytes);
+    const int wanted = std::min<int>(static_cast<int>(dataInDisk(record)), maxBytes);
     ImageFile& file = parts_->file;
     if (dest == nullptr && measuredLength_ != kUnknownLength) {
         const std::uint64_t end = std::min(measuredLength_, ImageFile::kReadLimit);
@@ -198,16 +262,15 @@ int D88Image::readSector(int track, int c, int h, int r, int n, std::uint8_t* de
     return got;
 }
 
-WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor) {
-    std::uint64_t start = 0;
-    return trackStart(track, start) ? walkRecords(start, visitor) : WalkEnd::EndOfFile;
-}
+WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor) { return walkTrack(track, visitor, 0); }
 
 WalkEnd D88Image::walkTrack(int track, WalkVisitor& visitor, std::uint64_t alone) {
     std::uint64_t start = 0;
     if (!trackStart(track, start) || !isOpen()) return WalkEnd::EndOfFile;
-    if (alone <= start) return walkRecords(start, visitor);
-    return parts_->walks.walk(parts_->file, parts_->headers, start, visitor, alone);
+    WithinDisk within(visitor, diskEnd());
+    const WalkEnd end = alone <= start ? parts_->walks.walk(parts_->file, parts_->headers, start, within)
+                                       : parts_->walks.walk(parts_->file, parts_->headers, start, within, alone);
+    return within.ended(end, start);
 }
 
 WalkEnd D88Image::walkRecords(std::uint64_t start, WalkVisitor& visitor) {
@@ -237,7 +300,8 @@ int D88Image::listSectorIds(int track, std::uint8_t* dest, int maxBytes) {
     TrackWalker walker(start);
     WalkedRecord record;
     int written = 0;
-    while (std::int64_t{written} + 4 <= maxBytes && walker.next(parts_->file, record)) {
+    while (std::int64_t{written} + 4 <= maxBytes && walker.next(parts_->file, record) &&
+           record.dataPosition() <= diskEnd()) {
         const SectorHeader& h = record.header;
         dest[written] = h.c;
         dest[written + 1] = h.h;

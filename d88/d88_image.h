@@ -105,10 +105,14 @@ public:
     // The file position of `track`'s first record, where the reader walks the
     // track; false where it does not.
     bool trackStart(int track, std::uint64_t& start) const;
+    // How many bytes of a record's data lie inside the current disk: a
+    // record whose data runs past the disk's size field holds only those.
+    std::uint32_t dataInDisk(const WalkedRecord& record) const;
     // Hands every record of the walk of `track`, as a search walks it (for
     // tools that check an image), to `visitor`; why the walk ended, EndOfFile
-    // for a track that is not walked. May throw std::bad_alloc (the one
-    // operation that may).
+    // for a track that is not walked, and where the walk reaches the disk's
+    // size field (no record of a disk lies past it, as none of a file lies
+    // past its end). May throw std::bad_alloc (the one operation that may).
     WalkEnd walkTrack(int track, WalkVisitor& visitor);
     // The same, where the records before `alone` (where the next track
     // starts) are read straight from the file and not kept for later walks
@@ -147,7 +151,14 @@ private:
     // Lets go of the file and of everything read from it.
     void closeImage();
     ReadStatus buildDirectory();
+    // Whether only zero bytes follow `position`, to the file's end or for
+    // kPaddingLooked bytes, the most the directory looks at.
+    bool zerosToTheEnd(std::uint64_t position);
+    static constexpr std::uint64_t kPaddingLooked = 1 << 20;
     bool isOpen() const;
+    // The file position of the current disk's size field: its records all
+    // lie before it.
+    std::uint64_t diskEnd() const { return static_cast<std::uint64_t>(diskOffset_) + diskSize_; }
 
     std::unique_ptr<Parts> parts_;  // the file and what walks found; taken at open
     int diskCount_ = 0;

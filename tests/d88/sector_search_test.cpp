@@ -63,17 +63,46 @@ TEST_F(ReaderTest, TrackGuardAdmitsOnlyPresentTracksInsideTheDisk) {
     }
 }
 
-TEST_F(ReaderTest, TrackAtTheDiskSizeReadsWhatFollowsTheDisk) {
-    Disk disk = diskWith({trackOf(0, {1})});
-    const std::uint32_t size = 688 + 16 + 256;
-    disk.trackOffsetFields[1] = size;
-    Bytes image = testimage::buildDisk(disk);
+// No record of a disk lies at or past its size field: what follows it (the
+// next disk, padding) is never read as the disk's, even where the track's
+// counts run on or its offset is the size field itself.
+TEST_F(ReaderTest, AWalkEndsAtTheDisksSizeField) {
     const Bytes follower = {0, 1, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 'o', 'k'};
+    // A track at the size field, and the last track of a disk whose counts
+    // say one record more than the disk holds.
+    Disk atSize = diskWith({trackOf(0, {1})});
+    atSize.trackOffsetFields[1] = 688 + 16 + 256;
+    Disk runsOn = diskWith({trackOf(0, {1}), trackOf(1, {1})});
+    for (testimage::Record& rec : runsOn.tracks.back().records) rec.sectorCount = 2;
+    for (const Disk* disk : {&atSize, &runsOn}) {
+        const std::size_t inside = disk == &atSize ? 0 : 1;
+        for (const Bytes& after : {follower, Bytes(128, 0x1A), testimage::buildDisk(diskWith({trackOf(1, {3})}))}) {
+            Bytes image = testimage::buildDisk(*disk);
+            image.insert(image.end(), after.begin(), after.end());
+            openImage(image);
+            ASSERT_TRUE(reader().selectDisk(0));
+            EXPECT_EQ(0u, readOne(reader(), 1, 0, 1, 3, 1).size());
+            EXPECT_EQ(0u, readOne(reader(), 1, 0x1A, 0x1A, 0x1A, 0x1A).size());
+            EXPECT_EQ(4 * inside, listIds(reader(), 1, 64).size());
+            std::vector<std::uint64_t> walked;
+            VisitorOf visit([&](const WalkedRecord& rec, const WalkedRecord*) {
+                walked.push_back(rec.headerPosition);
+                return true;
+            });
+            EXPECT_EQ(WalkEnd::EndOfFile, reader().walkTrack(1, visit));
+            EXPECT_EQ(inside, walked.size());
+        }
+    }
+    // A record whose data runs past the size field holds only what lies
+    // inside the disk.
+    Disk cut = diskWith({trackOf(0, {1})});
+    cut.sizeField = 688 + 16 + 100;
+    Bytes image = testimage::buildDisk(cut);
     image.insert(image.end(), follower.begin(), follower.end());
     openImage(image);
     ASSERT_TRUE(reader().selectDisk(0));
-    EXPECT_TRUE(testimage::sameBytes(testimage::bytesOf("ok"), readOne(reader(), 1, 0, 1, 3, 1)));
-    EXPECT_EQ(0u, readOne(reader(), 1, 0, 1, 4, 1).size());  // the walk runs into the end of the file
+    const Bytes data = readOne(reader(), 0, 0, 0, 1, 1);
+    EXPECT_TRUE(testimage::sameBytes(Bytes(image.begin() + 688 + 16, image.begin() + 688 + 16 + 100), data));
 }
 
 TEST_F(ReaderTest, DiskSizeOf2To31AdmitsNoTrackAndOneLessAdmitsThemAll) {

@@ -469,7 +469,7 @@ TEST(Collection, HostileArchivesEndBoundedAndShowTheirNamesEscaped) {
     EXPECT_NE(std::string::npos, out.find("zeros.d88.gz -> zeros.d88: ")) << out;
     EXPECT_NE(std::string::npos, out.find("total: 5 images, ")) << out;
     EXPECT_NE(std::string::npos, out.find("; 100256 entries skipped; ")) << out;
-    EXPECT_NE(std::string::npos, out.find("notes      zeros.d88.gz -> zeros.d88: 2 disks (-, -)")) << out;
+    EXPECT_NE(std::string::npos, out.find("notes      zeros.d88.gz -> zeros.d88: 1 disk (-)")) << out;
     EXPECT_NE(std::string::npos, out.find(" " + std::to_string(5 * game.size() + 688 + (16u << 20)) + " bytes read"))
         << out;
     // Nothing is written anywhere a name says.

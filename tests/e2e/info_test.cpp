@@ -676,3 +676,45 @@ TEST(Info, FirstFailedWriteOfStandardOutputEndsTheRun) {
         EXPECT_EQ(0, afterFailure) << "writes after the first that failed";
     }
 }
+
+// What follows a disk in its file is never part of it: a real image padded
+// with 0x1A, the same image between two others, and one followed by zeros
+// all hold the records and content of the image alone.
+TEST(Info, WhatFollowsADiskIsNoneOfItsRecords) {
+    const std::filesystem::path dir = D88CUT_REAL_IMAGES_DIR;
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no real images at " << dir;
+    const Bytes legacy = testimage::readFile(dir / "Legacy89DiskKit_test.d88");
+    const Bytes mouse = testimage::readFile(dir / "FM7BaseCode_mousedemo.d77");
+    const testimage::ScratchDir cwd;
+    cwd.write("alone.d88", legacy);
+    cwd.write("padded.d88", testimage::concat({legacy, Bytes(128, 0x1A)}));
+    cwd.write("between.d88", testimage::concat({mouse, legacy, mouse}));
+    cwd.write("zeros.d88", testimage::concat({legacy, Bytes(4096, 0)}));
+    const auto info = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "d88info");
+        return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+    };
+    const auto tracksOf = [&](const std::string& name, std::size_t disk) {
+        const testimage::ProcessResult run = info({"--json", "--tracks", name});
+        const nlohmann::json report = nlohmann::json::parse(run.out.substr(0, run.out.find('\n')));
+        return report["disks"][disk];
+    };
+    const nlohmann::json alone = tracksOf("alone.d88", 0);
+    for (const auto& [name, disk] :
+         std::vector<std::pair<std::string, std::size_t>>{{"padded.d88", 0}, {"between.d88", 1}, {"zeros.d88", 0}}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json other = tracksOf(name, disk);
+        EXPECT_EQ(alone["tracks"], other["tracks"]);
+        EXPECT_EQ(alone["content_sha1"], other["content_sha1"]);
+        EXPECT_EQ(alone["anomalies"], other["anomalies"]);
+    }
+    const testimage::ProcessResult diff = info({"--diff", "alone.d88", "padded.d88"});
+    EXPECT_EQ(0, diff.status) << diff.out;
+    EXPECT_NE(std::string::npos, diff.out.find("the dumps hold the same content")) << diff.out;
+    // Zeros to the end are padding, said as such; not a second disk.
+    const testimage::ProcessResult zeros = info({"zeros.d88"});
+    EXPECT_NE(std::string::npos, zeros.out.find("disks: 1\n")) << zeros.out;
+    EXPECT_NE(std::string::npos, zeros.out.find("anomaly: trailing-bytes (note): 4096 bytes after the last disk (at " +
+                                                std::to_string(legacy.size()) + "), all 0x00 padding\n"))
+        << zeros.out;
+}

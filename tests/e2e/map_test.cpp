@@ -456,8 +456,8 @@ TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
         "27 run-on*256 256 0 +384 more 256 records drawn in track 24's row\n",
         read.process.out);
 
-    // A walk that runs on past its disk's end: the first record past it (the
-    // next disk's first) is counted outside the disk, not drawn.
+    // A walk that runs on to its disk's end: what follows (the next disk's
+    // first record) is no record of this disk, neither drawn nor counted.
     testimage::Disk first = testimage::demoDisk('A');
     testimage::Track& last = first.tracks.back();
     for (testimage::Record& rec : last.records) rec.sectorCount = static_cast<std::uint16_t>(last.records.size() + 1);
@@ -466,5 +466,5 @@ TEST(Map, EachCellShowsItsRecordsStateAndEachMissingRowWhy) {
         testimage::runProcess(D88INFO_BINARY, {"d88info", "--map", ".", "two.d88"}, cwd.path());
     EXPECT_EQ(0, twoDisks.status) << twoDisks.err;
     const Bytes svg = testimage::readFile(cwd.path() / "two.d88.disk0.svg");
-    EXPECT_NE(std::string::npos, std::string(svg.begin(), svg.end()).find(">1 record outside the disk</text>"));
+    EXPECT_EQ(std::string::npos, std::string(svg.begin(), svg.end()).find("outside the disk"));
 }

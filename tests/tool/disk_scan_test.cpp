@@ -116,8 +116,10 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
         {AnomalyKind::TrailingBytes, AnomalyClass::Note, testimage::concat({sound, Bytes(688, 0), Bytes(1000, 0xAB)}),
          "1000 bytes after the last disk (at " + std::to_string(size + 688) +
              ") that the directory never reaches; they hold no disk header"},
+        // Zeros to the end after a disk: padding, even where they would make
+        // a header.
         {AnomalyKind::TrailingBytes, AnomalyClass::Note, testimage::concat({sound, Bytes(688, 0), Bytes(5000, 0)}),
-         "5000 bytes after the last disk (at " + std::to_string(size + 688) + "), all 0x00 padding"},
+         "5688 bytes after the last disk (at " + std::to_string(size) + "), all 0x00 padding"},
         {AnomalyKind::Truncated, AnomalyClass::Damage, imageOf([size](Disk& d) { d.sizeField = size + 1000; }),
          "the file ends 1000 bytes before this disk's end (offset 0 + size field " + std::to_string(size + 1000) + ")"},
         {AnomalyKind::ShortTrackTable, AnomalyClass::Note, shortHeaderImage(),
@@ -132,7 +134,7 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
         {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage,
          imageOf([size](Disk& d) { d.trackOffsetFields[5] = size; }),
          "track 5 at offset " + std::to_string(size) +
-             ": at the size field, the first byte past the disk (d88cut walks it there, over what follows the disk)"},
+             ": at the size field, the first byte past the disk (it holds no record of the disk)"},
         {AnomalyKind::TrackOffsetOutOfRange, AnomalyClass::Damage,
          imageOf([size](Disk& d) { d.sizeField = size + 0x80000000u; }),
          "track 0 at offset 688: the disk's size field is 2 GiB or more: no track of it is read"},

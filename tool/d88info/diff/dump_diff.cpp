@@ -135,9 +135,9 @@ const std::vector<WalkedCopy>& recordsOf(D88Image& reader, const SideRecords& si
     return walked;
 }
 
-// The data of a record as the file holds it.
+// The data of a record as the file holds it, inside its disk.
 std::vector<std::uint8_t> dataOf(D88Image& reader, const WalkedRecord& rec) {
-    std::vector<std::uint8_t> data(rec.header.dataSize);
+    std::vector<std::uint8_t> data(reader.dataInDisk(rec));
     data.resize(reader.readImageBytes(rec.dataPosition(), data.data(), data.size()));
     return data;
 }

@@ -150,7 +150,8 @@ public:
           head_(head),
           listed_(listed),
           diskOffset_(static_cast<std::uint64_t>(head.offset)),
-          readable_(readable),
+          diskEnd_(static_cast<std::uint64_t>(head.offset) + head.sizeField),
+          readable_(std::min(readable, diskEnd_)),
           fileSize_(fileSize),
           listener_(listener),
           visitor_(visitor),
@@ -286,8 +287,7 @@ private:
             case D88Image::TrackPlace::BeyondSizeField:
                 return "beyond the size field";
             case D88Image::TrackPlace::AtSizeField:
-                return "at the size field, the first byte past the disk (d88cut walks it there, over what follows the "
-                       "disk)";
+                return "at the size field, the first byte past the disk (it holds no record of the disk)";
             case D88Image::TrackPlace::Absent:
             case D88Image::TrackPlace::Inside:
                 break;
@@ -456,6 +456,7 @@ private:
     int walk(int track, std::uint64_t boundary) {
         ValueTally counts;
         int passed = 0;
+        std::uint64_t afterLast = 0;  // where the header after the last record passed lies
         long beyond = 0;
         std::uint16_t lastCountBefore = 0, lastCount = 0;
         TrackReport& report = begin(track, TrackReport::Walk::Walked);
@@ -498,6 +499,7 @@ private:
             }
             if (visitor_ != nullptr) visitor_->record(rec, firstCopy);
             ++passed;
+            afterLast = rec.nextHeader();
             takeData(track, rec, rec.headerPosition >= boundary, trackContent);
             counts.add(h.sectorCount);
             ++densities_[h.density];
@@ -557,8 +559,12 @@ private:
         }
         if ((end == WalkEnd::EndOfFile || end == WalkEnd::CountZero) && passed > 0 && passed < lastCount) {
             found(track, AnomalyKind::TrackCutShort, [&] {
-                return format("track %d: the walk ends (%s) after %d of the %d records its headers declare", track,
-                              end == WalkEnd::EndOfFile ? "end of the file" : "count 0", passed, lastCount);
+                // The file may end before the disk does, or go on past it.
+                const char* why = end != WalkEnd::EndOfFile                  ? "count 0"
+                                  : afterLast + kSectorHeaderSize > diskEnd_ ? "end of the disk"
+                                                                             : "end of the file";
+                return format("track %d: the walk ends (%s) after %d of the %d records its headers declare", track, why,
+                              passed, lastCount);
             });
         }
         if (counts.several()) {
@@ -615,7 +621,8 @@ private:
     ListedRecords* listed_;
     bool quiet_ = false;  // the record at hand is not listed: nor are its places
     std::uint64_t diskOffset_;
-    std::uint64_t readable_;
+    std::uint64_t diskEnd_;   // its size field
+    std::uint64_t readable_;  // where the disk's bytes end: its size field, or the file's end before it
     std::uint64_t fileSize_;  // where the file itself ends, which a member kept in part goes past
     ScanListener* listener_;
     TrackVisitor* visitor_;
