@@ -365,6 +365,43 @@ TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
     EXPECT_EQ(1, info(cwd, {"--check", "1-enc.zip"}).status);
 }
 
+// The first part of a split RAR: a whole member, then a header cut short,
+// where libarchive fails and gives no reason. It is that archive's line,
+// alone, in a folder, a tar or a zip, and the images beside it are checked.
+TEST(Collection, ARarCutInsideAHeaderIsItsOwnLine) {
+    const Bytes game = imageOf({'A'});
+    Bytes split = archiveOf({{"GAME.d88", game}}, "rar");
+    split.resize(split.size() - 7);  // no end block: the next header, cut
+    const Bytes next = archiveOf({{"MORE.d88", Bytes(10, 0)}}, "rar");
+    split.insert(split.end(), next.begin() + 20, next.begin() + 30);
+    const testimage::ScratchDir cwd;
+    fs::create_directories(cwd.path() / "shelf");
+    cwd.write("split.rar", split);
+    cwd.write("shelf/a.rar", split);
+    cwd.write("shelf/b.d88", game);
+    cwd.write("in.tar", archiveOf({{"a.rar", split}, {"b.d88", game}}, "ustar"));
+    cwd.write("in.zip", archiveOf({{"a.rar", split}, {"b.d88", game}}, "zip"));
+    const std::string cut = ": unreadable archive: cut short, damaged, or of a kind this build does not read\n";
+    struct Case {
+        const char* input;
+        std::string out;
+    } cases[] = {
+        {"split.rar", soundLine("split.rar -> GAME.d88", "1 disk (A)", 9) + "unreadable split.rar" + cut},
+        {"shelf", soundLine("shelf/a.rar -> GAME.d88", "1 disk (A)", 9) + "unreadable shelf/a.rar" + cut +
+                      soundLine("shelf/b.d88", "1 disk (A)", 9)},
+        {"in.tar", soundLine("in.tar -> a.rar -> GAME.d88", "1 disk (A)", 9) + "unreadable in.tar -> a.rar" + cut +
+                       soundLine("in.tar -> b.d88", "1 disk (A)", 9)},
+        {"in.zip", soundLine("in.zip -> a.rar -> GAME.d88", "1 disk (A)", 9) + "unreadable in.zip -> a.rar" + cut +
+                       soundLine("in.zip -> b.d88", "1 disk (A)", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const testimage::ProcessResult run = info(cwd, {"--summary", c.input});
+        EXPECT_EQ(1, run.status) << run.err;
+        EXPECT_EQ(0u, run.out.find(c.out)) << run.out;
+    }
+}
+
 // A 7z whose last member alone is encrypted: 7-Zip's own tool appends it so.
 // libarchive cannot pass over its bytes once it has decoded the member
 // before; that member is one line, and nothing else is said lost.
