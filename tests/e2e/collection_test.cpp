@@ -402,6 +402,65 @@ TEST(Collection, ARarCutInsideAHeaderIsItsOwnLine) {
     }
 }
 
+// Each compressor's own check of what it holds: a flipped bit anywhere past
+// a gzip header, and a wrong check or length in the trailer of each kind,
+// makes the member unreadable, whether the stream is an image compressed
+// whole or a tar.
+TEST(Collection, ACompressedStreamIsTakenOnlyWhereItsOwnCheckHolds) {
+    const Bytes game = imageOf({'A'});
+    const testimage::ScratchDir cwd;
+    const Bytes gz = gzipOf(game, 0);
+    const auto flipped = [](Bytes bytes, std::size_t at, std::uint8_t bits) {
+        bytes[at] ^= bits;
+        return bytes;
+    };
+    for (std::size_t i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t at = 10 + (gz.size() - 10) * i / 40;
+        cwd.write("flip.d88.gz", flipped(gz, at, static_cast<std::uint8_t>(1u << (i % 8))));
+        const testimage::ProcessResult run = info(cwd, {"--summary", "--check=dump", "flip.d88.gz"});
+        EXPECT_EQ(1, run.status) << run.out;
+        EXPECT_EQ(0u, run.out.find("unreadable flip.d88.gz")) << run.out;
+    }
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string line;
+    } cases[] = {
+        {"crc.d88.gz", flipped(gz, gz.size() - 8, 0x01),
+         "unreadable crc.d88.gz -> crc.d88: damaged gzip stream: incorrect data check\n"},
+        {"length.d88.gz", flipped(gz, gz.size() - 1, 0x01),
+         "unreadable length.d88.gz -> length.d88: damaged gzip stream: incorrect length check\n"},
+        {"set.tar.gz",
+         [&] {
+             const Bytes tar = archiveOf({{"GAME.d88", game}}, "ustar", "gzip");
+             return flipped(tar, tar.size() - 6, 0x10);
+         }(),
+         soundLine("set.tar.gz -> GAME.d88", "1 disk (A)", 9) +
+             "unreadable set.tar.gz: unreadable archive: damaged gzip stream: incorrect data check\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cwd.write(c.name, c.bytes);
+        const testimage::ProcessResult run = info(cwd, {"--summary", "--check=dump", c.name});
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ(0u, run.out.find(c.line)) << run.out;
+    }
+    // The other compressors' checks, as their libraries make them: the
+    // last bytes of each stream belong to its check. (libarchive writes zstd
+    // frames with no checksum, which then holds nothing to check.)
+    for (const char* filter : {"bzip2", "xz", "lz4"}) {
+        SCOPED_TRACE(filter);
+        Bytes bytes = archiveOf({{"data", game}}, "raw", filter);
+        ASSERT_FALSE(bytes.empty());
+        bytes[bytes.size() - 2] ^= 0x01;
+        cwd.write("c.d88.x", bytes);
+        const testimage::ProcessResult run = info(cwd, {"--summary", "--check=dump", "c.d88.x"});
+        EXPECT_EQ(1, run.status) << run.out;
+        EXPECT_EQ(0u, run.out.find("unreadable c.d88.x")) << run.out;
+    }
+}
+
 // A 7z whose last member alone is encrypted: 7-Zip's own tool appends it so.
 // libarchive cannot pass over its bytes once it has decoded the member
 // before; that member is one line, and nothing else is said lost.

@@ -17,6 +17,7 @@
 #include "platform/name_text.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/info_limits.h"
+#include "tool/d88info/walk/gzip_check.h"
 #include "tool/d88info/walk/image_probe.h"
 #include "tool/d88info/walk/member_need.h"
 
@@ -32,11 +33,16 @@ constexpr std::uint64_t kLargestEmptyZip = 22 + 65535;
 // What an archive is read from, through the reader's own sources: a file on
 // disk (opened by its UTF-8 name on every system), or the gathered bytes of
 // a member.
+// Its bytes, as libarchive reads them in order, pass through a check of
+// gzip's trailers (where it is a gzip stream).
 struct Input {
     ByteSource* bytes;
     std::uint64_t size = 0;
     std::uint64_t position = 0;
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(65536);
+    std::unique_ptr<GzipCheck> gzip = std::make_unique<GzipCheck>();
+    std::uint64_t checkedTo = 0;  // the check has taken the bytes before this
+    bool checking = true;         // false once a read skipped or went back
 };
 
 la_ssize_t readInput(archive* self, void* data, const void** buffer) {
@@ -46,6 +52,12 @@ la_ssize_t readInput(archive* self, void* data, const void** buffer) {
     if (failed) {
         archive_set_error(self, EIO, "%s", std::strerror(errno));
         return -1;
+    }
+    if (n->checking && n->position == n->checkedTo) {
+        n->gzip->take(n->block.data(), got);
+        n->checkedTo += got;
+    } else {
+        n->checking = false;
     }
     n->position += got;
     *buffer = n->block.data();
@@ -294,7 +306,7 @@ public:
         long entries = 1;
         for (;;) {
             const int status = archive_read_next_header(a, &e);
-            if (status == ARCHIVE_EOF) return true;
+            if (status == ARCHIVE_EOF) return streamWhole(chain);
             if (status < ARCHIVE_WARN) {
                 // A 7z cannot pass over an encrypted member's bytes once it
                 // has decoded others; where that member was the last, nothing
@@ -317,6 +329,8 @@ public:
     bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
               std::string* failure = nullptr, bool inOrder = false) {
         Input source{&input, size};
+        Input* const outer = input_;
+        input_ = &source;
         bool walked = false;
         if (openOver(a, source)) {
             archive_entry* first = nullptr;
@@ -333,13 +347,16 @@ public:
                 walked = true;  // an archive with nothing in it
                 if (isZip(a) && !inOrder && archive_filter_count(a) == 1) {
                     archive_read_free(a);
+                    input_ = outer;
                     goOn = zipInOrder(input, size, chain, depth);
                     return true;
                 }
+                goOn = streamWhole(chain);
             }
         }
         if (!walked && failure != nullptr) *failure = reasonOf(a);
         archive_read_free(a);
+        input_ = outer;
         return walked;
     }
 
@@ -371,6 +388,14 @@ public:
         // An empty zip is its last record and a comment of at most 64 KiB.
         if (size > kLargestEmptyZip) return unreadableArchive(chain, "zip whose central directory leads to no member");
         return true;
+    }
+
+    // Whether the stream of the archive at `chain`, read to its end, held
+    // what its own check says; where it did not, that is said (false where
+    // the sink then ended the walk).
+    bool streamWhole(const SourceChain& chain) {
+        if (input_ == nullptr || input_->gzip->damage().empty()) return true;
+        return unreadableArchive(chain, "unreadable archive: " + input_->gzip->damage());
     }
 
     // Says `chain` cannot be read, and why; false where the sink ended the
@@ -508,6 +533,12 @@ private:
             goOn = unreadable(chain, reasonOf(a));
             return got == ARCHIVE_FATAL ? Gathered::ArchiveLost : Gathered::MemberLost;
         }
+        // A file compressed whole, read to its end: the stream's own check
+        // is its member's.
+        if (got == 0 && isCompressedFile(a) && input_ != nullptr && !input_->gzip->damage().empty()) {
+            goOn = unreadable(chain, input_->gzip->damage());
+            return Gathered::ArchiveLost;
+        }
         return Gathered::Whole;
     }
 
@@ -532,6 +563,7 @@ private:
     }
 
     FoundSink& sink_;
+    Input* input_ = nullptr;      // what the archive being read reads from
     long files_ = 0;              // the members that hold files, met so far
     bool lastEncrypted_ = false;  // the member last met was encrypted
 };
