@@ -3,6 +3,7 @@
 
 #include <string>
 
+struct archive;
 struct archive_entry;
 
 // A member's name as the archive holds it: UTF-8 where the archive declares
@@ -14,6 +15,12 @@ struct ArchiveName {
     bool declaredUtf8 = false;
 };
 
-ArchiveName archiveMemberName(archive_entry* entry);
+// Sets the reader `a` up so that archiveMemberName can give its names' bytes
+// whatever they are: an LHA name that is not in the locale's characters
+// otherwise ends the archive (libarchive turns LHA names into Unicode).
+void keepNameBytes(archive* a);
+
+// The name of `entry`, read by `a`.
+ArchiveName archiveMemberName(archive* a, archive_entry* entry);
 
 #endif

@@ -344,6 +344,65 @@ TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
     }
 }
 
+// LHA names in Shift_JIS, as LHA on Japanese systems writes them: a level-0
+// header made here, and the real tool's level-2 header with its encoding
+// set to MS932. Each is read, its bytes kept beside its characters.
+TEST(Collection, ShiftJisLhaNamesAreRead) {
+    const testimage::ScratchDir cwd;
+    // "星の迷宮.d88", and "ソフト.d88", whose second byte is that of '\\'.
+    const std::string star = "\x90\xaf\x82\xcc\x96\xc0\x8b\x7b.d88";
+    const std::string starText = "\xe6\x98\x9f\xe3\x81\xae\xe8\xbf\xb7\xe5\xae\xae.d88";
+    const std::string soft = "\x83\x5c\x83\x74\x83\x67.d88";
+    cwd.write("made.lzh", archiveOf({{star, imageOf({'A'})}, {soft, imageOf({'B'})}}, "lha"));
+    std::vector<std::string> archives = {"made.lzh"};
+    if (!caseHasNoCounterpart(!toolThere("jlha"), "jlha is not installed")) {
+        cwd.write(starText, imageOf({'A'}));
+        ASSERT_EQ(0, std::system(("cd '" + cwd.path().string() + "' && JAVA_TOOL_OPTIONS=-Dlha.encoding=MS932 jlha a " +
+                                  "tool.lzh '" + starText + "' > /dev/null 2>&1")
+                                     .c_str()));
+        archives.push_back("tool.lzh");
+    }
+    for (const std::string& name : archives) {
+        SCOPED_TRACE(name);
+        const testimage::ProcessResult run = info(cwd, {"--summary", "--json", name});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos,
+                  run.out.find("\"source\":[\"" + name + "\",\"" + starText + "\"],\"source_escaped\":[\"" + name +
+                               "\",\"\\\\x90\\\\xAF\\\\x82\\\\xCC\\\\x96\\\\xC0\\\\x8B{.d88\"]"))
+            << run.out;
+    }
+    const testimage::ProcessResult both = info(cwd, {"--summary", "made.lzh"});
+    EXPECT_EQ(soundLine("made.lzh -> " + starText, "1 disk (A)", 9) +
+                  soundLine("made.lzh -> \xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.d88", "1 disk (B)", 8),
+              withoutTime(both.out).substr(0, withoutTime(both.out).find("total:")));
+}
+
+// A zip that flags its names as UTF-8 but stores CP932 bytes: libarchive
+// gives no name for such a member, which is then named by its place and
+// checked for what it holds (here a damaged image, which is said so).
+TEST(Collection, AMemberWhoseNameCannotBeReadIsStillChecked) {
+    Bytes damaged = imageOf({'A'});
+    damaged[0x20] = 0xFF;  // track 0 leaves the file: no boot sector
+    const std::string cp932 = "\x90\xaf\x82\xcc\x96\xc0\x8b\x7b.d88";
+    const std::string placeholder(cp932.size(), 'N');
+    Bytes zip = archiveOf({{placeholder, damaged}, {"B.d88", imageOf({'B'})}}, "zip");
+    // The name's bytes, and the flag of UTF-8 names in both its headers.
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at) {
+        if (std::equal(placeholder.begin(), placeholder.end(), zip.begin() + static_cast<std::ptrdiff_t>(at))) {
+            std::copy(cp932.begin(), cp932.end(), zip.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 1 && zip[at + 3] == 2) zip[at + 9] |= 0x08;
+        if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 3 && zip[at + 3] == 4) zip[at + 7] |= 0x08;
+    }
+    const testimage::ScratchDir cwd;
+    cwd.write("flagged.zip", zip);
+    const testimage::ProcessResult run = info(cwd, {"--summary", "--check=dump", "flagged.zip"});
+    EXPECT_EQ(3, run.status);  // a damaged dump
+    EXPECT_EQ(0u, run.out.find("damaged    flagged.zip -> <member 1: its name cannot be read>: 1 disk ")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(soundLine("flagged.zip -> B.d88", "1 disk (B)", 8))) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(" 0 entries skipped;")) << run.out;
+}
+
 TEST(Collection, EncryptedCorruptAndTruncatedArchivesAreSaidAndTheWalkGoesOn) {
     const Bytes game = imageOf({'A'});
     const testimage::ScratchDir cwd;

@@ -20,6 +20,42 @@ void le(testimage::Bytes& b, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The CRC-16 LHA keeps of a member's data (polynomial 0x8005, reflected).
+std::uint16_t lhaCrc(const testimage::Bytes& data) {
+    std::uint16_t crc = 0;
+    for (const std::uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+    return crc;
+}
+
+// LHA with level-0 headers, every member stored (-lh0-), as MS-DOS LHA wrote
+// them: the name's bytes as given, in no declared code page.
+testimage::Bytes storedLhaOf(const std::vector<Member>& members) {
+    testimage::Bytes out;
+    for (const Member& m : members) {
+        testimage::Bytes h;
+        for (const char c : std::string("-lh0-")) h.push_back(static_cast<std::uint8_t>(c));
+        le(h, static_cast<std::uint32_t>(m.data.size()), 4);  // packed
+        le(h, static_cast<std::uint32_t>(m.data.size()), 4);  // original
+        le(h, 0x5A210000, 4);                                 // 2025-01-01, as MS-DOS dates go
+        h.push_back(0x20);                                    // an archived file
+        h.push_back(0);                                       // level 0
+        h.push_back(static_cast<std::uint8_t>(m.name.size()));
+        h.insert(h.end(), m.name.begin(), m.name.end());
+        le(h, lhaCrc(m.data), 2);
+        std::uint8_t sum = 0;
+        for (const std::uint8_t byte : h) sum = static_cast<std::uint8_t>(sum + byte);
+        out.push_back(static_cast<std::uint8_t>(h.size()));
+        out.push_back(sum);
+        out.insert(out.end(), h.begin(), h.end());
+        out.insert(out.end(), m.data.begin(), m.data.end());
+    }
+    out.push_back(0);  // the end of the archive
+    return out;
+}
+
 // RAR 4, every member stored: no free program writes RAR, and its stored
 // form is a few fixed headers, each with the low half of its CRC32.
 testimage::Bytes storedRarOf(const std::vector<Member>& members) {
@@ -138,6 +174,7 @@ NamesAsUtf8::~NamesAsUtf8() { std::setlocale(LC_CTYPE, before_.c_str()); }
 testimage::Bytes archiveOf(const std::vector<Member>& members, const std::string& format, const std::string& filter,
                            const std::string& options, const char* passphrase) {
     if (format == "rar") return storedRarOf(members);
+    if (format == "lha") return storedLhaOf(members);
     testimage::Bytes out;
     archive* a = archive_write_new();
     bool ok = setFormat(a, format) &&

@@ -36,7 +36,7 @@ private:
 };
 
 // `format` as libarchive names it ("zip", "7zip", "ustar", "cpio", "iso9660";
-// "rar" is written here, every member stored),
+// "rar" and "lha" are written here, every member stored),
 // `filter` too ("" for none, "gzip", "bzip2", "xz", "lzma", "zstd", "lz4"),
 // with writer `options` and a `passphrase` where one is given. Empty where
 // libarchive refuses.

@@ -17,6 +17,7 @@
 #include "platform/name_text.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/info_limits.h"
+#include "tool/d88info/text/text_forms.h"
 #include "tool/d88info/walk/gzip_check.h"
 #include "tool/d88info/walk/image_probe.h"
 #include "tool/d88info/walk/member_need.h"
@@ -165,6 +166,7 @@ archive* newReader() {
     archive_read_support_format_tar(a);
     archive_read_support_format_zip(a);
     archive_read_support_format_raw(a);
+    keepNameBytes(a);
     return a;
 }
 
@@ -260,9 +262,31 @@ std::string uncompressedName(const std::string& name) {
 // A member's name: UTF-8 where the archive says so, else its bytes, read as
 // CP932 where they are not UTF-8 (Japanese Windows stores zip names so, and
 // LHA names are).
-SourcePart memberName(archive_entry* entry) {
-    const ArchiveName name = archiveMemberName(entry);
-    return sourcePart(name.bytes, !name.declaredUtf8);
+// libarchive takes every '\\' of an LHA name (and, on Windows, of a zip
+// name without '/') for a separator and gives it as '/', so a Shift_JIS
+// character whose second byte is 0x5C ("ソ" is 83 5C) comes split. A lead
+// byte before '/', in a name that is neither UTF-8 nor Shift_JIS as it came,
+// shows it was done: then every '/' was a '\\'.
+std::string undoSeparatorRewrite(const std::string& bytes) {
+    std::string text;
+    if (validUtf8(bytes) || shiftJisToUtf8(bytes, text)) return bytes;
+    bool split = false;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) {
+            split = split || bytes[i + 1] == '/';
+            ++i;
+        }
+    }
+    if (!split) return bytes;
+    std::string restored = bytes;
+    std::replace(restored.begin(), restored.end(), '/', '\\');
+    return shiftJisToUtf8(restored, text) ? restored : bytes;
+}
+
+SourcePart memberName(archive* a, archive_entry* entry) {
+    const ArchiveName name = archiveMemberName(a, entry);
+    return sourcePart(name.declaredUtf8 ? name.bytes : undoSeparatorRewrite(name.bytes), !name.declaredUtf8);
 }
 
 // The entries of the archive at `input` (`size` bytes), listed without the
@@ -331,6 +355,8 @@ public:
         Input source{&input, size};
         Input* const outer = input_;
         input_ = &source;
+        const long outerEntries = entriesMet_;
+        entriesMet_ = 0;
         bool walked = false;
         if (openOver(a, source)) {
             archive_entry* first = nullptr;
@@ -348,6 +374,7 @@ public:
                 if (isZip(a) && !inOrder && archive_filter_count(a) == 1) {
                     archive_read_free(a);
                     input_ = outer;
+                    entriesMet_ = outerEntries;
                     goOn = zipInOrder(input, size, chain, depth);
                     return true;
                 }
@@ -357,13 +384,15 @@ public:
         if (!walked && failure != nullptr) *failure = reasonOf(a);
         archive_read_free(a);
         input_ = outer;
+        entriesMet_ = outerEntries;
         return walked;
     }
 
-    // One entry of an open archive found inside `chain` at depth 1, as
-    // members() takes it; false where the archive can be read no further
-    // (`goOn` false where the sink ended the walk).
-    bool topEntry(archive* a, archive_entry* e, const SourceChain& chain, bool& goOn) {
+    // Entry `index` (from 0) of an open archive found inside `chain` at
+    // depth 1, as members() takes it; false where the archive can be read
+    // no further (`goOn` false where the sink ended the walk).
+    bool topEntry(archive* a, archive_entry* e, const SourceChain& chain, bool& goOn, long index) {
+        entriesMet_ = index;  // the entries before it, which other readers take
         return entry(a, e, chain, 1, goOn);
     }
 
@@ -422,7 +451,15 @@ private:
     bool entry(archive* a, archive_entry* e, const SourceChain& chain, int depth, bool& goOn) {
         if (archive_entry_filetype(e) == AE_IFDIR) return true;
         SourceChain inner = chain;
-        inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true) : memberName(e));
+        inner.push_back(isCompressedFile(a) ? sourcePart(uncompressedName(chain.back().bytes), true)
+                                            : memberName(a, e));
+        ++entriesMet_;
+        // A name that is empty, or that libarchive could not read (a zip
+        // that says its names are UTF-8 where they are not gives none): the
+        // member is named by its place, and checked for what it holds.
+        const bool nameless = inner.back().bytes.empty();
+        if (nameless)
+            inner.back() = sourcePart("<member " + std::to_string(entriesMet_) + ": its name cannot be read>", false);
         // A link (symbolic, or hard: the bytes of another member), a device
         // or a FIFO holds no bytes of its own: skipped, and counted so.
         if (!isFile(a, e) || archive_entry_hardlink(e) != nullptr) {
@@ -438,12 +475,14 @@ private:
         const std::uint64_t declared = archive_entry_size_is_set(e) != 0 && archive_entry_size(e) >= 0
                                            ? static_cast<std::uint64_t>(archive_entry_size(e))
                                            : MemberNeed::kUnknown;
-        return member(a, inner, depth, declared, goOn);
+        return member(a, inner, depth, declared, goOn, nameless);
     }
 
     // One member; false where the archive can be read no further (`goOn`
     // false where the sink ended the walk).
-    bool member(archive* a, const SourceChain& chain, int depth, std::uint64_t declared, bool& goOn) {
+    // `nameless`: its name says nothing of what it holds.
+    bool member(archive* a, const SourceChain& chain, int depth, std::uint64_t declared, bool& goOn,
+                bool nameless = false) {
         std::uint8_t head[kDiskHeaderSize];
         std::size_t taken = 0;
         while (taken < sizeof head) {
@@ -455,7 +494,8 @@ private:
             if (got == 0) break;
             taken += static_cast<std::size_t>(got);
         }
-        if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken)) {
+        if (hasImageName(chain.back().bytes) || looksLikeDiskHeader(head, taken) ||
+            (nameless && !looksLikeArchive("", head, taken) && unreadKind(head, taken).empty())) {
             return image(a, chain, head, taken, declared, goOn);
         }
         if (const std::string unread = unreadKind(head, taken); !unread.empty()) {
@@ -564,6 +604,7 @@ private:
 
     FoundSink& sink_;
     Input* input_ = nullptr;      // what the archive being read reads from
+    long entriesMet_ = 0;         // of the archive being read, counted from 1
     long files_ = 0;              // the members that hold files, met so far
     bool lastEncrypted_ = false;  // the member last met was encrypted
 };
@@ -701,7 +742,7 @@ private:
                 return outcome;
             }
             bool goOn = true;
-            outcome.readOn = walk_.topEntry(a_, e, chain_, goOn);
+            outcome.readOn = walk_.topEntry(a_, e, chain_, goOn, entry);
             atEnd_ = !outcome.readOn;
             return outcome;
         }
