@@ -227,6 +227,14 @@ TEST(DatIndex, ClrMameProTextDatsAreReadAsTheXmlOnes) {
         {"a rom with no digest beside one with",
          "game ( name G rom ( name a size 100 ) rom ( name \"a\" size 100 crc abcdef01 ) )",
          {"s.dat/G/a/CRC32"}},
+        {"quotes and a backslash inside a quoted text, after a backslash",
+         "game ( name \"Say \\\"Hi\\\" \\\\o/\" rom ( name a size 100 crc abcdef01 ) )",
+         {"s.dat/Say \"Hi\" \\o//a/CRC32"}},
+        {"a rom before its game's name", "game ( rom ( name a size 100 crc abcdef01 ) name G )", {"s.dat/G/a/CRC32"}},
+        {"sixteen keys of its own before a rom's name, its CRC spelt crc32, lines ended by CR LF",
+         "game ( name G\r\n rom ( k0 0 k1 1 k2 2 k3 3 k4 4 k5 5 k6 6 k7 7 k8 8 k9 9 kA A kB B kC C kD D kE E kF F "
+         "name a size 100 crc32 abcdef01\r\n )\r\n)\r\n",
+         {"s.dat/G/a/CRC32"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,4 +258,22 @@ TEST(DatIndex, ClrMameProTextDatsAreReadAsTheXmlOnes) {
         {"   \n", "not well-formed XML: no element found (line 2)"},  // blank: taken as XML
     };
     for (const auto& r : refused) EXPECT_EQ(r.error, refusal(r.text)) << r.text.substr(0, 40);
+    // A control byte of the DAT is shown escaped, never sent to the terminal.
+    EXPECT_EQ("not a DAT (neither XML nor ClrMamePro's text): the value of \"\\x1B[31mkey\" was looked for (line 1)",
+              refusal("game ( \x1b[31mkey )"));
+}
+
+// A bad dump as each DAT tool spells it: ClrMamePro's own "flags baddump"
+// (MAME's listinfo and datutil write it), and "status baddump".
+TEST(DatIndex, ABadDumpIsMarkedHoweverItsDatSpellsIt) {
+    for (const char* spelling : {"flags baddump", "status baddump"}) {
+        SCOPED_TRACE(spelling);
+        DatCatalog catalog;
+        ASSERT_NO_FATAL_FAILURE(
+            load(catalog, std::string("game ( name G rom ( name a size 100 crc abcdef01 ") + spelling + " ) )"));
+        std::vector<DatCatalog::Match> matches, sameSize;
+        catalog.match(ofHundredBytes(0xABCDEF01), "a", matches, sameSize);
+        ASSERT_EQ(1u, matches.size());
+        EXPECT_TRUE(matches[0].badDump);
+    }
 }

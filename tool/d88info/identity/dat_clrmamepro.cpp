@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "tool/common/escaped_bytes.h"
+
 namespace {
 
 // The words, texts and parentheses of the DAT, read from the stream in pieces.
@@ -36,6 +38,15 @@ public:
                 take();
                 if (c == '"') return Kind::Word;
                 if (c == '\n') ++line_;
+                // A quote or a backslash inside a quoted text is written
+                // after a backslash, as the DAT tools write it.
+                if (c == '\\') {
+                    const int escaped = peek();
+                    if (escaped == '"' || escaped == '\\') {
+                        take();
+                        c = escaped;
+                    }
+                }
             } else {
                 if (c == '(' || c == ')' || c == '"' || isBlank(c)) return Kind::Word;
                 take();
@@ -125,9 +136,10 @@ private:
         const bool rom = depth == 2 && kind == "rom" && inEntry_;
         if (entry) {
             inEntry_ = true;
+            named_ = false;
             entry_ = into_.keep("");
         }
-        std::map<std::string, std::string> fields;  // of a rom
+        std::map<std::string, std::string> fields;  // of a rom: those it is matched by
         std::string key, value;
         for (;;) {
             Tokens::Kind kind2 = tokens_.next(key);
@@ -138,14 +150,44 @@ private:
                 if (!block(key, depth + 1)) return false;
                 continue;
             }
-            if (kind2 != Tokens::Kind::Word) return wrong("the value of \"" + key + "\" was looked for");
+            if (kind2 != Tokens::Kind::Word) {
+                return wrong("the value of \"" + escapedBytes(key.substr(0, 64)) + "\" was looked for");
+            }
             if (header && key == "name") set_ = into_.keep(value.c_str());
-            if (entry && key == "name") entry_ = into_.keep(value.c_str());
-            if (rom && fields.size() < 16) fields[key] = value;
+            if (entry && key == "name") {
+                entry_ = into_.keep(value.c_str());
+                named_ = true;
+                if (!addPending()) return false;
+            }
+            if (rom && isRomKey(key)) fields[key == "crc32" ? "crc" : key] = value;
         }
-        if (entry) inEntry_ = false;
-        if (rom) return addRom(fields);
+        if (entry) {
+            inEntry_ = false;
+            if (!addPending()) return false;
+        }
+        if (rom) {
+            // A rom before its entry's name waits for it (a few at most: past
+            // kMaxPending they go in under no name).
+            if (named_) return addRom(fields);
+            pending_.push_back(std::move(fields));
+            if (pending_.size() >= kMaxPending) return addPending();
+        }
         return true;
+    }
+
+    static constexpr std::size_t kMaxPending = 4096;
+    bool addPending() {
+        for (const auto& roms : pending_) {
+            if (!addRom(roms)) return false;
+        }
+        pending_.clear();
+        return true;
+    }
+
+    // The keys a rom is matched by; "crc32" is another spelling of "crc".
+    static bool isRomKey(const std::string& key) {
+        return key == "name" || key == "size" || key == "crc" || key == "crc32" || key == "md5" || key == "sha1" ||
+               key == "status" || key == "flags";
     }
 
     bool addRom(const std::map<std::string, std::string>& fields) {
@@ -155,8 +197,11 @@ private:
         };
         DatCatalog::Rom r{};
         const char* name = field("name");
+        // ClrMamePro's own files (and MAME's listinfo) say a bad dump as
+        // "flags baddump"; others as "status baddump".
+        const char* status = field("status") != nullptr ? field("status") : field("flags");
         if (name == nullptr ||
-            !DatCatalog::romOf(field("size"), field("crc"), field("md5"), field("sha1"), field("status"), r)) {
+            !DatCatalog::romOf(field("size"), field("crc"), field("md5"), field("sha1"), status, r)) {
             return true;  // a file not dumped, or of no size: nothing to match
         }
         if (!into_.add(r, set_, entry_, name, romsBefore_)) return refuse("it names more than 16,777,216 files");
@@ -183,6 +228,8 @@ private:
     std::uint32_t set_, entry_ = 0;
     std::size_t romsBefore_;
     bool inEntry_ = false;
+    bool named_ = false;                                       // the entry being read has its name
+    std::vector<std::map<std::string, std::string>> pending_;  // the roms of the entry being read
 };
 
 }  // namespace

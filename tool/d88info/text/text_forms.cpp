@@ -52,13 +52,13 @@ bool printableText(const std::string& utf8) {
 }
 
 bool validUtf8(const std::string& bytes) {
-    // The JSON library refuses what is not UTF-8.
-    try {
-        (void)nlohmann::json(bytes).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
-    }
+    // The JSON library reads UTF-8 strictly: what is not UTF-8 comes out of
+    // its writer differently where it is replaced and where it is dropped.
+    // (No exception is asked for: the page's build catches none.)
+    if (!beyondAscii(bytes)) return true;
+    const nlohmann::json text(bytes);
+    using Errors = nlohmann::json::error_handler_t;
+    return text.dump(-1, ' ', false, Errors::replace) == text.dump(-1, ' ', false, Errors::ignore);
 }
 
 bool beyondAscii(const std::string& bytes) {
