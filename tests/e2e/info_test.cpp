@@ -310,7 +310,20 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          {"--jobs=4x", "image.d88"},
          2,
          "d88info: --jobs takes a number from 1 to 256, not 4x (see d88info --help)\n"},
+        {"workers after a blank or a sign",
+         {"-j", " 4", "image.d88"},
+         2,
+         "d88info: --jobs takes a number from 1 to 256, not  4 (see d88info --help)\n"},
+        {"workers signed",
+         {"--jobs=+4", "image.d88"},
+         2,
+         "d88info: --jobs takes a number from 1 to 256, not +4 (see d88info --help)\n"},
         {"no picture folder", {"--map=", "image.d88"}, 2, "d88info: --map needs a folder (see d88info --help)\n"},
+        {"no DAT", {"--dat=", "image.d88"}, 2, "d88info: --dat needs a file (see d88info --help)\n"},
+        {"diff with a summary, of one dump",
+         {"--diff", "--summary", "image.d88"},
+         2,
+         "d88info: --diff takes no --summary, --tracks, --check, --dat or --map (see d88info --help)\n"},
         {"diff with a DAT",
          {"--diff", "--dat", "x.dat", "image.d88", "image.d88"},
          2,
@@ -328,6 +341,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
               help.out.find(
                   "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
                   "               [--map DIR] [--] PATH...\n"));
+    EXPECT_NE(std::string::npos, help.out.find("(Logiqx XML or ClrMamePro's text)")) << help.out;
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
     // Every spelling of the number of workers, to the most.
     const std::string alone = runInfo(image, {"image.d88"}).out;

@@ -45,9 +45,9 @@ constexpr char kUsage[] =
     "                    (also --check=cut); --check=dump: when any disk, or the image, has damage\n"
     "  --summary         one line an image, and the totals at the end, in place of the reports\n"
     "  -j, --jobs N      check N images at once (default: one a processor); the output is the same\n"
-    "  --dat FILE        say which entries of a Logiqx DAT or a MAME software list each image and each\n"
-    "                    disk of it match (may be given several times; also --dat=FILE); a folder gives\n"
-    "                    each .xml and .dat file in it\n"
+    "  --dat FILE        say which entries of a DAT (Logiqx XML or ClrMamePro's text) or a MAME software\n"
+    "                    list each image and each disk of it match (may be given several times; also\n"
+    "                    --dat=FILE); a folder gives each .xml and .dat file in it\n"
     "  --diff A B        compare two dumps record by record (each an image, or IMAGE:N for its disk N),\n"
     "                    and say which reading holds each sector of each file without an error; exit\n"
     "                    with 3 where their contents differ\n"
@@ -139,7 +139,9 @@ Refusal takeJobs(CommandLine& line, const char* value) {
     char* end = nullptr;
     errno = 0;
     const long n = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
+    // strtol passes over blanks and a sign before the digits: a number here
+    // is digits alone.
+    if (value[0] < '0' || value[0] > '9' || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs) {
         return {"--jobs takes a number from 1 to 256, not ", true};
     }
     line.jobs = static_cast<int>(n);
@@ -147,6 +149,7 @@ Refusal takeJobs(CommandLine& line, const char* value) {
 }
 
 Refusal takeDat(CommandLine& line, const char* value) {
+    if (value[0] == '\0') return {"--dat needs a file"};
     if (line.dats.size() == kMaxDats) return {"--dat may be given at most 64 times"};
     line.dats.push_back(value);
     return {};
@@ -247,10 +250,10 @@ int run(int argc, char** argv, D88Image& reader) {
     const std::vector<const char*>& dats = line.dats;
     const char* mapFolder = line.mapFolder;
     if (line.diff) {
-        if (images.size() != 2) return usage(out, usageError("--diff compares two dumps, A and B"));
         if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
             return usage(out, usageError("--diff takes no --summary, --tracks, --check, --dat or --map"));
         }
+        if (images.size() != 2) return usage(out, usageError("--diff compares two dumps, A and B"));
         const int status = runDiff(images[0], images[1], options, out);
         return out.finishRun(status);
     }
