@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -413,6 +414,31 @@ TEST(Map, APathsMarksAreEscapedInThePicture) {
     EXPECT_NE(std::string::npos,
               text.find("<title>a&amp;b&lt;c&gt;&apos;&quot;\\x7F.d88, disk 0 &quot;DEMO DISK A&quot;</title>"))
         << text.substr(0, 600);
+}
+
+// A member named in CP932 (Japanese Windows' zip, an LHA): its picture is
+// named by the characters the name spells, never by its bytes taken as
+// UTF-8 (half-width kana would make Thaana letters).
+TEST(Map, APictureOfAMemberInCp932IsNamedByItsCharacters) {
+    const testimage::ScratchDir cwd;
+    const Bytes demoA = testimage::buildImage({testimage::demoDisk('A')});
+    // "ゲーム.d88" and the half-width "ｹﾞｰﾑ.d88".
+    cwd.write("j.zip", testarchive::archiveOf(
+                           {{"\x83\x51\x81\x5b\x83\x80.d88", demoA}, {"\xb9\xde\xb0\xd1.d88", demoA}}, "zip"));
+    cwd.write("j.lzh", testarchive::archiveOf({{"\x83\x51\x81\x5b\x83\x80.d88", demoA}}, "lha"));
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--map", "m", "j.zip", "j.lzh"}, cwd.path());
+    EXPECT_EQ(0, run.status) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(cwd.path() / "m")) {
+        const auto u8 = entry.path().filename().u8string();
+        names.emplace_back(u8.begin(), u8.end());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"j.lzh__\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88.disk0.svg",
+                                        "j.zip__\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88.disk0.svg",
+                                        "j.zip__\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91.d88.disk0.svg"}),
+              names);
 }
 
 // Each cell's state as the report judges its record, and a track's row that

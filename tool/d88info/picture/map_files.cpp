@@ -91,7 +91,9 @@ std::uint64_t foldedHash(const std::string& stem) {
 std::string mapStem(const SourceChain& chain) {
     std::string joined;
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        std::string part = chain[i].bytes;
+        // Its characters where it has them (a CP932 name decoded), so that
+        // no byte of another encoding is kept as if it were UTF-8.
+        std::string part = chain[i].text.empty() ? chain[i].bytes : chain[i].text;
         // A path's own way up and out: no part of a name.
         while (i == 0 && !part.empty() && (part[0] == '/' || part[0] == '\\' || part[0] == '.')) part.erase(0, 1);
         joined += (i == 0 ? "" : "__") + part;
