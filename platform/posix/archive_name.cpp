@@ -36,3 +36,7 @@ ArchiveName archiveMemberName(archive* a, archive_entry* entry) {
     const char* raw = archive_entry_pathname(entry);
     return {raw != nullptr ? raw : "", false};
 }
+
+// Names are read the same way whatever the archive.
+ArchiveNameScope::ArchiveNameScope(const unsigned char*, std::size_t) {}
+ArchiveNameScope::~ArchiveNameScope() = default;

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <clocale>
 #include <utility>
 
 namespace {
@@ -36,5 +37,10 @@ bool shiftJisToUtf8(const std::string& bytes, std::string& text) {
     return true;
 }
 
-// The names come as the system's code page gives them.
-void takeNamesAsUtf8() {}
+// The page runs one thread: the locale is the whole program's. Its
+// characters UTF-8, libarchive gives names an archive keeps as Unicode (a
+// 7z's, a cabinet's, a zip's that says UTF-8) in UTF-8 by its own code.
+void takeNamesAsUtf8() {
+    static const bool taken = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    (void)taken;
+}

@@ -30,3 +30,7 @@ ArchiveName archiveMemberName(archive*, archive_entry* entry) {
     const wchar_t* wide = archive_entry_pathname_w(entry);
     return {wide != nullptr ? utf8Of(wide) : std::string(), wide != nullptr};
 }
+
+// Names are read the same way whatever the archive.
+ArchiveNameScope::ArchiveNameScope(const unsigned char*, std::size_t) {}
+ArchiveNameScope::~ArchiveNameScope() = default;

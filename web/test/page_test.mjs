@@ -377,6 +377,79 @@ async function collections(browser, url) {
   await context.close();
 }
 
+// Collections whose members are named in Japanese, as the tools that make
+// them store the names: CP932 in a zip of Japanese Windows and in an LHA of
+// Japanese LHA (jlha with its encoding set to MS932), bytes of no encoding in
+// a tar, UTF-8 flagged in a zip (and CP932 bytes under that flag), UTF-16 in
+// a 7z, a cabinet and an ISO's Joliet names. Each row's source is what
+// d88info --summary --json gives, and the page reads a collection after
+// them as it reads it first.
+async function japaneseNames(browser, url) {
+  const dir = join(scratch, "japanese");
+  mkdirSync(dir, { recursive: true });
+  const demo = readFileSync(paths[0]);
+  const game = "\u30b2\u30fc\u30e0.d88";                // ゲーム.d88
+  const star = "\u661f\u306e\u8ff7\u5bae.d88";         // 星の迷宮.d88
+  writeFileSync(join(dir, game), demo.subarray(0, 348848));
+  writeFileSync(join(dir, star), demo.subarray(348848, 697696));
+  const env = { ...process.env, LANG: "C.UTF-8", LC_ALL: "C.UTF-8" };
+  const tool = (command, args) => spawnSync(command, args, { cwd: dir, env, stdio: "ignore" }).status === 0;
+  const made = [];
+  const make = (name, command, args) => {
+    if (tool(command, args) && existsSync(join(dir, name))) made.push(name);
+    else check(false, `japanese names: ${name} is made by ${command}`);
+  };
+  make("cp932.zip", "bsdtar", ["--format", "zip", "--options", "zip:hdrcharset=CP932", "-cf", "cp932.zip", game, star]);
+  make("utf8.zip", "bsdtar", ["--format", "zip", "-cf", "utf8.zip", game, star]);
+  make("set.7z", "bsdtar", ["--format", "7zip", "-cf", "set.7z", game, star]);
+  make("set.iso", "bsdtar", ["--format", "iso9660", "-cf", "set.iso", game, star]);
+  make("set.cab", "gcab", ["-c", "set.cab", game, star]);
+  const lha = spawnSync("jlha", ["a", "sjis.lzh", star, game], {
+    cwd: dir, env: { ...env, JAVA_TOOL_OPTIONS: "-Dlha.encoding=MS932" }, stdio: "ignore" });
+  check(lha.status === 0, "japanese names: jlha makes an LHA of Shift_JIS names");
+  made.push("sjis.lzh");
+  // A name of bytes that no encoding reads.
+  mkdirSync(join(dir, "raw"), { recursive: true });
+  writeFileSync(Buffer.concat([Buffer.from(join(dir, "raw") + "/"), Buffer.from([0xff, 0xfe, 0xfd]), Buffer.from(".d88")]),
+    demo.subarray(0, 348848));
+  make("raw.tar", "bsdtar", ["--format", "ustar", "-cf", "raw.tar", "-C", "raw", "."]);
+  // The UTF-8 flag over CP932 bytes: bit 11 of each header's flags.
+  const flagged = Buffer.from(readFileSync(join(dir, "cp932.zip")));
+  for (let at = 0; at + 4 <= flagged.length; ++at) {
+    if (flagged[at] === 0x50 && flagged[at + 1] === 0x4b && flagged[at + 2] === 3 && flagged[at + 3] === 4) flagged[at + 7] |= 0x08;
+    if (flagged[at] === 0x50 && flagged[at + 1] === 0x4b && flagged[at + 2] === 1 && flagged[at + 3] === 2) flagged[at + 9] |= 0x08;
+  }
+  writeFileSync(join(dir, "flagged.zip"), flagged);
+  made.push("flagged.zip");
+  const summary = (arg, cwd = dir) => {
+    const run = spawnSync(join(nativeBin, "d88info"), ["--summary", "--json", "--", arg], { cwd });
+    const lines = run.stdout.toString("utf8").split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+    lines.pop();
+    return lines.map((l) => ({ source: l.source, source_escaped: l.source_escaped, verdict: l.verdict }));
+  };
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  tab.on("pageerror", (error) => check(false, "japanese names: no error in the page", String(error)));
+  await tab.goto(url);
+  await tab.waitForSelector("body[data-ready=yes]");
+  for (const name of [...made, "shelf.zip"]) {
+    const file = name === "shelf.zip" ? join(scratch, "collection", "shelf.zip") : join(dir, name);
+    const native = name === "shelf.zip" ? summary(name, join(scratch, "collection")) : summary(name);
+    await tab.setInputFiles("#files", file);
+    const arrived = await until(tab, (expected) => {
+      const c = d88cutPage.collection;
+      return c && c.totals && c.rows.length === expected.length && c.rows.every((r, i) => r.line.source[0] === expected[i].source[0]);
+    }, native);
+    const rows = await tab.evaluate(() => d88cutPage.collection ? d88cutPage.collection.rows.map(
+      (r) => ({ source: r.line.source, source_escaped: r.line.source_escaped, verdict: r.line.verdict })) : []);
+    check(arrived && isDeepStrictEqual(rows, native), `japanese names: ${name}'s rows are d88info --summary's`,
+      JSON.stringify(rows).slice(0, 600) + " / " + JSON.stringify(native).slice(0, 600));
+    check(native.every((l) => l.source.every((part) => part !== "")), `japanese names: every member of ${name} has a name`,
+      JSON.stringify(native));
+  }
+  await context.close();
+}
+
 // DATs chosen in the page: each image's fingerprints and what the DATs say
 // of them, as d88info --dat says it; a collection's rows name their entries;
 // a DAT that cannot be read is said, and none is kept.
@@ -652,6 +725,7 @@ try {
   }
   await keyboardOnly(browser, fromDisk, paths[0]);
   await collections(browser, fromDisk);
+  await japaneseNames(browser, fromDisk);
   await datsInPage(browser, fromDisk);
   await longCheck(browser, fromDisk);
   await languages(browser, fromDisk);

@@ -353,6 +353,9 @@ public:
     bool walk(archive* a, ByteSource& input, std::uint64_t size, const SourceChain& chain, int depth, bool& goOn,
               std::string* failure = nullptr, bool inOrder = false) {
         Input source{&input, size};
+        std::uint8_t lead[8] = {};
+        bool unread = false;
+        const ArchiveNameScope names(lead, input.readAt(0, lead, sizeof lead, unread));
         Input* const outer = input_;
         input_ = &source;
         const long outerEntries = entriesMet_;
