@@ -520,6 +520,56 @@ TEST(Collection, ACompressedStreamIsTakenOnlyWhereItsOwnCheckHolds) {
     }
 }
 
+// What is read alone is read nested: files compressed whole by lzip,
+// compress and zstd behind a skippable frame (as pzstd writes it), and a
+// zip behind a program (one that unpacks itself), each inside a zip; a
+// program that holds no archive is skipped, not unreadable. And a file
+// whose disk's name begins as an archive's magic is checked as an image.
+TEST(Collection, CompressedFilesAndSelfExtractingZipsAreReadNested) {
+    const Bytes game = imageOf({'A'});
+    std::vector<Member> members;
+    for (const char* filter : {"lzip", "compress", "zstd"}) {
+        Bytes bytes = archiveOf({{"data", game}}, "raw", filter);
+        if (caseHasNoCounterpart(bytes.empty(), std::string("this build's libarchive writes no ") + filter)) continue;
+        if (std::string(filter) == "zstd") {
+            const Bytes skippable = {0x50, 0x2A, 0x4D, 0x18, 4, 0, 0, 0, 'p', 'z', 's', 't'};
+            bytes.insert(bytes.begin(), skippable.begin(), skippable.end());
+        }
+        members.push_back({std::string("game.") + filter, bytes});
+    }
+    Bytes program = testimage::bytesOf("MZ");
+    program.resize(4096, 0x90);
+    Bytes selfExtracting = program;
+    const Bytes zip = archiveOf({{"GAME.d88", game}}, "zip");
+    selfExtracting.insert(selfExtracting.end(), zip.begin(), zip.end());
+    members.push_back({"setup.exe", selfExtracting});
+    members.push_back({"tool.exe", program});
+    const testimage::ScratchDir cwd;
+    cwd.write("outer.zip", archiveOf(members, "zip"));
+    const testimage::ProcessResult run = info(cwd, {"--summary", "outer.zip"});
+    EXPECT_EQ(0, run.status) << run.err;
+    for (std::size_t i = 0; i + 2 < members.size(); ++i) {
+        const std::string& name = members[i].name;
+        EXPECT_NE(
+            std::string::npos,
+            run.out.find(soundLine("outer.zip -> " + name + " -> " + name.substr(0, name.find('.')), "1 disk (A)", 9)))
+            << run.out;
+    }
+    EXPECT_NE(std::string::npos, run.out.find(soundLine("outer.zip -> setup.exe -> GAME.d88", "1 disk (A)", 9)))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(", 0 unreadable; 1 entry skipped;")) << run.out;
+    // Disks named as archives begin.
+    for (const char* diskName : {"BZh91AY&SY", "GA-lh5-", "070707"}) {
+        SCOPED_TRACE(diskName);
+        testimage::Disk disk = testimage::demoDisk('A');
+        disk.name = diskName;
+        cwd.write("noname", testimage::buildImage({disk}));
+        const testimage::ProcessResult alone = info(cwd, {"--summary", "noname"});
+        EXPECT_EQ(0, alone.status) << alone.out;
+        EXPECT_EQ(0u, alone.out.find("sound      noname: 1 disk (A)")) << alone.out;
+    }
+}
+
 // A 7z whose last member alone is encrypted: 7-Zip's own tool appends it so.
 // libarchive cannot pass over its bytes once it has decoded the member
 // before; that member is one line, and nothing else is said lost.

@@ -208,6 +208,12 @@ std::string unreadKind(const std::uint8_t* b, std::size_t n) {
     return "";
 }
 
+// A program for MS-DOS or Windows: an archive that unpacks itself (a zip,
+// LHA, RAR, 7z or cabinet behind its code) is one, found by libarchive past
+// the program; any other is no archive, and is never said to be one that
+// cannot be read.
+bool beginsAsProgram(const std::uint8_t* b, std::size_t n) { return n >= 2 && b[0] == 'M' && b[1] == 'Z'; }
+
 // Whether the first bytes of a member begin an archive or a compressed file of
 // a format the walk reads (an ISO 9660 image says so only at 32 KiB: by its
 // name). Only such a member is gathered to be opened; any other is skipped
@@ -228,7 +234,9 @@ bool looksLikeArchive(const std::string& name, const std::uint8_t* b, std::size_
            starts(0, "\x5D\x00\x00", 3) || starts(0, "\x28\xB5\x2F\xFD", 4) || starts(0, "\x04\x22\x4D\x18", 4) ||
            starts(0, "Rar!\x1A\x07", 6) || starts(0, "MSCF", 4) || starts(2, "-lh", 3) || starts(2, "-lz", 3) ||
            starts(257, "ustar", 5) || starts(0, "070707", 6) || starts(0, "070701", 6) || starts(0, "070702", 6) ||
-           starts(0, "\xC7\x71", 2) || starts(0, "\x71\xC7", 2) || suffix == ".iso";
+           starts(0, "\xC7\x71", 2) || starts(0, "\x71\xC7", 2) || suffix == ".iso" || starts(0, "LZIP", 4) ||
+           starts(0, "\x1F\x9D", 2) || starts(0, "\x02\x21\x4C\x18", 4) ||
+           (n >= 4 && (b[0] & 0xF0) == 0x50 && std::memcmp(b + 1, "\x2A\x4D\x18", 3) == 0) || beginsAsProgram(b, n);
 }
 
 // Whether only the name (an .iso) makes `b` look like an archive: its first
@@ -526,7 +534,7 @@ private:
             if (walk(innerArchive, bytes, bytes.size(), chain, depth + 1, goOn, &failure)) return goOn;
             // Its first bytes begin an archive (not only its name): one that
             // cannot be read is said, never taken for something else.
-            if (!hasArchiveSuffixOnly(chain.back().bytes, head, taken)) {
+            if (!hasArchiveSuffixOnly(chain.back().bytes, head, taken) && !beginsAsProgram(head, taken)) {
                 goOn = unreadableArchive(chain, "unreadable archive: " + failure);
                 return goOn;
             }
@@ -788,9 +796,12 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     std::unique_ptr<ByteSource> file = fileSource(path.c_str(), kReadLimit);
     std::uint64_t size = 0;
     if (file == nullptr || !file->length(size)) return false;
-    std::uint8_t head[512];
+    std::uint8_t head[kDiskHeaderSize];
     bool failed = false;
     const std::size_t got = file->readAt(0, head, sizeof head, failed);
+    // A disk header is told before any archive's magic: a disk's name may
+    // begin as one does ("BZh9", "GA-lh5-").
+    if (!failed && looksLikeDiskHeader(head, got)) return false;
     ArchiveWalk walk(sink);
     if (const std::string unread = failed ? std::string() : unreadKind(head, got); !unread.empty()) {
         goOn = walk.unreadableArchive(chain, unread);
@@ -815,8 +826,12 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     if (walk.walk(a, *file, size, chain, 1, goOn, &failure)) return true;
     // A file that begins as an archive is one: where it cannot be read, it is
     // said so, not checked as an image of its bytes.
+    // Nor is a program that holds none: it is checked as the file it is.
     const std::string name = chain.back().bytes;
-    if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got)) return false;
+    if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got) ||
+        beginsAsProgram(head, got)) {
+        return false;
+    }
     goOn = walk.unreadableArchive(chain, "unreadable archive: " + failure);
     return true;
 }

@@ -10,7 +10,8 @@
 // Where the file at `path` is an archive (or a file compressed whole) that
 // libarchive reads: hands its members to `sink` as the walk of a collection
 // finds them and returns true, with `goOn` false where the sink ended the walk.
-// False for any other file, and where the build reads no archives.
+// False for any other file (one whose first bytes are a disk header among them),
+// and where the build reads no archives.
 bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSink& sink, bool& goOn, int readers = 1);
 
 // Whether the first `count` bytes of a file begin an archive or a compressed
