@@ -147,6 +147,14 @@ TEST(DiskScan, EachKindOnAnImageThatShowsIt) {
          "track 3 starts where track 2 does (at " + std::to_string(trackOffset(2)) + ")"},
         {AnomalyKind::TrackCutShort, AnomalyClass::Damage, Bytes(sound.begin(), sound.end() - 300),
          "track 3: the walk ends (end of the file) after 15 of the 16 records its headers declare"},
+        // 15 records that declare 15, R 7 absent, where the disk's other
+        // tracks hold R 1 to 16.
+        {AnomalyKind::SectorMissing, AnomalyClass::Damage, imageOf([](Disk& d) {
+             std::vector<testimage::Record>& records = d.track(2)->records;
+             records.erase(records.begin() + 6);
+             for (testimage::Record& rec : records) rec.sectorCount = 15;
+         }),
+         "track 2: R 7 missing, which the disk's other tracks hold (R 1 to 16)"},
         {AnomalyKind::TrackOverrun, AnomalyClass::Note, imageOf([](Disk& d) { d.record(1, 16)->sectorCount = 17; }),
          "track 1: the walk runs on past the start of another track (at " + std::to_string(trackOffset(2)) +
              ") over 32 of its records; the last record before it counts 17"},

@@ -21,6 +21,7 @@ enum class AnomalyKind {
     TrackOrder,
     TrackStartShared,
     TrackCutShort,
+    SectorMissing,
     TrackOverrun,
     CountMismatch,
     SizeCodeMismatch,
@@ -78,6 +79,8 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
      "a track starts where an earlier one does: one walk serves both"},
     {AnomalyKind::TrackCutShort, "track-cut-short", AnomalyClass::Damage, true,
      "a track's walk ends (end of file, count 0) before the number of records its headers declare"},
+    {AnomalyKind::SectorMissing, "sector-missing", AnomalyClass::Damage, true,
+     "a track lacks record numbers (R) that the disk's other tracks all hold, inside the range they hold"},
     {AnomalyKind::TrackOverrun, "track-overrun", AnomalyClass::Note, true,
      "a track's walk runs on past the start of another stored track (its count too large, or written with its "
      "bytes swapped); damage where a file's sector is read from there"},

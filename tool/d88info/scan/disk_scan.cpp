@@ -1,6 +1,7 @@
 #include "tool/d88info/scan/disk_scan.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cinttypes>
 #include <cstring>
 #include <map>
@@ -171,6 +172,7 @@ public:
         std::vector<int> tracks;
         trackTable(tracks);
         walkTracks(tracks);
+        missingNumbers();
         diskTotals();
     }
 
@@ -500,6 +502,7 @@ private:
             if (visitor_ != nullptr) visitor_->record(rec, firstCopy);
             ++passed;
             afterLast = rec.nextHeader();
+            if (rec.headerPosition < boundary) numbers_[static_cast<std::size_t>(track)].set(h.r);
             takeData(track, rec, rec.headerPosition >= boundary, trackContent);
             counts.add(h.sectorCount);
             ++densities_[h.density];
@@ -558,6 +561,7 @@ private:
             contentOrder_.push_back(track);
         }
         if ((end == WalkEnd::EndOfFile || end == WalkEnd::CountZero) && passed > 0 && passed < lastCount) {
+            cutShort_.set(static_cast<std::size_t>(track));
             found(track, AnomalyKind::TrackCutShort, [&] {
                 // The file may end before the disk does, or go on past it.
                 const char* why = end != WalkEnd::EndOfFile                  ? "count 0"
@@ -581,6 +585,59 @@ private:
         }
         handOver();
         return passed;
+    }
+
+    // The disk's own geometry: the run of record numbers (R) that most of
+    // its tracks hold whole. A track that holds numbers only inside that run
+    // and lacks some of them lost those sectors, whatever its own headers'
+    // counts say (15 records that declare 15, where the disk's tracks hold
+    // 16).
+    void missingNumbers() {
+        std::map<std::pair<int, int>, int> runs;  // first and last R of a whole run -> tracks
+        int withRecords = 0;
+        for (const auto& numbers : numbers_) {
+            if (numbers.none()) continue;
+            ++withRecords;
+            const auto [first, last] = rangeOf(numbers);
+            if (static_cast<int>(numbers.count()) == last - first + 1) ++runs[{first, last}];
+        }
+        if (runs.empty()) return;
+        const auto usual = std::max_element(runs.begin(), runs.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+        // Only where most tracks agree, and at least two.
+        if (usual->second < 2 || 2 * usual->second < withRecords) return;
+        const auto [first, last] = usual->first;
+        for (int track = 0; track < kTrackCount; ++track) {
+            const auto& numbers = numbers_[static_cast<std::size_t>(track)];
+            // A walk cut short is said as such.
+            if (numbers.none() || cutShort_.test(static_cast<std::size_t>(track))) continue;
+            const auto [low, high] = rangeOf(numbers);
+            if (low < first || high > last || static_cast<int>(numbers.count()) == last - first + 1) continue;
+            std::string missing;
+            int more = 0;
+            for (int r = first; r <= last; ++r) {
+                if (numbers.test(static_cast<std::size_t>(r))) continue;
+                if (missing.size() < 60) {
+                    missing += format("%s%d", missing.empty() ? "" : ", ", r);
+                } else {
+                    ++more;
+                }
+            }
+            if (more > 0) missing += format(" and %d more", more);
+            const std::string text = format("track %d: R %s missing, which the disk's other tracks hold (R %d to %d)",
+                                            track, missing.c_str(), first, last);
+            if (out_.anomalies.keeps(AnomalyKind::SectorMissing)) {
+                out_.anomalies.add(AnomalyKind::SectorMissing, AnomalyClass::Damage, text);
+            } else {
+                out_.anomalies.count(AnomalyKind::SectorMissing, AnomalyClass::Damage);
+            }
+        }
+    }
+    static std::pair<int, int> rangeOf(const std::bitset<256>& numbers) {
+        int low = 0, high = 255;
+        while (!numbers.test(static_cast<std::size_t>(low))) ++low;
+        while (!numbers.test(static_cast<std::size_t>(high))) --high;
+        return {low, high};
     }
 
     void diskTotals() {
@@ -629,8 +686,10 @@ private:
     const SearchedTracks& searched_;
     DiskScan& out_;
 
-    std::vector<std::uint64_t> starts_;  // of the tracks walked, sorted
-    std::vector<TrackReport> reports_;   // of the track at hand, or of tracks not walked
+    std::array<std::bitset<256>, kTrackCount> numbers_{};  // the record numbers each track's walk holds
+    std::bitset<kTrackCount> cutShort_;                    // the tracks whose walk ended before their count
+    std::vector<std::uint64_t> starts_;                    // of the tracks walked, sorted
+    std::vector<TrackReport> reports_;                     // of the track at hand, or of tracks not walked
     KeyedTable& recordIndex_;
     std::vector<RecordData>& recordData_;
     KeyedTable& seenIndex_;
