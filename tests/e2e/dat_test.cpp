@@ -149,11 +149,6 @@ TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {
          "refused: it declares entities, which a DAT has no need of (line 2)"},
         {"external.xml", "<!DOCTYPE d [<!ENTITY e SYSTEM \"/etc/passwd\">]><datafile>&e;</datafile>",
          "refused: it declares entities, which a DAT has no need of (line 1)"},
-        // Defaults given in a DTD of its own would say what the file does not.
-        {"defaults.xml",
-         "<!DOCTYPE datafile [<!ATTLIST rom size CDATA \"348848\">]>\n<datafile><game name=\"g\"><rom name=\"a\" "
-         "crc=\"00000000\"/></game></datafile>",
-         "refused: it declares a DTD of its own (<!DOCTYPE ... [ ]>), which a DAT has no need of (line 1)"},
         {"deep.xml", deep, "refused: it nests elements deeper than 64 (line 1)"},
         {"<(printf '<datafile><game name=\"'; head -c 1073741824 /dev/zero | tr '\\0' a)", "",
          "refused: it holds a name, attribute or text longer than 1 MiB"},
@@ -211,4 +206,37 @@ TEST(Dat, AFolderGivesEachListInIt) {
     EXPECT_EQ(1, none.status);
     EXPECT_EQ("d88info: none: a folder with no DAT in it (no file named .xml or .dat)\n", none.err);
     EXPECT_EQ("", none.out);
+}
+
+// MAME's own -listxml and -listsoftware output begins with a DTD of its own:
+// read for what the file spells out, the defaults it declares never taken
+// (a rom whose size only the DTD gives has none), and bad dumps marked.
+TEST(Dat, MamesListsWithTheirDtdAreReadWithoutItsDefaults) {
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    cwd.write("a.d88", image);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string size = std::to_string(image.size());
+    const std::string dtd =
+        "<!DOCTYPE softwarelists [\n<!ELEMENT softwarelists (softwarelist*)>\n<!ELEMENT softwarelist (software+)>\n"
+        "<!ATTLIST softwarelist name CDATA #REQUIRED>\n<!ELEMENT rom EMPTY>\n<!ATTLIST rom name CDATA #IMPLIED>\n"
+        "<!ATTLIST rom size CDATA \"" +
+        size + "\">\n<!ATTLIST rom status (baddump|nodump|good) \"good\">\n]>\n";
+    const auto list = [&](const std::string& rom) {
+        return testimage::bytesOf(
+            "<?xml version=\"1.0\"?>\n" + dtd +
+            "<softwarelists><softwarelist name=\"pc8801_flop\"><software name=\"s\"><part><dataarea>" + rom +
+            "</dataarea></part></software></softwarelist></softwarelists>\n");
+    };
+    cwd.write("bad.xml", list("<rom name=\"a.d88\" size=\"" + size + "\" crc=\"" + crc + "\" status=\"baddump\"/>"));
+    cwd.write("defaulted.xml", list(std::string("<rom name=\"a.d88\" crc=\"") + crc + "\"/>"));
+    const testimage::ProcessResult bad =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", "bad.xml", "a.d88"}, cwd.path());
+    EXPECT_EQ(0, bad.status) << bad.err;
+    EXPECT_NE(std::string::npos, bad.out.find("; matches s (a.d88, a bad dump by its DAT)\n")) << bad.out;
+    const testimage::ProcessResult defaulted =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", "defaulted.xml", "a.d88"}, cwd.path());
+    EXPECT_EQ(0, defaulted.status) << defaulted.err;
+    EXPECT_NE(std::string::npos, defaulted.out.find("; no DAT entry\n")) << defaulted.out;
 }

@@ -47,8 +47,10 @@ bool beginsAsXml(const char* bytes, std::size_t count) {
     return at == count || bytes[at] == '<';
 }
 
-const char* attribute(const XML_Char** attributes, const char* name) {
-    for (int i = 0; attributes[i] != nullptr; i += 2) {
+// Among the attributes the file spells out (`specified` entries, names and
+// values): one that a DTD only gives a default is none of the DAT's.
+const char* attribute(const XML_Char** attributes, const char* name, int specified = INT32_MAX) {
+    for (int i = 0; i < specified && attributes[i] != nullptr; i += 2) {
         if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
     }
     return nullptr;
@@ -75,18 +77,11 @@ public:
         static_cast<DatParser*>(self)->refuse("it declares entities, which a DAT has no need of");
     }
 
-    // A DTD of its own (an internal subset) could give attributes defaults
-    // that the file never spells out: refused once it ends, so that entities
-    // declared in it are said as such.
-    static void XMLCALL doctypeStart(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int internal) {
-        static_cast<DatParser*>(self)->internalSubset_ = internal != 0;
-    }
-    static void XMLCALL doctypeEnd(void* self) {
-        auto* parser = static_cast<DatParser*>(self);
-        if (parser->internalSubset_) {
-            parser->refuse("it declares a DTD of its own (<!DOCTYPE ... [ ]>), which a DAT has no need of");
-        }
-    }
+    // A DTD of its own (an internal subset, as MAME's -listxml and
+    // -listsoftware write one) is taken for its element and attribute
+    // declarations alone: the defaults it gives attributes are never read
+    // (only attributes the file spells out are), and an entity declared in
+    // it is refused.
 
     const std::string& refused() const { return refused_; }
     bool sawRoot() const { return kind_ != Kind::None; }
@@ -106,6 +101,7 @@ private:
     }
     void started(const char* name, const XML_Char** attributes) {
         noteEvent();
+        const int specified = XML_GetSpecifiedAttributeCount(parser_);
         if (++depth_ > DatCatalog::kMaxDepth) {
             refuse("it nests elements deeper than 64");
             return;
@@ -122,7 +118,7 @@ private:
             }
         }
         if (kind_ == Kind::SoftwareList && std::strcmp(name, "softwarelist") == 0) {
-            const char* list = attribute(attributes, "name");
+            const char* list = attribute(attributes, "name", specified);
             set_ = into_.keep(list != nullptr ? list : "");
         } else if (kind_ == Kind::Logiqx && depth_ == 3 && std::strcmp(name, "name") == 0 && inHeader_) {
             headerName_ = true;
@@ -131,20 +127,21 @@ private:
             inHeader_ = true;
         } else if ((kind_ == Kind::Logiqx && (std::strcmp(name, "game") == 0 || std::strcmp(name, "machine") == 0)) ||
                    (kind_ == Kind::SoftwareList && std::strcmp(name, "software") == 0)) {
-            const char* entry = attribute(attributes, "name");
+            const char* entry = attribute(attributes, "name", specified);
             entry_ = into_.keep(entry != nullptr ? entry : "");
             inEntry_ = true;
         } else if (std::strcmp(name, "rom") == 0 && inEntry_) {
-            rom(attributes);
+            rom(attributes, specified);
         }
     }
 
-    void rom(const XML_Char** attributes) {
-        const char* name = attribute(attributes, "name");
+    void rom(const XML_Char** attributes, int specified) {
+        const char* name = attribute(attributes, "name", specified);
         DatCatalog::Rom r{};
-        if (name == nullptr || !DatCatalog::romOf(attribute(attributes, "size"), attribute(attributes, "crc"),
-                                                  attribute(attributes, "md5"), attribute(attributes, "sha1"),
-                                                  attribute(attributes, "status"), r)) {
+        if (name == nullptr ||
+            !DatCatalog::romOf(attribute(attributes, "size", specified), attribute(attributes, "crc", specified),
+                               attribute(attributes, "md5", specified), attribute(attributes, "sha1", specified),
+                               attribute(attributes, "status", specified), r)) {
             return;
         }
         if (!into_.add(r, set_, entry_, name, romsBefore_)) refuse("it names more than 16,777,216 files");
@@ -176,7 +173,6 @@ private:
 
     DatCatalog& into_;
     XML_Parser parser_;
-    bool internalSubset_ = false;
     std::string refused_;
     Kind kind_ = Kind::None;
     int depth_ = 0;
@@ -255,7 +251,6 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
         XML_SetElementHandler(parser.get(), DatParser::start, DatParser::end);
         XML_SetCharacterDataHandler(parser.get(), DatParser::text);
         XML_SetEntityDeclHandler(parser.get(), DatParser::entity);
-        XML_SetDoctypeDeclHandler(parser.get(), DatParser::doctypeStart, DatParser::doctypeEnd);
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
