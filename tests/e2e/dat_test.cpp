@@ -240,3 +240,56 @@ TEST(Dat, MamesListsWithTheirDtdAreReadWithoutItsDefaults) {
     EXPECT_EQ(0, defaulted.status) << defaulted.err;
     EXPECT_NE(std::string::npos, defaulted.out.find("; no DAT entry\n")) << defaulted.out;
 }
+
+// A DAT in each encoding its tools write: UTF-16 of either order with its
+// mark, and Shift_JIS as the XML declaration names it. Each entry's name is
+// read as the characters it spells.
+TEST(Dat, DatsInUtf16AndShiftJisAreRead) {
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    cwd.write("a.d88", image);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string body = "<datafile><game name=\"@\"><rom name=\"a.d88\" size=\"" + std::to_string(image.size()) +
+                             "\" crc=\"" + crc + "\"/></game></datafile>\n";
+    const auto utf16 = [](const std::string& ascii, bool little) {
+        Bytes out = little ? Bytes{0xFF, 0xFE} : Bytes{0xFE, 0xFF};
+        for (const char c : ascii) {
+            const Bytes unit = little ? Bytes{static_cast<std::uint8_t>(c), 0} : Bytes{0, static_cast<std::uint8_t>(c)};
+            out.insert(out.end(), unit.begin(), unit.end());
+        }
+        return out;
+    };
+    const std::string game = "<?xml version=\"1.0\"?>\n" + body;
+    const auto at = game.find('@');
+    const std::string before = game.substr(0, at), after = game.substr(at + 1);
+    // "ゲーム" in UTF-16: 30B2 30FC 30E0.
+    Bytes little = utf16(before, true), big = utf16(before, false);
+    for (const unsigned unit : {0x30B2u, 0x30FCu, 0x30E0u}) {
+        little.push_back(static_cast<std::uint8_t>(unit));
+        little.push_back(static_cast<std::uint8_t>(unit >> 8));
+        big.push_back(static_cast<std::uint8_t>(unit >> 8));
+        big.push_back(static_cast<std::uint8_t>(unit));
+    }
+    const Bytes littleTail = utf16(after, true), bigTail = utf16(after, false);
+    little.insert(little.end(), littleTail.begin() + 2, littleTail.end());
+    big.insert(big.end(), bigTail.begin() + 2, bigTail.end());
+    cwd.write("le.xml", little);
+    cwd.write("be.xml", big);
+    // "ゲーム ｹﾞｰﾑ" in Shift_JIS, half-width kana among them.
+    cwd.write("sjis.xml",
+              testimage::bytesOf("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + body.substr(0, body.find('@')) +
+                                 "\x83\x51\x81\x5b\x83\x80 \xb9\xde\xb0\xd1" + body.substr(body.find('@') + 1)));
+    for (const auto& [dat, name] :
+         std::vector<std::pair<std::string, std::string>>{{"le.xml", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0"},
+                                                          {"be.xml", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0"},
+                                                          {"sjis.xml",
+                                                           "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 "
+                                                           "\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91"}}) {
+        SCOPED_TRACE(dat);
+        const testimage::ProcessResult run =
+            testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", dat, "a.d88"}, cwd.path());
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("; matches " + name + " (a.d88)\n")) << run.out;
+    }
+}

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "platform/name_text.h"
 #include "platform/platform_file.h"
 #include "tool/d88info/identity/dat_clrmamepro.h"
 
@@ -42,9 +44,55 @@ bool hexBytes(const char* text, std::uint8_t* out, std::size_t count) {
 // Whether a DAT's first bytes begin XML: after a byte-order mark and blanks,
 // a '<'. An empty file is XML too, and refused as such.
 bool beginsAsXml(const char* bytes, std::size_t count) {
+    // UTF-16, which expat reads by its byte-order mark or its first '<'.
+    if (count >= 2 && (std::memcmp(bytes, "\xFF\xFE", 2) == 0 || std::memcmp(bytes, "\xFE\xFF", 2) == 0 ||
+                       std::memcmp(bytes, "<\0", 2) == 0 || std::memcmp(bytes, "\0<", 2) == 0)) {
+        return true;
+    }
     std::size_t at = count >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     while (at < count && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
     return at == count || bytes[at] == '<';
+}
+
+// Shift_JIS (code page 932, as Japanese DAT tools write it), for expat,
+// which reads only UTF-8, UTF-16, ASCII and Latin-1 itself: the two-byte
+// characters through the system's converter.
+int XMLCALL shiftJisCharacter(void*, const char* bytes) {
+    std::string text;
+    if (!shiftJisToUtf8(std::string(bytes, 2), text) || text.empty()) return -1;
+    const auto byte = [&text](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(text[i])); };
+    if (text.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    if (text.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    return text.size() == 1 ? byte(0) : -1;
+}
+
+bool namesShiftJis(const XML_Char* name) {
+    std::string folded;
+    for (const char* p = name; *p != '\0'; ++p)
+        folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (const char* known : {"shift_jis", "shift-jis", "sjis", "x-sjis", "cp932", "windows-31j", "ms_kanji"}) {
+        if (folded == known) return true;
+    }
+    return false;
+}
+
+int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    if (!namesShiftJis(name)) return XML_STATUS_ERROR;
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x80) {
+            info->map[b] = b;
+        } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            info->map[b] = -2;  // the first of two bytes
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            info->map[b] = 0xFF61 + (b - 0xA1);  // half-width katakana
+        } else {
+            info->map[b] = -1;
+        }
+    }
+    info->data = nullptr;
+    info->convert = shiftJisCharacter;
+    info->release = nullptr;
+    return XML_STATUS_OK;
 }
 
 // Among the attributes the file spells out (`specified` entries, names and
@@ -252,6 +300,7 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
         XML_SetCharacterDataHandler(parser.get(), DatParser::text);
         XML_SetEntityDeclHandler(parser.get(), DatParser::entity);
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
         std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);

@@ -122,7 +122,9 @@ public:
             if (kind == Tokens::Kind::End) return true;
             if (kind != Tokens::Kind::Word) return wrong("a block's name was looked for");
             const std::string name = word;
-            if (tokens_.next(word) != Tokens::Kind::Open) return wrong("'(' was looked for after \"" + name + "\"");
+            if (tokens_.next(word) != Tokens::Kind::Open) {
+                return wrong("'(' was looked for after \"" + escapedBytes(name.substr(0, 64)) + "\"");
+            }
             if (!block(name, 1)) return false;
         }
     }
