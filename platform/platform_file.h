@@ -46,6 +46,10 @@ bool canSeek(std::FILE* stream);
 bool seekStream(std::FILE* stream, std::uint64_t position);
 // Whether standard error is a terminal (a console window on Windows).
 bool standardErrorIsTerminal();
+// Whether standard output is a terminal that shows UTF-8: one whose locale
+// (LC_ALL, LC_CTYPE or LANG) names UTF-8, or a console window set to code
+// page 65001.
+bool standardOutputShowsUtf8();
 // The calendar date and time in UTC of `seconds` since 1970; false where the
 // system cannot say (out of its range).
 bool utcCalendar(std::int64_t seconds, std::tm& out);

@@ -1,7 +1,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/platform_file.h"
@@ -34,6 +37,20 @@ bool seekStream(std::FILE* stream, std::uint64_t position) {
 }
 
 bool standardErrorIsTerminal() { return isatty(2) != 0; }
+
+bool standardOutputShowsUtf8() {
+    if (isatty(1) == 0) return false;
+    // The first of these that is set rules, as it does for the C library.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string folded;
+        for (const char* p = value; *p != '\0'; ++p)
+            folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        return folded.find("utf-8") != std::string::npos || folded.find("utf8") != std::string::npos;
+    }
+    return false;
+}
 
 bool utcCalendar(std::int64_t seconds, std::tm& out) {
     const auto time = static_cast<time_t>(seconds);

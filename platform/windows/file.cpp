@@ -48,6 +48,8 @@ bool seekStream(std::FILE* stream, std::uint64_t position) {
 
 bool standardErrorIsTerminal() { return _isatty(2) != 0; }
 
+bool standardOutputShowsUtf8() { return _isatty(1) != 0 && GetConsoleOutputCP() == CP_UTF8; }
+
 bool utcCalendar(std::int64_t seconds, std::tm& out) {
     const auto time = static_cast<__time64_t>(seconds);
     return _gmtime64_s(&out, &time) == 0;

@@ -315,6 +315,15 @@ TEST(Collection, MemberNamesInCp932AreShownAsTextBesideTheirBytes) {
     EXPECT_EQ(0u, text.out.find("image: j.zip -> \\x83Q\\x81[\\x83\\x80.d88 (UTF-8: j.zip -> \xe3\x82\xb2\xe3\x83\xbc"
                                 "\xe3\x83\xa0.d88)\n"))
         << text.out;
+    // A terminal that shows UTF-8 reads the characters first.
+    if (!caseHasNoCounterpart(!toolThere("script"), "script (bsdutils) makes the terminal here")) {
+        const ToolRun terminal = runScript(
+            R"(LC_ALL=C.UTF-8 script -qec "'$2' j.zip" typescript > /dev/null; cat typescript)", {D88INFO_BINARY}, cwd);
+        EXPECT_NE(std::string::npos,
+                  terminal.process.out.find("image: j.zip -> \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88 (bytes: j.zip "
+                                            "-> \\x83Q\\x81[\\x83\\x80.d88)\r\n"))
+            << terminal.process.out;
+    }
     const testimage::ProcessResult json = info(cwd, {"--json", "j.zip"});
     EXPECT_NE(std::string::npos,
               json.out.find("\"source\":[\"j.zip\",\"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88\"],\"source_escaped\":["

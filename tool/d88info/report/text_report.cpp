@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <map>
 
+#include "platform/platform_file.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
@@ -105,8 +106,17 @@ void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Ma
 }  // namespace
 
 void TextReport::beginImage(const ImageHead& head) {
-    out_.print("image: %s", escapedChain(head.source).c_str());
-    if (beyondAscii(head.path) && chainIsText(head.source)) out_.print(" (UTF-8: %s)", textChain(head.source).c_str());
+    // A terminal that shows UTF-8 is shown the name's characters first; any
+    // other reader (a file, a pipe) its bytes first, as a script reads them.
+    static const bool readable = standardOutputShowsUtf8();
+    if (readable && beyondAscii(head.path) && chainIsText(head.source)) {
+        out_.print("image: %s (bytes: %s)", textChain(head.source).c_str(), escapedChain(head.source).c_str());
+    } else {
+        out_.print("image: %s", escapedChain(head.source).c_str());
+        if (beyondAscii(head.path) && chainIsText(head.source)) {
+            out_.print(" (UTF-8: %s)", textChain(head.source).c_str());
+        }
+    }
     out_.print("\ndisks: %d\n", head.diskCount);
     writeAnomalies(out_, "", head.anomalies);
 }
