@@ -406,8 +406,18 @@
     return card;
   }
 
+  // Forgets every image's card and the collection shown.
+  function clearAll() {
+    images.length = 0;
+    collection.rows = [];
+    collection.totals = null;
+    collection.error = "";
+    render();
+  }
+
   function render() {
     document.documentElement.lang = language;
+    $("#clear").hidden = images.length === 0 && collection.rows.length === 0 && !collection.error;
     document.title = t().title;
     for (const node of document.querySelectorAll("[data-text]")) node.textContent = t()[node.dataset.text];
     $("#language").value = language;
@@ -511,7 +521,10 @@
       for (const file of chosen) {
         files.push({ name: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.slice(0, readLimit()).arrayBuffer()) });
       }
-      watchProgress = ({ written, found, bytes }) => setProgress(0, 1, t().progressOf(written, found, bytes));
+      // The bar shows the entries checked of those found so far (more are
+      // found as the walk goes on).
+      watchProgress = ({ written, found, bytes }) =>
+        setProgress(written, Math.max(found, written) + 1, t().progressOf(written, found, bytes));
       const result = await call("infoAll", files);
       collection.rows = result.images.map((line) => ({ line, open: false, entry: null }));
       collection.totals = result.totals;
@@ -601,13 +614,21 @@
       collection.error ? el("pre", { class: "messages" }, collection.error) : "");
   }
 
-  globalThis.d88cutPage = { images, take, collection, takeDats, dats };
+  globalThis.d88cutPage = { images, take, collection, takeDats, dats, clearAll };
 
   window.addEventListener("DOMContentLoaded", async () => {
     render();
     $("#language").addEventListener("change", (e) => { language = e.target.value; render(); });
-    $("#files").addEventListener("change", (e) => take(e.target.files));
-    $("#folder").addEventListener("change", (e) => take(e.target.files));
+    // Each choice is taken, and the input emptied: the same file chosen
+    // again is checked again.
+    const chosenFrom = (input) => {
+      const files = Array.from(input.files);
+      input.value = "";
+      return take(files);
+    };
+    $("#files").addEventListener("change", (e) => chosenFrom(e.target));
+    $("#folder").addEventListener("change", (e) => chosenFrom(e.target));
+    $("#clear").addEventListener("click", clearAll);
     $("#dats").addEventListener("change", (e) => takeDats(e.target.files));
     const zone = $("#drop");
     zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });

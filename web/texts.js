@@ -65,6 +65,7 @@ globalThis.d88cutTexts = {
     zip: "All files (zip)",
     working: "Working\u2026",
     cancel: "Cancel",
+    clear: "Clear",
     cancelled: "Cancelled: the check was stopped before it ended.",
     progressOf: (written, found, bytes) => "Working\u2026 " + written + " of " + found + " entries checked, " +
       (bytes / 1e6).toFixed(1) + " MB read",
@@ -224,6 +225,7 @@ globalThis.d88cutTexts = {
     zip: "\u5168\u30d5\u30a1\u30a4\u30eb\uff08zip\uff09",
     working: "\u51e6\u7406\u4e2d\u2026",
     cancel: "\u4e2d\u6b62",
+    clear: "\u30af\u30ea\u30a2",
     cancelled: "\u4e2d\u6b62\u3057\u307e\u3057\u305f\uff1a\u691c\u67fb\u306f\u7d42\u308f\u308b\u524d\u306b\u6b62\u3081\u3089\u308c\u307e\u3057\u305f\u3002",
     progressOf: (written, found, bytes) => "\u51e6\u7406\u4e2d\u2026 \u898b\u3064\u304b\u3063\u305f " + found + " \u4ef6\u306e\u3046\u3061 " + written +
       " \u4ef6\u3092\u691c\u67fb\u3001" + (bytes / 1e6).toFixed(1) + " MB \u8aad\u307f\u53d6\u308a",

@@ -673,6 +673,8 @@ async function longCheck(browser, url) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   check(/^Working\u2026 1 of [0-9]+ entries checked, [0-9.]+ MB read$/.test(shown), "a long check shows how far it has come", shown);
+  const bar = await tab.evaluate(() => ({ value: document.querySelector("#progress").value, max: document.querySelector("#progress").max }));
+  check(bar.value >= 1 && bar.value < bar.max, "the progress bar moves with the entries checked", JSON.stringify(bar));
   check(await tab.locator("#cancel").isVisible(), "a long check can be cancelled");
   await tab.locator("#cancel").click();
   await tab.locator("#collection pre.messages").waitFor();
@@ -685,6 +687,17 @@ async function longCheck(browser, url) {
   await tab.locator("article.image[data-verdict]").first().waitFor();
   check((await tab.locator("article.image").first().getAttribute("data-verdict")) === "sound",
     "after Cancel the page checks the next image");
+  // The input is emptied after each choice, so that the same file chosen
+  // again is checked again; Clear forgets every card and the collection.
+  check(await tab.evaluate(() => document.querySelector("#files").value === ""), "the file input is emptied after a choice");
+  await tab.setInputFiles("#files", paths[0]);
+  await until(tab, () => d88cutPage.images.length === 2 && d88cutPage.images.every((i) => i.line || i.error));
+  check((await tab.locator("article.image").count()) === 2, "the same file chosen again is checked again");
+  check(await tab.locator("#clear").isVisible(), "Clear is offered where there is something to clear");
+  await tab.locator("#clear").click();
+  const cleared = await tab.evaluate(() => ({ cards: document.querySelectorAll("article.image").length,
+    rows: d88cutPage.collection.rows.length, hidden: document.querySelector("#clear").hidden }));
+  check(cleared.cards === 0 && cleared.rows === 0 && cleared.hidden, "Clear forgets every card", JSON.stringify(cleared));
   await context.close();
 }
 
