@@ -205,3 +205,35 @@ TEST_F(ReaderTest, LongChainsAreSharedAcrossDisksAndOutgrowTheStoreWithoutChange
         }
     }
 }
+
+// A walk tells later copies of an ID by a list of its first 32 IDs, then by a
+// table: on each side of that edge (32 distinct IDs and a 33rd record, 33
+// distinct), and on long tracks where the first 32 IDs come again and again,
+// every later copy names its first.
+TEST_F(ReaderTest, LaterCopiesAreToldOnEachSideOfTheListsEdge) {
+    struct Case {
+        int distinct;
+        int records;
+    } cases[] = {{32, 33}, {32, 32}, {33, 34}, {31, 200}, {32, 200}, {33, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distinct << " distinct IDs in " << c.records << " records");
+        testimage::Disk disk;
+        testimage::Track track;
+        for (int i = 0; i < c.records; ++i) {
+            testimage::Record rec;
+            rec.r = static_cast<std::uint8_t>(1 + i % c.distinct);
+            rec.sectorCount = static_cast<std::uint16_t>(c.records);
+            rec.data = Bytes(8, static_cast<std::uint8_t>(i));
+            track.records.push_back(rec);
+        }
+        disk.tracks.push_back(track);
+        const Bytes image = testimage::buildImage({disk});
+        openImage(image);
+        ASSERT_TRUE(reader().selectDisk(0));
+        std::uint64_t start = 0;
+        ASSERT_TRUE(reader().trackStart(0, start));
+        expectWalkAsReference(reader(), image, start, 0);
+        // And once more, now that the store holds the walk.
+        expectWalkAsReference(reader(), image, start, 0);
+    }
+}

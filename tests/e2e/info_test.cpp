@@ -320,6 +320,18 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          "d88info: --jobs takes a number from 1 to 256, not +4 (see d88info --help)\n"},
         {"no picture folder", {"--map=", "image.d88"}, 2, "d88info: --map needs a folder (see d88info --help)\n"},
         {"no DAT", {"--dat=", "image.d88"}, 2, "d88info: --dat needs a file (see d88info --help)\n"},
+        {"65 DATs",
+         [] {
+             std::vector<std::string> args;
+             for (int i = 0; i < 65; ++i) args.push_back("--dat=x.dat");
+             args.push_back("image.d88");
+             return args;
+         }(),
+         2, "d88info: --dat may be given at most 64 times (see d88info --help)\n"},
+        {"diff of three dumps",
+         {"--diff", "image.d88", "image.d88", "image.d88"},
+         2,
+         "d88info: --diff compares two dumps, A and B (see d88info --help)\n"},
         {"diff with a summary, of one dump",
          {"--diff", "--summary", "image.d88"},
          2,

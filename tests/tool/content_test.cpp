@@ -145,3 +145,45 @@ TEST(Content, BlankSectorsAreTakenByTheirFillByteAndLength) {
         EXPECT_EQ(2, c.disks[1].uniformRecords);
     }).join();
 }
+
+// One fill byte is told from a record that differs only in its last byte,
+// or is one byte long; and what one disk's check kept of its records (the
+// data seen, each record's digest) is never taken for the next disk's.
+TEST(Content, OnlyRecordsOfOneByteThroughoutAreBlank) {
+    const auto withRecord = [](Bytes data) {
+        Disk d = smallDisk();
+        d.record(1, 2)->data = std::move(data);
+        return d;
+    };
+    Bytes lastDiffers(256, 0xE5);
+    lastDiffers.back() = 0xE6;
+    Bytes firstDiffers(256, 0xE5);
+    firstDiffers.front() = 0xE6;
+    const struct {
+        const char* what;
+        Bytes data;
+        long uniform;
+    } cases[] = {
+        {"one fill byte", Bytes(256, 0xE5), 1},
+        {"its last byte differs", lastDiffers, 0},
+        {"its first byte differs", firstDiffers, 0},
+        {"one byte long", Bytes(1, 0x41), 1},
+        {"no data", Bytes(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Collected alone = collect(testimage::buildImage({withRecord(c.data)}));
+        ASSERT_EQ(1u, alone.disks.size());
+        EXPECT_EQ(c.uniform, alone.disks[0].uniformRecords);
+        // After a disk whose records were each of one byte, at the same
+        // places: the same content as alone.
+        Disk blankFirst = smallDisk();
+        for (testimage::Track& t : blankFirst.tracks) {
+            for (testimage::Record& rec : t.records) rec.data = Bytes(rec.data.size(), 0xE5);
+        }
+        const Collected after = collect(testimage::buildImage({blankFirst, withRecord(c.data)}));
+        ASSERT_EQ(2u, after.disks.size());
+        EXPECT_EQ(alone.disks[0].content, after.disks[1].content);
+        EXPECT_EQ(c.uniform, after.disks[1].uniformRecords);
+    }
+}

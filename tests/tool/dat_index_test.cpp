@@ -277,3 +277,34 @@ TEST(DatIndex, ABadDumpIsMarkedHoweverItsDatSpellsIt) {
         EXPECT_TRUE(matches[0].badDump);
     }
 }
+
+// What each DAT gives of a file of 100 bytes: a mark before its XML, a size
+// that is no size, a rom known only by its MD5.
+TEST(DatIndex, EachRomIsKnownByWhatItsDatGives) {
+    Fingerprint f = ofHundredBytes(0xABCDEF01);
+    f.hashes |= kMd5;
+    for (std::size_t i = 0; i < f.md5.size(); ++i) f.md5[i] = static_cast<std::uint8_t>(0x10 + i);
+    const std::string md5 = "101112131415161718191a1b1c1d1e1f";
+    const struct {
+        const char* what;
+        std::string dat;
+        std::vector<std::string> matched;
+    } cases[] = {
+        {"a byte-order mark before the XML",
+         "\xEF\xBB\xBF<datafile><game name='G'><rom name='a' size='100' crc='abcdef01'/></game></datafile>",
+         {"s.dat/G/a/CRC32"}},
+        {"a size of -1 is none",
+         "<datafile><game name='G'><rom name='a' size='-1' crc='abcdef01'/></game></datafile>",
+         {}},
+        {"a rom known by its MD5 alone",
+         "<datafile><game name='G'><rom name='a' size='100' md5='" + md5 + "'/></game></datafile>",
+         {"s.dat/G/a/MD5"}},
+        {"the same in ClrMamePro's text", "game ( name G rom ( name a size 100 md5 " + md5 + " ) )", {"s.dat/G/a/MD5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatCatalog catalog;
+        ASSERT_NO_FATAL_FAILURE(load(catalog, c.dat));
+        EXPECT_EQ(c.matched, matchesOf(catalog, f));
+    }
+}

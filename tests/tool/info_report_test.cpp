@@ -172,6 +172,8 @@ TEST(InfoReport, OnlyWholeUtf8CharactersArePrintable) {
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
         {"a right-to-left override", "\xE2\x80\xAE", false},
         {"DEL", "abc\x7F", false},
+        {"the last control below the space", "a\x1F", false},
+        {"the space", "a b", true},
         {"a C1 control", "\xC2\x9B", false},
     };
     for (const auto& c : cases) {
@@ -184,6 +186,27 @@ TEST(InfoReport, OnlyWholeUtf8CharactersArePrintable) {
                 return b < 0x20 || b == 0x7F;
             })) << shown;
         }
+    }
+}
+
+// A name in Shift_JIS is read as the characters it spells, half-width kana
+// (single bytes) as much as two-byte characters; bytes that are neither are
+// kept as bytes alone.
+TEST(InfoReport, ShiftJisNamesAreDecoded) {
+    const struct {
+        std::string bytes;
+        std::string text;  // "" where it is no text
+    } cases[] = {
+        {"\xb9\xde\xb0\xd1.d88", "\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91.d88"},
+        {"\x83\x51\x81\x5b\x83\x80.d88", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88"},
+        {"\x83.d88", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const SourcePart part = sourcePart(c.bytes, true);
+        EXPECT_EQ(c.bytes, part.bytes);
+        EXPECT_EQ(c.text, part.text);
+        EXPECT_EQ(!c.text.empty(), part.isText);
     }
 }
 
