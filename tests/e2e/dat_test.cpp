@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/e2e/tool_runner.h"
@@ -129,7 +130,20 @@ TEST(Dat, ImagesAndTheirDisksMatchTheirEntries) {
     EXPECT_NE(std::string::npos, summary.out.find("none.d88: 1 disk (-); no file of Disk A, B or C; content "))
         << summary.out;
     EXPECT_NE(std::string::npos, summary.out.find("; no DAT entry\n")) << summary.out;
-    EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry (of 7 files in 2 DATs);")) << summary.out;
+    EXPECT_NE(std::string::npos, summary.out.find("; 2 matched a DAT entry (of 7 files in 2 DATs, loaded in "))
+        << summary.out;
+    // The JSON says each match in full, as the text does.
+    const testimage::ProcessResult json = testimage::runProcess(
+        D88INFO_BINARY, {"d88info", "--summary", "--json", "--dat", "set.dat", "--dat", "list.xml", "alt.d88"},
+        cwd.path());
+    ASSERT_EQ(0, json.status) << json.err;
+    const nlohmann::json line = nlohmann::json::parse(json.out.substr(0, json.out.find('\n')));
+    EXPECT_EQ(nlohmann::json::parse(R"([{"entry":"Lone A","rom":"a.d88","disk":0,"bad_dump":true},)"
+                                    R"({"entry":"demo","rom":"demo_0.d88","disk":0,"bad_dump":false},)"
+                                    R"({"entry":"demo","rom":"demo_1.d88","disk":1,"bad_dump":false}])"),
+              line["dat_match_details"]);
+    const nlohmann::json totals = nlohmann::json::parse(json.out.substr(json.out.find('\n') + 1));
+    EXPECT_TRUE(totals["totals"]["dat_seconds"].is_number()) << totals;
 }
 
 TEST(Dat, HostileXmlIsRefusedWithItsReasonInBoundedMemory) {
@@ -198,7 +212,7 @@ TEST(Dat, AFolderGivesEachListInIt) {
         testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", "hash", "a.d88"}, cwd.path());
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.out.find("; matches g (a.d88), s (a.d88)\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find(" 1 matched a DAT entry (of 2 files in 2 DATs);")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(" 1 matched a DAT entry (of 2 files in 2 DATs, loaded in ")) << run.out;
 
     std::filesystem::create_directories(cwd.path() / "none");
     const testimage::ProcessResult none =

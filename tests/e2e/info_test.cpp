@@ -508,8 +508,8 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
-    EXPECT_EQ(7, demo["format_version"]);
-    EXPECT_EQ(7, damaged["format_version"]);
+    EXPECT_EQ(8, demo["format_version"]);
+    EXPECT_EQ(8, damaged["format_version"]);
     EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -272,9 +273,12 @@ bool DatCatalog::add(Rom r, std::uint32_t set, std::uint32_t entry, const char* 
 }
 
 Status DatCatalog::load(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), std::fclose);
     if (file == nullptr) return Status::ofSystem(errno);
-    return load(file.get(), path);
+    Status loaded = load(file.get(), path);
+    loadSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return loaded;
 }
 
 Status DatCatalog::load(std::FILE* stream, const std::string& path) {

@@ -67,6 +67,8 @@ public:
     bool empty() const { return roms_.empty(); }
     std::size_t size() const { return roms_.size(); }
     const std::vector<Loaded>& loaded() const { return loaded_; }
+    // The seconds spent loading the DATs, in all.
+    double loadSeconds() const { return loadSeconds_; }
 
     // The hashes that matching bytes of `size` needs: each file of that
     // size's strongest.
@@ -102,6 +104,7 @@ private:
     std::string texts_;      // each text once in a row, ended by a zero byte
     std::vector<Rom> roms_;  // in the order of the DATs
     std::vector<Loaded> loaded_;
+    double loadSeconds_ = 0;
     std::vector<std::uint32_t> bySha1_, byMd5_, byCrc_, byName_;
     std::vector<std::pair<std::uint64_t, unsigned>> hashesBySize_;  // each size once, rising
 };

@@ -108,6 +108,19 @@ json named(const std::vector<ImageSummary::Match>& matches) {
     return names;
 }
 
+// Each match in full: the entry, the file, the disk matched (null for the
+// image), and whether its DAT marks it a bad dump.
+json detailed(const std::vector<ImageSummary::Match>& matches) {
+    json all = json::array();
+    for (const ImageSummary::Match& m : matches) {
+        all.push_back({{"entry", m.entry},
+                       {"rom", m.rom},
+                       {"disk", m.disk >= 0 ? json(m.disk) : json(nullptr)},
+                       {"bad_dump", m.badDump}});
+    }
+    return all;
+}
+
 }  // namespace
 
 std::string summaryText(const ImageSummary& image) {
@@ -175,6 +188,7 @@ std::string summaryJson(const ImageSummary& image) {
                     {"files_whole", image.files > 0 ? json(image.filesWhole) : json(image.files)},
                     {"bytes", image.bytes},
                     {"dat_matches", image.datsGiven ? named(image.matched) : json(nullptr)},
+                    {"dat_match_details", image.datsGiven ? detailed(image.matched) : json(nullptr)},
                     {"dat_altered", image.datsGiven ? named(image.altered) : json(nullptr)}};
     return jsonLine({sourceMembers(image.source), jsonMembers(rest)});
 }
@@ -185,9 +199,9 @@ std::string datsText(const RunTotals& t) {
     if (!t.datsGiven) return "";
     std::size_t files = 0;
     for (const DatCatalog::Loaded& dat : t.dats) files += dat.files;
-    return format(" %ld matched a DAT entry (of %lu file%s in %lu DAT%s);", t.matched,
-                  static_cast<unsigned long>(files), files == 1 ? "" : "s", static_cast<unsigned long>(t.dats.size()),
-                  t.dats.size() == 1 ? "" : "s");
+    return format(" %ld matched a DAT entry (of %lu file%s in %lu DAT%s, loaded in %.2f s before the check);",
+                  t.matched, static_cast<unsigned long>(files), files == 1 ? "" : "s",
+                  static_cast<unsigned long>(t.dats.size()), t.dats.size() == 1 ? "" : "s", t.datSeconds);
 }
 
 json datsJson(const RunTotals& t) {
@@ -224,6 +238,7 @@ std::string totalsJson(const RunTotals& t) {
                       {"skipped", t.skipped},
                       {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
                       {"dats", datsJson(t)},
+                      {"dat_seconds", t.datsGiven ? json(t.datSeconds) : json(nullptr)},
                       {"bytes_read", t.bytes},
                       {"seconds", t.seconds}}}};
     return jsonLine({jsonMembers(rest)});

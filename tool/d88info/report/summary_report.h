@@ -61,6 +61,7 @@ struct RunTotals {
     long unreadableArchives = 0;  // archives (not images) that could not be read, in whole or in part
     bool datsGiven = false;
     std::vector<DatCatalog::Loaded> dats;  // each DAT given, and the files it gave
+    double datSeconds = 0;                 // spent loading them, before any image (not in `seconds`)
     long matched = 0;                      // images that match a DAT entry, or a disk of which does
     std::uint64_t bytes = 0;
     double seconds = 0;

@@ -14,7 +14,10 @@ ProgressWatcher progressWatcher = nullptr;
 OutcomeWriter::OutcomeWriter(const InfoOptions& options, Console& out)
     : options_(options), console_(out), start_(Clock::now()) {
     totals_.datsGiven = options.dats != nullptr;
-    if (options.dats != nullptr) totals_.dats = options.dats->loaded();
+    if (options.dats != nullptr) {
+        totals_.dats = options.dats->loaded();
+        totals_.datSeconds = options.dats->loadSeconds();
+    }
 }
 
 void OutcomeWriter::write(EntryOutcome& o) {
