@@ -735,6 +735,18 @@ TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
     }
     members.push_back({"notes.txt", testimage::bytesOf(std::string(5000, 'n'))});
     members.push_back({"inner.zip", archiveOf({{"in.d88", imageOf({'B'})}}, "zip")});
+    // Names in CP932 (a zip's and an LHA's), a nest as deep as the walk
+    // goes, and a gzip whose trailer is wrong: each reader reads them as one
+    // reader does.
+    members.push_back({"\x83\x51\x81\x5b\x83\x80.d88", imageOf({'A'})});
+    members.push_back({"set.lzh", archiveOf({{"\x83\x5c\x83\x74\x83\x67.d88", imageOf({'C'})}}, "lha")});
+    members.push_back(
+        {"nest2.zip",
+         archiveOf({{"nest3.zip", archiveOf({{"nest4.zip", archiveOf({{"deep.d88", imageOf({'A'})}}, "zip")}}, "zip")}},
+                   "zip")});
+    Bytes badTrailer = gzipOf(imageOf({'B'}), 0);
+    badTrailer[badTrailer.size() - 8] ^= 0x01;
+    members.push_back({"bad.d88.gz", badTrailer});
     const Bytes manyZip = archiveOf(members, "zip");
     testimage::writeFile(shelf / "many.zip", manyZip);
     Bytes broken = manyZip;
@@ -746,6 +758,23 @@ TEST(Collection, EveryNumberOfWorkersWritesTheSameBytes) {
         std::vector<std::string> args = mode;
         args.insert(args.end(), {"-j", "1", "shelf"});
         const testimage::ProcessResult one = info(cwd, args);
+        if (mode.size() == 1) {
+            EXPECT_NE(
+                std::string::npos,
+                one.out.find(soundLine("shelf/many.zip -> \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88", "1 disk (A)", 9)))
+                << one.out;
+            EXPECT_NE(std::string::npos,
+                      one.out.find(soundLine("shelf/many.zip -> set.lzh -> \xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.d88",
+                                             "1 disk (C)", 10)))
+                << one.out;
+            EXPECT_NE(std::string::npos,
+                      one.out.find(soundLine("shelf/many.zip -> nest2.zip -> nest3.zip -> nest4.zip -> deep.d88",
+                                             "1 disk (A)", 9)))
+                << one.out;
+            EXPECT_NE(std::string::npos,
+                      one.out.find("unreadable shelf/many.zip -> bad.d88.gz -> bad.d88: damaged gzip stream: "))
+                << one.out;
+        }
         for (const char* jobs : {"2", "8"}) {
             SCOPED_TRACE(jobs);
             args[args.size() - 2] = jobs;
