@@ -1021,6 +1021,10 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
     const Bytes sevenZip = archiveOf({{"GAME.d88", game}}, "7zip");
     const Bytes gzip = archiveOf({{"data", game}}, "raw", "gzip");
     ASSERT_FALSE(sevenZip.empty());
+    // A zip whose first header is spoiled, whose directory libarchive still
+    // finds: a zip it cannot read.
+    Bytes spoiledZip = archiveOf({{"GAME.d88", game}, {"MORE.d88", game}}, "zip");
+    spoiledZip[1] = 'L';
     const testimage::ScratchDir cwd;
     fs::create_directories(cwd.path() / "shelf");
     const std::string unreadableArchive = ": unreadable archive: ";
@@ -1035,6 +1039,7 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
         {"short.7z", Bytes(sevenZip.begin(), sevenZip.end() - 1), unreadableArchive},
         {"noname", Bytes(sevenZip.begin(), sevenZip.begin() + static_cast<std::ptrdiff_t>(sevenZip.size() / 2)),
          unreadableArchive},
+        {"spoiled.zip", spoiledZip, unreadableArchive},
         // A file compressed whole: what it holds is said.
         {"half.gz", Bytes(gzip.begin(), gzip.begin() + static_cast<std::ptrdiff_t>(gzip.size() / 2)),
          " -> half: truncated gzip input"},
@@ -1060,7 +1065,7 @@ TEST(Collection, AFileThatBeginsAsAnArchiveIsNeverCheckedAsAnImage) {
     // In a folder, each is said, not skipped.
     const testimage::ProcessResult folder = info(cwd, {"--summary", "shelf"});
     EXPECT_EQ(1, folder.status);
-    EXPECT_NE(std::string::npos, folder.out.find(", 1 unreadable; 8 archives unreadable; 0 entries skipped;"))
+    EXPECT_NE(std::string::npos, folder.out.find(", 1 unreadable; 9 archives unreadable; 0 entries skipped;"))
         << folder.out;
     // An archive inside one, cut short.
     cwd.write("outer.zip", archiveOf({{"inner.7z", cases[1].bytes}}, "zip"));

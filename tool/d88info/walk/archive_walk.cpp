@@ -393,6 +393,10 @@ public:
             }
         }
         if (!walked && failure != nullptr) *failure = reasonOf(a);
+        // A format libarchive took the bytes for, and then could not read
+        // (a zip whose first header is spoiled): an archive all the same.
+        identified_ =
+            !walked && archive_format(a) != 0 && (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAW;
         archive_read_free(a);
         input_ = outer;
         entriesMet_ = outerEntries;
@@ -437,6 +441,10 @@ public:
         if (input_ == nullptr || input_->gzip->damage().empty()) return true;
         return unreadableArchive(chain, "unreadable archive: " + input_->gzip->damage());
     }
+
+    // Whether the last walk that found no archive had its bytes taken for
+    // one of a format libarchive reads.
+    bool identified() const { return identified_; }
 
     // Says `chain` cannot be read, and why; false where the sink ended the
     // walk.
@@ -615,6 +623,7 @@ private:
 
     FoundSink& sink_;
     Input* input_ = nullptr;      // what the archive being read reads from
+    bool identified_ = false;     // see identified()
     long entriesMet_ = 0;         // of the archive being read, counted from 1
     long files_ = 0;              // the members that hold files, met so far
     bool lastEncrypted_ = false;  // the member last met was encrypted
@@ -828,6 +837,10 @@ bool walkArchiveFile(const std::string& path, const SourceChain& chain, FoundSin
     // said so, not checked as an image of its bytes.
     // Nor is a program that holds none: it is checked as the file it is.
     const std::string name = chain.back().bytes;
+    if (!failed && walk.identified() && !beginsAsProgram(head, got)) {
+        goOn = walk.unreadableArchive(chain, "unreadable archive: " + failure);
+        return true;
+    }
     if (failed || !looksLikeArchive(name, head, got) || hasArchiveSuffixOnly(name, head, got) ||
         beginsAsProgram(head, got)) {
         return false;
