@@ -72,8 +72,8 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
      "are track data"},
     {AnomalyKind::TrackOffsetOutOfRange, "track-offset-out-of-range", AnomalyClass::Damage, true,
      "a track offset inside the header, at or beyond the size field, beyond the end of the file, or of a disk the "
-     "reader reads no track of: the check walks no such track (d88cut walks one at the size field, into what "
-     "follows the disk)"},
+     "reader reads no track of: the check walks no such track (nor does d88cut find a record there: no record of "
+     "a disk lies at or past its size field)"},
     {AnomalyKind::TrackOrder, "track-order", AnomalyClass::Note, false, "present tracks not stored in ascending order"},
     {AnomalyKind::TrackStartShared, "track-start-shared", AnomalyClass::Note, true,
      "a track starts where an earlier one does: one walk serves both"},
