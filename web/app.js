@@ -215,6 +215,13 @@
     const found = image.maps.find((m) => m.disk === disk.index);
     if (!found) return;
     const svg = document.importNode(new DOMParser().parseFromString(found.svg, "image/svg+xml").documentElement, true);
+    // The legend's and the rows' words in the page's language; the picture
+    // itself is d88info's.
+    for (const text of svg.querySelectorAll("g.legend text, g.track > text")) {
+      const label = /^track ([0-9]+) \(C ([0-9]+), H ([0-9]+)\)$/.exec(text.textContent);
+      if (label) text.textContent = t().trackLabel(label[1], label[2], label[3]);
+      else if (t().mapTexts[text.textContent]) text.textContent = t().mapTexts[text.textContent];
+    }
     const told = el("p", { class: "map-cell", "aria-live": "polite" }, t().mapHelp);
     const rows = [...svg.querySelectorAll("g.track")].map((g) => [...g.querySelectorAll("rect.cell")]).filter((r) => r.length > 0);
     // The focus, and the view, start at the first cell of damage (else of a

@@ -629,6 +629,14 @@ async function languages(browser, url) {
       check(status !== null && status.text.includes("\u30c7\u30fc\u30bf CRC \u30a8\u30e9\u30fc") &&
         status.title.includes("data CRC error") && !status.text.includes("status"),
         "ja-JP: a particular is said in Japanese, d88info's words in its title", JSON.stringify(status));
+      // A picture's legend and its rows' labels in Japanese too.
+      await tab.locator("article.image details.map summary").last().click();
+      await tab.locator("article.image details.map svg").last().waitFor({ timeout: 10000 }).catch(() => {});
+      const words = await tab.evaluate(() => [...document.querySelectorAll(
+        "article.image details.map svg g.legend text, article.image details.map svg g.track > text")].map((n) => n.textContent));
+      check(words.includes("\u6b63\u5e38") && words.some((w) => w.startsWith("\u30c8\u30e9\u30c3\u30af 0 ")) &&
+        !words.includes("sound") && !words.some((w) => w.startsWith("track ")),
+        "ja-JP: a picture's legend and rows are in Japanese", words.slice(0, 12).join("|"));
     }
     await context.close();
   }
