@@ -319,7 +319,9 @@
       } }, t().zipFirst) : null,
       c.files.length > 0 ? el("ul", { class: "outputs" }, ...links) : null,
       el("h4", {}, t().console), el("pre", {}, shiftJis.decode(c.stdout)),
-      messages !== "" ? el("h4", {}, t().messages) : null, messages !== "" ? el("pre", { class: "messages" }, messages) : null);
+      messages !== "" ? el("h4", {}, t().messages) : null,
+      messages !== "" ? el("pre", { class: "messages" }, ...messages.split("\n").filter((line) => line !== "").map(
+        (line) => el("span", { title: line }, t().cutMessage(line), "\n"))) : null);
   }
 
   // What a DAT says of a fingerprint: each entry it matches (marked where the

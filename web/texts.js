@@ -92,6 +92,8 @@ globalThis.d88cutTexts = {
     unreadable: (why) => "The file could not be read: " + why,
     failed: (why) => "Something went wrong: " + why,
     // The texts of d88info's pictures, as the page shows them: as drawn.
+    // d88cut's own lines on its error stream, as the page shows them.
+    cutMessage: (line) => line,
     mapTexts: {},
     trackLabel: (track, c, h) => "track " + track + " (C " + c + ", H " + h + ")",
   },
@@ -255,6 +257,19 @@ globalThis.d88cutTexts = {
     unreadable: (why) => "\u30d5\u30a1\u30a4\u30eb\u3092\u8aad\u3081\u307e\u305b\u3093\u3067\u3057\u305f\uff1a" + why,
     failed: (why) => "\u554f\u984c\u304c\u8d77\u304d\u307e\u3057\u305f\uff1a" + why,
     // The texts of d88info's pictures, as the page shows them in Japanese.
+    // d88cut's own lines on its error stream, said in Japanese where they
+    // are known (the line as d88cut wrote it stays in its title).
+    cutMessage: (line) => {
+      let m = /^d88cut: (.*): its first sector cannot be read; not written$/.exec(line);
+      if (m) return "d88cut: " + m[1] + ": \u6700\u521d\u306e\u30bb\u30af\u30bf\u304c\u8aad\u3081\u306a\u3044\u305f\u3081\u3001\u66f8\u304d\u51fa\u3057\u3066\u3044\u307e\u305b\u3093";
+      m = /^d88cut: (.*): only ([0-9]+) of ([0-9]+) bytes could be read$/.exec(line);
+      if (m) return "d88cut: " + m[1] + ": " + m[3] + " \u30d0\u30a4\u30c8\u306e\u3046\u3061 " + m[2] + " \u30d0\u30a4\u30c8\u3057\u304b\u8aad\u3081\u307e\u305b\u3093\u3067\u3057\u305f";
+      m = /^d88cut: (.*): is the image file itself; not written$/.exec(line);
+      if (m) return "d88cut: " + m[1] + ": \u30a4\u30e1\u30fc\u30b8\u30d5\u30a1\u30a4\u30eb\u305d\u306e\u3082\u306e\u306e\u305f\u3081\u3001\u66f8\u304d\u51fa\u3057\u3066\u3044\u307e\u305b\u3093";
+      m = /^d88cut: (.*): read error: (.*)$/.exec(line);
+      if (m) return "d88cut: " + m[1] + ": \u8aad\u307f\u53d6\u308a\u30a8\u30e9\u30fc: " + m[2];
+      return line;
+    },
     mapTexts: {
       "sound": "\u6b63\u5e38",
       "deleted data": "\u524a\u9664\u30c7\u30fc\u30bf",

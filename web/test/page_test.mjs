@@ -637,6 +637,14 @@ async function languages(browser, url) {
       check(words.includes("\u6b63\u5e38") && words.some((w) => w.startsWith("\u30c8\u30e9\u30c3\u30af 0 ")) &&
         !words.includes("sound") && !words.some((w) => w.startsWith("track ")),
         "ja-JP: a picture's legend and rows are in Japanese", words.slice(0, 12).join("|"));
+      // d88cut's warnings on the damaged image, in Japanese, its own line in
+      // each one's title.
+      await tab.locator("article.image").last().locator("button[id^=cut-]").click();
+      await tab.locator("article.image").last().locator("pre.messages span").first().waitFor({ timeout: 20000 }).catch(() => {});
+      const said = await tab.evaluate(() => [...[...document.querySelectorAll("article.image")].pop()
+        .querySelectorAll("pre.messages span")].map((n) => ({ text: n.textContent, title: n.title })));
+      check(said.length > 0 && said.every((m) => m.text.includes("\u66f8\u304d\u51fa\u3057\u3066\u3044\u307e\u305b\u3093") &&
+        m.title.endsWith("; not written")), "ja-JP: d88cut's warnings are said in Japanese", JSON.stringify(said).slice(0, 400));
     }
     await context.close();
   }
