@@ -256,6 +256,8 @@ TEST(DatIndex, ClrMameProTextDatsAreReadAsTheXmlOnes) {
         {"game ( name " + std::string((1u << 20) + 1, 'x') + " )",
          "refused: it holds a name or text longer than 1 MiB (line 1)"},
         {"   \n", "not well-formed XML: no element found (line 2)"},  // blank: taken as XML
+        {std::string("game ( name \"G") + '\0' + "H\" )",
+         "refused: it holds a NUL byte, which no text of a DAT does (line 1)"},
     };
     for (const auto& r : refused) EXPECT_EQ(r.error, refusal(r.text)) << r.text.substr(0, 40);
     // A control byte of the DAT is shown escaped, never sent to the terminal.

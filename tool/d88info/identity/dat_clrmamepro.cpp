@@ -51,6 +51,9 @@ public:
                 if (c == '(' || c == ')' || c == '"' || isBlank(c)) return Kind::Word;
                 take();
             }
+            // A NUL would end the name where it is kept, and no text holds one
+            // (a file of UTF-16 is no ClrMamePro DAT).
+            if (c == 0) return fail("it holds a NUL byte, which no text of a DAT does");
             text.push_back(static_cast<char>(c));
             if (text.size() > DatCatalog::kMaxToken) return fail("it holds a name or text longer than 1 MiB");
         }
