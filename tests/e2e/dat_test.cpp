@@ -307,3 +307,24 @@ TEST(Dat, DatsInUtf16AndShiftJisAreRead) {
         EXPECT_NE(std::string::npos, run.out.find("; matches " + name + " (a.d88)\n")) << run.out;
     }
 }
+
+// A rom whose digest is none (a SHA-1 of 39 digits) cannot be matched by: it
+// is left out, and said, never silently; the rest of its DAT stands.
+TEST(Dat, ARomWhoseDigestIsNoneIsLeftOutAndSaid) {
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    cwd.write("a.d88", image);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    cwd.write("odd.dat", testimage::bytesOf("game ( name G rom ( name a.d88 size " + std::to_string(image.size()) +
+                                            " crc " + crc + " ) rom ( name b.d88 size 1 sha1 " + std::string(39, '0') +
+                                            " ) rom ( name c.d88 size 1 md5 0g ) )"));
+    const testimage::ProcessResult run =
+        testimage::runProcess(D88INFO_BINARY, {"d88info", "--summary", "--dat", "odd.dat", "a.d88"}, cwd.path());
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(
+        "d88info: odd.dat: 2 roms left out, whose digest is none (of the wrong length, or not hexadecimal): the "
+        "first, b.d88 (its SHA-1)\n",
+        run.err);
+    EXPECT_NE(std::string::npos, run.out.find("; matches G (a.d88)\n")) << run.out;
+}

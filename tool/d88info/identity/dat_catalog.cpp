@@ -186,6 +186,12 @@ private:
 
     void rom(const XML_Char** attributes, int specified) {
         const char* name = attribute(attributes, "name", specified);
+        if (const char* bad = DatCatalog::malformedDigest(attribute(attributes, "crc", specified),
+                                                          attribute(attributes, "md5", specified),
+                                                          attribute(attributes, "sha1", specified))) {
+            into_.leaveOut(name, bad);
+            return;
+        }
         DatCatalog::Rom r{};
         if (name == nullptr ||
             !DatCatalog::romOf(attribute(attributes, "size", specified), attribute(attributes, "crc", specified),
@@ -256,6 +262,21 @@ bool DatCatalog::romOf(const char* size, const char* crc, const char* md5, const
     return r.hasCrc || r.hasMd5 || r.hasSha1;
 }
 
+const char* DatCatalog::malformedDigest(const char* crc, const char* md5, const char* sha1) {
+    std::uint8_t digest[20];
+    const auto bad = [&digest](const char* text, std::size_t bytes) {
+        return text != nullptr && *text != '\0' && !hexBytes(text, digest, bytes);
+    };
+    if (bad(crc, 4)) return "CRC32";
+    if (bad(md5, 16)) return "MD5";
+    if (bad(sha1, 20)) return "SHA-1";
+    return nullptr;
+}
+
+void DatCatalog::leaveOut(const char* name, const char* digest) {
+    if (leftOut_++ == 0) firstLeftOut_ = std::string(name != nullptr ? name : "") + " (its " + digest + ")";
+}
+
 std::uint32_t DatCatalog::keep(const char* s) {
     const auto at = static_cast<std::uint32_t>(texts_.size());
     texts_.append(s);
@@ -283,6 +304,8 @@ Status DatCatalog::load(const char* path) {
 
 Status DatCatalog::load(std::FILE* stream, const std::string& path) {
     const std::size_t romsBefore = roms_.size(), textsBefore = texts_.size();
+    leftOut_ = 0;
+    firstLeftOut_.clear();
     const auto undo = [&](Status why) {
         roms_.resize(romsBefore);
         texts_.resize(textsBefore);
@@ -312,7 +335,7 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
         if (std::ferror(stream) == 0 && !beginsAsXml(piece.data(), got)) {
             if (Status read = readClrMamePro(*this, stream, piece.data(), got, set); !read)
                 return undo(std::move(read));
-            loaded_.push_back({path, roms_.size() - romsBefore});
+            loaded_.push_back({path, roms_.size() - romsBefore, leftOut_, firstLeftOut_});
             return Status();
         }
         for (bool first = true;; first = false) {
@@ -338,7 +361,7 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
             if (last) break;
         }
         if (!walk.sawRoot()) return undo(Status::failed("not a DAT: no element in it"));
-        loaded_.push_back({path, roms_.size() - romsBefore});
+        loaded_.push_back({path, roms_.size() - romsBefore, leftOut_, firstLeftOut_});
     } catch (const std::bad_alloc&) {
         return undo(Status::ofSystem(ENOMEM));
     }

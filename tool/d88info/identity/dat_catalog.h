@@ -49,6 +49,9 @@ public:
     struct Loaded {
         std::string path;
         std::size_t files;
+        // Roms left out for a digest that is none, and the first one's name.
+        std::size_t leftOut = 0;
+        std::string firstLeftOut = "";
     };
 
     // Adds the files of the DAT at `path`; fails, with the reason, where it
@@ -84,6 +87,11 @@ public:
     // of exactly their digits), into `r`; false where it has no size, or no
     // hash to match it by (a file not dumped).
     static bool romOf(const char* size, const char* crc, const char* md5, const char* sha1, const char* status, Rom& r);
+    // Which of a rom's digests is given but is no digest (not 8, 32 or 40
+    // hexadecimal digits): "CRC32", "MD5" or "SHA-1"; nullptr where none.
+    static const char* malformedDigest(const char* crc, const char* md5, const char* sha1);
+    // For the readers: the rom `name` is left out, its `digest` none.
+    void leaveOut(const char* name, const char* digest);
     // For the readers of each format, as they read: keeps the text `s` and
     // says where; adds `r` named `name`, false where the DAT whose files begin
     // at `romsBefore` would name more than kMaxRoms.
@@ -104,6 +112,8 @@ private:
     std::string texts_;      // each text once in a row, ended by a zero byte
     std::vector<Rom> roms_;  // in the order of the DATs
     std::vector<Loaded> loaded_;
+    std::size_t leftOut_ = 0;  // of the DAT being loaded
+    std::string firstLeftOut_;
     double loadSeconds_ = 0;
     std::vector<std::uint32_t> bySha1_, byMd5_, byCrc_, byName_;
     std::vector<std::pair<std::uint64_t, unsigned>> hashesBySize_;  // each size once, rising

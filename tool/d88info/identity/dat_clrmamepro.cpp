@@ -205,6 +205,10 @@ private:
         // ClrMamePro's own files (and MAME's listinfo) say a bad dump as
         // "flags baddump"; others as "status baddump".
         const char* status = field("status") != nullptr ? field("status") : field("flags");
+        if (const char* bad = DatCatalog::malformedDigest(field("crc"), field("md5"), field("sha1"))) {
+            into_.leaveOut(name, bad);
+            return true;
+        }
         if (name == nullptr ||
             !DatCatalog::romOf(field("size"), field("crc"), field("md5"), field("sha1"), status, r)) {
             return true;  // a file not dumped, or of no size: nothing to match

@@ -270,7 +270,17 @@ int run(int argc, char** argv, D88Image& reader) {
         }
     }
     for (const std::string& dat : datFiles) {
-        if (const Status loaded = catalog.load(dat.c_str()); !loaded) {
+        const Status loaded = catalog.load(dat.c_str());
+        if (loaded && catalog.loaded().back().leftOut > 0) {
+            // Not silent: a rom it cannot match by is said, and the run goes on.
+            const DatCatalog::Loaded& last = catalog.loaded().back();
+            out.warn(escapedBytes(dat).c_str(),
+                     (std::to_string(last.leftOut) + (last.leftOut == 1 ? " rom" : " roms") +
+                      " left out, whose digest is none (of the wrong length, or not hexadecimal): the first, " +
+                      shownText(last.firstLeftOut))
+                         .c_str());
+        }
+        if (!loaded) {
             out.warn(escapedBytes(dat).c_str(), loaded.reason().c_str());
             return out.finishRun(1);
         }
