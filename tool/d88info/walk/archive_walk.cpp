@@ -166,7 +166,6 @@ archive* newReader() {
     archive_read_support_format_tar(a);
     archive_read_support_format_zip(a);
     archive_read_support_format_raw(a);
-    keepNameBytes(a);
     return a;
 }
 
@@ -213,6 +212,11 @@ std::string unreadKind(const std::uint8_t* b, std::size_t n) {
 // the program; any other is no archive, and is never said to be one that
 // cannot be read.
 bool beginsAsProgram(const std::uint8_t* b, std::size_t n) { return n >= 2 && b[0] == 'M' && b[1] == 'Z'; }
+
+// An LHA archive: its method ("-lh5-", "-lz4-") after the header's size and sum.
+bool beginsAsLha(const std::uint8_t* b, std::size_t n) {
+    return n >= 7 && b[2] == '-' && b[3] == 'l' && (b[4] == 'h' || b[4] == 'z') && b[6] == '-';
+}
 
 // Whether the first bytes of a member begin an archive or a compressed file of
 // a format the walk reads (an ISO 9660 image says so only at 32 KiB: by its
@@ -363,7 +367,12 @@ public:
         Input source{&input, size};
         std::uint8_t lead[8] = {};
         bool unread = false;
-        const ArchiveNameScope names(lead, input.readAt(0, lead, sizeof lead, unread));
+        const std::size_t leadCount = input.readAt(0, lead, sizeof lead, unread);
+        const ArchiveNameScope names(lead, leadCount);
+        // Only an LHA (or a program that may hold one) is read with the
+        // converter that keeps its names' bytes: it is the system's, and no
+        // other archive needs one made for it.
+        if (beginsAsLha(lead, leadCount) || beginsAsProgram(lead, leadCount)) keepNameBytes(a);
         Input* const outer = input_;
         input_ = &source;
         const long outerEntries = entriesMet_;
