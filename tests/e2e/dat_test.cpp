@@ -328,3 +328,32 @@ TEST(Dat, ARomWhoseDigestIsNoneIsLeftOutAndSaid) {
         run.err);
     EXPECT_NE(std::string::npos, run.out.find("; matches G (a.d88)\n")) << run.out;
 }
+
+// A ClrMamePro DAT of Shift_JIS names, as Japanese DAT tools write one: its
+// names are shown as their characters, in the report, the summary and the
+// JSON alike.
+TEST(Dat, ShiftJisNamesOfATextDatAreShownAsTheirCharacters) {
+    const testimage::ScratchDir cwd;
+    const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
+    cwd.write("a.d88", image);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    // "星の迷宮" and "ゲーム.d88".
+    cwd.write("sjis.dat", testimage::bytesOf("game ( name \"\x90\xaf\x82\xcc\x96\xc0\x8b\x7b\" rom ( name "
+                                             "\x83\x51\x81\x5b\x83\x80.d88 size " +
+                                             std::to_string(image.size()) + " crc " + crc + " ) )"));
+    const std::string game = "\xe6\x98\x9f\xe3\x81\xae\xe8\xbf\xb7\xe5\xae\xae";
+    const std::string rom = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88";
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "d88info");
+        args.insert(args.end(), {"--dat", "sjis.dat", "a.d88"});
+        return testimage::runProcess(D88INFO_BINARY, args, cwd.path());
+    };
+    const testimage::ProcessResult report = run({});
+    EXPECT_NE(std::string::npos, report.out.find("dat: \"" + rom + "\" of " + game + " in sjis.dat (by CRC32)"))
+        << report.out;
+    const testimage::ProcessResult summary = run({"--summary"});
+    EXPECT_NE(std::string::npos, summary.out.find("; matches " + game + " (" + rom + ")\n")) << summary.out;
+    const testimage::ProcessResult json = run({"--summary", "--json"});
+    EXPECT_NE(std::string::npos, json.out.find("\"dat_matches\":[\"" + game + " (" + rom + ")\"]")) << json.out;
+}

@@ -70,7 +70,11 @@ json fingerprint(const Fingerprint& f) {
 json datMatches(const std::vector<DatCatalog::Match>& matches, const std::vector<DatCatalog::Match>& sameSize) {
     json found = json::array(), size = json::array();
     const auto entry = [](const DatCatalog::Match& m) {
-        return json{{"set", m.set}, {"entry", m.entry}, {"rom", m.rom}, {"by", m.by}, {"bad_dump", m.badDump}};
+        return json{{"set", datText(m.set)},
+                    {"entry", datText(m.entry)},
+                    {"rom", datText(m.rom)},
+                    {"by", m.by},
+                    {"bad_dump", m.badDump}};
     };
     for (const DatCatalog::Match& m : matches) found.push_back(entry(m));
     for (const DatCatalog::Match& m : sameSize) size.push_back(entry(m));

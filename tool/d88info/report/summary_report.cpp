@@ -104,7 +104,7 @@ namespace {
 // "ENTRY (ROM)" of each match, as the JSON has given them since they came.
 json named(const std::vector<ImageSummary::Match>& matches) {
     json names = json::array();
-    for (const ImageSummary::Match& m : matches) names.push_back(m.entry + " (" + m.rom + ")");
+    for (const ImageSummary::Match& m : matches) names.push_back(datText(m.entry) + " (" + datText(m.rom) + ")");
     return names;
 }
 
@@ -113,8 +113,8 @@ json named(const std::vector<ImageSummary::Match>& matches) {
 json detailed(const std::vector<ImageSummary::Match>& matches) {
     json all = json::array();
     for (const ImageSummary::Match& m : matches) {
-        all.push_back({{"entry", m.entry},
-                       {"rom", m.rom},
+        all.push_back({{"entry", datText(m.entry)},
+                       {"rom", datText(m.rom)},
                        {"disk", m.disk >= 0 ? json(m.disk) : json(nullptr)},
                        {"bad_dump", m.badDump}});
     }
@@ -148,14 +148,14 @@ std::string summaryText(const ImageSummary& image) {
         // DAT marks it.
         std::string names;
         for (const ImageSummary::Match& m : image.matched) {
-            names += (names.empty() ? "" : ", ") + m.entry + " (" + m.rom;
+            names += (names.empty() ? "" : ", ") + datText(m.entry) + " (" + datText(m.rom);
             if (m.disk >= 0) names += format(", disk %d", m.disk);
             if (m.badDump) names += ", a bad dump by its DAT";
             names += ")";
         }
         std::string altered;
         for (const ImageSummary::Match& m : image.altered) {
-            altered += (altered.empty() ? "" : ", ") + m.entry + " (" + m.rom + ")";
+            altered += (altered.empty() ? "" : ", ") + datText(m.entry) + " (" + datText(m.rom) + ")";
         }
         if (!image.matched.empty()) {
             text += "; matches " + shownText(names);

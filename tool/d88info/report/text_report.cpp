@@ -90,15 +90,16 @@ void writeFingerprint(Console& out, const char* indent, const Fingerprint& f) {
 void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Match>& matches,
               const std::vector<DatCatalog::Match>& sameSize, const std::string& nameHere) {
     for (const DatCatalog::Match& m : matches) {
-        out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownText(m.rom).c_str(), shownText(m.entry).c_str(),
-                  shownText(m.set).c_str(), m.by);
+        out.print("%sdat: \"%s\" of %s in %s (by %s)", indent, shownText(datText(m.rom)).c_str(),
+                  shownText(datText(m.entry)).c_str(), shownText(datText(m.set)).c_str(), m.by);
         if (!nameHere.empty() && nameHere != m.rom) out.print(", stored here as \"%s\"", shownText(nameHere).c_str());
         if (m.badDump) out.write(", an entry its DAT marks as a bad dump");
         out.write("\n");
     }
     for (const DatCatalog::Match& m : sameSize) {
         out.print("%sdat: \"%s\" of %s in %s has this name and size but another %s: a bad or altered dump of it\n",
-                  indent, shownText(m.rom).c_str(), shownText(m.entry).c_str(), shownText(m.set).c_str(), m.by);
+                  indent, shownText(datText(m.rom)).c_str(), shownText(datText(m.entry)).c_str(),
+                  shownText(datText(m.set)).c_str(), m.by);
     }
     if (matches.empty() && sameSize.empty()) out.print("%sdat: no entry matches\n", indent);
 }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "platform/name_text.h"
+
 namespace {
 
 // Characters that steer how text is shown without showing themselves (Unicode's
@@ -63,6 +65,11 @@ bool validUtf8(const std::string& bytes) {
 
 bool beyondAscii(const std::string& bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string datText(const std::string& bytes) {
+    std::string text;
+    return !validUtf8(bytes) && shiftJisToUtf8(bytes, text) ? text : bytes;
 }
 
 std::string shownText(const std::string& text) { return printableText(text) ? text : escapedBytes(text); }

@@ -16,6 +16,9 @@ bool printableText(const std::string& utf8);
 bool validUtf8(const std::string& bytes);
 // `text` as it stands where it is printable text, else escaped (\xNN).
 std::string shownText(const std::string& text);
+// A name a DAT gives: UTF-8 as it stands, else its characters where it is
+// Shift_JIS (as Japanese DAT tools write ClrMamePro's text), else its bytes.
+std::string datText(const std::string& bytes);
 // Whether any byte is outside ASCII.
 bool beyondAscii(const std::string& bytes);
 
