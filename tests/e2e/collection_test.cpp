@@ -567,6 +567,38 @@ TEST(Collection, CompressedFilesAndSelfExtractingZipsAreReadNested) {
     EXPECT_NE(std::string::npos, run.out.find(soundLine("outer.zip -> setup.exe -> GAME.d88", "1 disk (A)", 9)))
         << run.out;
     EXPECT_NE(std::string::npos, run.out.find(", 0 unreadable; 1 entry skipped;")) << run.out;
+    // The same made by the tools people use: each file compressed whole,
+    // inside a zip.
+    const testimage::ScratchDir tools;
+    tools.write("GAME.d88", game);
+    struct Made {
+        const char* tool;
+        const char* script;
+        const char* file;
+    } made[] = {
+        {"pzstd", "pzstd -q -p 2 GAME.d88 -o game.zst", "game.zst"},
+        {"lz4", "lz4 -q -l GAME.d88 game.lz4", "game.lz4"},
+        {"lzip", "lzip -k -c GAME.d88 > game.lz", "game.lz"},
+        {"compress", "compress -c GAME.d88 > game.Z", "game.Z"},
+    };
+    std::vector<Member> byTools;
+    for (const Made& m : made) {
+        if (caseHasNoCounterpart(!toolThere(m.tool), std::string(m.tool) + " is not installed")) continue;
+        ASSERT_EQ(0, std::system(("cd '" + tools.path().string() + "' && " + m.script).c_str())) << m.tool;
+        byTools.push_back({m.file, testimage::readFile(tools.path() / m.file)});
+    }
+    if (!byTools.empty()) {
+        cwd.write("tools.zip", archiveOf(byTools, "zip"));
+        const testimage::ProcessResult nested = info(cwd, {"--summary", "tools.zip"});
+        EXPECT_EQ(0, nested.status) << nested.err;
+        for (const Member& m : byTools) {
+            const std::string inner = m.name.substr(0, m.name.find('.'));
+            EXPECT_NE(std::string::npos,
+                      nested.out.find(soundLine("tools.zip -> " + m.name + " -> " + inner, "1 disk (A)", 9)))
+                << m.name << "\n"
+                << nested.out;
+        }
+    }
     // Disks named as archives begin.
     for (const char* diskName : {"BZh91AY&SY", "GA-lh5-", "070707"}) {
         SCOPED_TRACE(diskName);
