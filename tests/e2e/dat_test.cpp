@@ -20,6 +20,13 @@ using testimage::Bytes;
 
 namespace {
 
+// The CRC32 of `bytes` as DATs spell it: eight lower-case hexadecimal digits.
+std::string crcText(const Bytes& bytes) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    return crc;
+}
+
 // Writes set.dat (Logiqx) and list.xml (a software list) for the images.
 const char* const kMakeDats = R"(
 import hashlib, zlib
@@ -196,8 +203,7 @@ TEST(Dat, AFolderGivesEachListInIt) {
     const testimage::ScratchDir cwd;
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     cwd.write("a.d88", image);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string crc = crcText(image);
     const std::string size = std::to_string(image.size());
     std::filesystem::create_directories(cwd.path() / "hash" / "inner");
     cwd.write("hash/b.XML",
@@ -229,8 +235,7 @@ TEST(Dat, MamesListsWithTheirDtdAreReadWithoutItsDefaults) {
     const testimage::ScratchDir cwd;
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     cwd.write("a.d88", image);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string crc = crcText(image);
     const std::string size = std::to_string(image.size());
     const std::string dtd =
         "<!DOCTYPE softwarelists [\n<!ELEMENT softwarelists (softwarelist*)>\n<!ELEMENT softwarelist (software+)>\n"
@@ -262,8 +267,7 @@ TEST(Dat, DatsInUtf16AndShiftJisAreRead) {
     const testimage::ScratchDir cwd;
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     cwd.write("a.d88", image);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string crc = crcText(image);
     const std::string body = "<datafile><game name=\"@\"><rom name=\"a.d88\" size=\"" + std::to_string(image.size()) +
                              "\" crc=\"" + crc + "\"/></game></datafile>\n";
     const auto utf16 = [](const std::string& ascii, bool little) {
@@ -314,8 +318,7 @@ TEST(Dat, ARomWhoseDigestIsNoneIsLeftOutAndSaid) {
     const testimage::ScratchDir cwd;
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     cwd.write("a.d88", image);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string crc = crcText(image);
     cwd.write("odd.dat", testimage::bytesOf("game ( name G rom ( name a.d88 size " + std::to_string(image.size()) +
                                             " crc " + crc + " ) rom ( name b.d88 size 1 sha1 " + std::string(39, '0') +
                                             " ) rom ( name c.d88 size 1 md5 0g ) )"));
@@ -336,8 +339,7 @@ TEST(Dat, ShiftJisNamesOfATextDatAreShownAsTheirCharacters) {
     const testimage::ScratchDir cwd;
     const Bytes image = testimage::buildImage({testimage::demoDisk('A')});
     cwd.write("a.d88", image);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(0, image.data(), static_cast<uInt>(image.size())));
+    const std::string crc = crcText(image);
     // "星の迷宮" and "ゲーム.d88".
     cwd.write("sjis.dat", testimage::bytesOf("game ( name \"\x90\xaf\x82\xcc\x96\xc0\x8b\x7b\" rom ( name "
                                              "\x83\x51\x81\x5b\x83\x80.d88 size " +
