@@ -94,7 +94,7 @@ void scanAndGather(ImageRun& run, DiskFacts& disk) {
         entry != nullptr && entry->cut ? (entry->trueSize == MemberNeed::kUnknown ? UINT64_MAX : entry->trueSize) : 0;
     // The picture's rows are built as the scan walks each track.
     std::unique_ptr<MapRows> rows;
-    if (options.maps() && entry != nullptr) rows = std::make_unique<MapRows>(reader, disk.head);
+    if (options.maps() && entry != nullptr) rows = std::make_unique<MapRows>(reader);
     disk.recognisedAs = recogniseDisk(disk.bootSum, kNoForcedDisk);
     disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
     // The files of a disk d88cut cuts are searched for after the scan, on

@@ -171,10 +171,7 @@ std::string cellText(int track, const Cell& cell, const std::vector<int>& files,
 
 }  // namespace
 
-MapRows::MapRows(D88Image& reader, const DiskHead& head)
-    : reader_(reader),
-      diskStart_(static_cast<std::uint64_t>(head.offset)),
-      diskEnd_(static_cast<std::uint64_t>(head.offset) + head.sizeField) {}
+MapRows::MapRows(D88Image& reader) : reader_(reader) {}
 
 void MapRows::beginTrack(int track, std::uint64_t boundary) {
     track_ = track;
@@ -182,14 +179,9 @@ void MapRows::beginTrack(int track, std::uint64_t boundary) {
 }
 
 void MapRows::record(const WalkedRecord& record, const WalkedRecord* firstCopy) {
+    // The reader hands on no record outside the disk: the picture never
+    // grows with the file around it.
     Row& row = rows_[static_cast<std::size_t>(track_)];
-    // A walk that runs on out of the disk: the records there are another
-    // disk's, or none, and would make the picture grow with the file around
-    // the disk.
-    if (record.headerPosition < diskStart_ || record.headerPosition >= diskEnd_) {
-        ++row.outside;
-        return;
-    }
     const std::uint64_t by = drawnBy_.find(record.headerPosition);
     if (by != KeyedTable::kNoValue) {
         if (row.joinedTrack < 0) row.joinedTrack = static_cast<int>(by);
@@ -217,7 +209,6 @@ void MapRows::sharedTrack(int track, int sameAs) {
     Row& row = rows_[static_cast<std::size_t>(track)];
     if (first.beyond == 0) {
         // Every record of the walk is drawn, in its first row or an earlier one.
-        row.outside = first.outside;
         row.joined = static_cast<long>(first.cells.size()) + first.joined;
         row.joinedTrack = first.firstDrawer;
         row.firstDrawer = first.firstDrawer;
@@ -241,8 +232,7 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
     for (const Row& row : rows) {
         if (row.walk == nullptr) continue;
         const MapRows::Row& walk = *row.walk;
-        widest = std::max(widest, walk.cells.size() + (walk.beyond > 0 ? 4 : 0) + (walk.joined > 0 ? 16 : 0) +
-                                      (walk.outside > 0 ? 14 : 0));
+        widest = std::max(widest, walk.cells.size() + (walk.beyond > 0 ? 4 : 0) + (walk.joined > 0 ? 16 : 0));
     }
     const int legendTop = kMargin + 20;
     const int legendRows = static_cast<int>(sizeof kLooks / sizeof kLooks[0]) + 2;
@@ -322,11 +312,6 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
         if (walk.joined > 0) {
             svg += format("<text class='joined' x='%d' y='%d'>%ld record%s drawn in track %d's row</text>\n", noteAt,
                           top + 10, walk.joined, walk.joined == 1 ? "" : "s", walk.joinedTrack);
-            noteAt += 16 * kPitch;
-        }
-        if (walk.outside > 0) {
-            svg += format("<text class='outside' x='%d' y='%d'>%ld record%s outside the disk</text>\n", noteAt,
-                          top + 10, walk.outside, walk.outside == 1 ? "" : "s");
         }
         // Each file's runs of neighbouring cells in the row, outlined; its
         // name under the first.

@@ -34,15 +34,14 @@ public:
     struct Row {
         std::vector<Cell> cells;
         long beyond = 0;       // records past the cells shown
-        long outside = 0;      // records outside the disk, which its picture does not draw
         long joined = 0;       // records an earlier row drew
         int joinedTrack = -1;  // the row that drew the first of them
         int firstDrawer = -1;  // the row that drew the row's first record in the disk
     };
 
-    // `reader`, on the disk that `head` says, walks a shared track again
+    // `reader`, on the disk being drawn, walks a shared track again
     // only where the row it shares left records undrawn.
-    MapRows(D88Image& reader, const DiskHead& head);
+    explicit MapRows(D88Image& reader);
 
     void beginTrack(int track, std::uint64_t boundary) override;
     void record(const WalkedRecord& record, const WalkedRecord* firstCopy) override;
@@ -53,7 +52,6 @@ public:
 
 private:
     D88Image& reader_;
-    std::uint64_t diskStart_, diskEnd_;
     KeyedTable drawnBy_;  // the track that drew each record, by its place in the file
     std::size_t cellsLeft_ = kMaxPictureCells;
     int track_ = -1;  // the row being walked
