@@ -3,13 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cwchar>
-
-namespace {
-
-bool isLha(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA; }
-
-}  // namespace
+#include "platform/lha_name_bytes.h"
 
 // LHA names come as Unicode, converted from the locale's characters unless
 // the archive names its code page: read as Latin-1, each byte becomes the
@@ -21,17 +15,7 @@ void keepNameBytes(archive* a) { archive_read_set_format_option(a, "lha", "hdrch
 // names the archive declares as Unicode or whose bytes are UTF-8; other bytes
 // come as stored.
 ArchiveName archiveMemberName(archive* a, archive_entry* entry) {
-    if (isLha(a)) {
-        const wchar_t* wide = archive_entry_pathname_w(entry);
-        std::string bytes;
-        bool asRead = wide != nullptr;
-        for (const wchar_t* c = wide; asRead && *c != L'\0'; ++c) {
-            asRead = static_cast<unsigned long>(*c) <= 0xFF;
-            bytes += static_cast<char>(static_cast<unsigned char>(*c));
-        }
-        // A name whose archive gives its code page came as its characters.
-        if (asRead) return {bytes, false};
-    }
+    if (std::string bytes; lhaNameBytes(a, entry, bytes)) return {bytes, false};
     if (const char* utf8 = archive_entry_pathname_utf8(entry)) return {utf8, true};
     const char* raw = archive_entry_pathname(entry);
     return {raw != nullptr ? raw : "", false};

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/lha_name_bytes.h"
+
 namespace {
 
 // Writes the UTF-8 of the `count` code points at `points` to `out` (room for
@@ -27,8 +29,6 @@ EM_JS(int, encodeCodePoints, (const int* points, int count, char* out, int room)
         return -1;
     }
 });
-
-bool isLha(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA; }
 
 static_assert(sizeof(wchar_t) == sizeof(int), "a wide character is one code point");
 
@@ -59,17 +59,7 @@ ArchiveNameScope::~ArchiveNameScope() {
 
 ArchiveName archiveMemberName(archive* a, archive_entry* entry) {
     const wchar_t* wide = archive_entry_pathname_w(entry);
-    if (isLha(a) && wide != nullptr) {
-        std::string bytes;
-        bool asRead = true;
-        for (const wchar_t* c = wide; asRead && *c != L'\0'; ++c) {
-            const auto point = static_cast<unsigned long>(*c);
-            const unsigned long byte = point >= 0xDF80 && point <= 0xDFFF ? point - 0xDF00 : point;
-            asRead = byte <= 0xFF;
-            bytes += static_cast<char>(static_cast<unsigned char>(byte));
-        }
-        if (asRead) return {bytes, false};
-    }
+    if (std::string bytes; lhaNameBytes(a, entry, bytes)) return {bytes, false};
     if (const char* utf8 = archive_entry_pathname_utf8(entry)) return {utf8, true};
     if (const char* raw = archive_entry_pathname(entry)) return {raw, false};
     if (wide == nullptr) return {};
