@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "platform/name_text.h"
 #include "platform/platform_file.h"
@@ -57,14 +58,31 @@ bool beginsAsXml(const char* bytes, std::size_t count) {
 
 // Shift_JIS (code page 932, as Japanese DAT tools write it), for expat,
 // which reads only UTF-8, UTF-16, ASCII and Latin-1 itself: the two-byte
-// characters through the system's converter.
-int XMLCALL shiftJisCharacter(void*, const char* bytes) {
+// characters through the system's converter, each asked of it once a DAT
+// (a DAT of a million kanji holds a few thousand distinct ones).
+using ShiftJisCharacters = std::unordered_map<unsigned, int>;
+
+int shiftJisOf(const char* bytes) {
     std::string text;
     if (!shiftJisToUtf8(std::string(bytes, 2), text) || text.empty()) return -1;
     const auto byte = [&text](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(text[i])); };
     if (text.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
     if (text.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
     return text.size() == 1 ? byte(0) : -1;
+}
+
+int XMLCALL shiftJisCharacter(void* known, const char* bytes) {
+    auto& characters = *static_cast<ShiftJisCharacters*>(known);
+    const unsigned pair = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
+    const auto found = characters.find(pair);
+    if (found != characters.end()) return found->second;
+    const int character = shiftJisOf(bytes);
+    try {
+        characters.emplace(pair, character);
+    } catch (const std::bad_alloc&) {
+        // Asked again the next time.
+    }
+    return character;
 }
 
 bool namesShiftJis(const XML_Char* name) {
@@ -77,7 +95,8 @@ bool namesShiftJis(const XML_Char* name) {
     return false;
 }
 
-int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+// `known`: the characters this DAT's reading has asked for so far.
+int XMLCALL unknownEncoding(void* known, const XML_Char* name, XML_Encoding* info) {
     if (!namesShiftJis(name)) return XML_STATUS_ERROR;
     for (int b = 0; b < 256; ++b) {
         if (b < 0x80) {
@@ -90,7 +109,7 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
             info->map[b] = -1;
         }
     }
-    info->data = nullptr;
+    info->data = known;
     info->convert = shiftJisCharacter;
     info->release = nullptr;
     return XML_STATUS_OK;
@@ -311,6 +330,7 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
         texts_.resize(textsBefore);
         return why;
     };
+    ShiftJisCharacters shiftJis;  // outlives the parser, which asks it
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
     if (parser == nullptr) return undo(Status::ofSystem(ENOMEM));
     try {
@@ -327,7 +347,7 @@ Status DatCatalog::load(std::FILE* stream, const std::string& path) {
         XML_SetCharacterDataHandler(parser.get(), DatParser::text);
         XML_SetEntityDeclHandler(parser.get(), DatParser::entity);
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-        XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
+        XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, &shiftJis);
         std::vector<char> piece(65536);
         std::uint64_t fed = 0;
         std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
