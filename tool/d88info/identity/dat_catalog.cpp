@@ -73,7 +73,7 @@ int shiftJisOf(const char* bytes) {
 
 int XMLCALL shiftJisCharacter(void* known, const char* bytes) {
     auto& characters = *static_cast<ShiftJisCharacters*>(known);
-    const unsigned pair = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
+    const unsigned pair = unsigned{static_cast<unsigned char>(bytes[0])} << 8 | static_cast<unsigned char>(bytes[1]);
     const auto found = characters.find(pair);
     if (found != characters.end()) return found->second;
     const int character = shiftJisOf(bytes);
