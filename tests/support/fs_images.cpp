@@ -1,0 +1,132 @@
+#include "tests/support/fs_images.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testimage {
+
+Disk sectorsAsDisk(const Bytes& raw, int cylinders, int heads, int spt, int sectorBytes, std::uint8_t media,
+                   int oddTrack, int oddBytes) {
+    Disk disk;
+    disk.mediaType = media;
+    int n = 0;
+    while ((128 << n) < sectorBytes) ++n;
+    for (int c = 0; c < cylinders; ++c) {
+        for (int h = 0; h < heads; ++h) {
+            Track track;
+            track.index = 2 * c + h;
+            const bool odd = track.index == oddTrack;
+            for (int r = 1; r <= spt; ++r) {
+                const std::size_t at =
+                    (static_cast<std::size_t>((c * heads + h) * spt) + static_cast<std::size_t>(r - 1)) *
+                    static_cast<std::size_t>(sectorBytes);
+                Record record;
+                record.c = static_cast<std::uint8_t>(c);
+                record.h = static_cast<std::uint8_t>(h);
+                record.r = static_cast<std::uint8_t>(r);
+                record.n = static_cast<std::uint8_t>(odd ? 0 : n);
+                record.sectorCount = static_cast<std::uint16_t>(spt);
+                if (odd) record.density = 0x40;
+                const std::size_t bytes = odd ? static_cast<std::size_t>(oddBytes) : static_cast<std::size_t>(sectorBytes);
+                record.data.assign(bytes, 0);
+                if (at < raw.size()) {
+                    std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(at), std::min(bytes, raw.size() - at),
+                                record.data.begin());
+                }
+                track.records.push_back(std::move(record));
+            }
+            disk.tracks.push_back(std::move(track));
+        }
+    }
+    return disk;
+}
+
+N88Disk::N88Disk(const std::string& kind) : variant(kind) {
+    if (kind == "1D") {
+        cylinders = 35, heads = 1, spt = 16, systemC = 18, systemH = 0, directorySectors = 12, fatFirstR = 14;
+        sectorsPerCluster = 8, clusters = 70, reserved = {36, 37}, media = 0x40;
+    } else if (kind == "2D") {
+        cylinders = 40, heads = 2, spt = 16, systemC = 18, systemH = 1, directorySectors = 12, fatFirstR = 14;
+        sectorsPerCluster = 8, clusters = 160, reserved = {74, 75}, media = 0x00;
+    } else if (kind == "2DD") {
+        cylinders = 80, heads = 2, spt = 16, systemC = 40, systemH = 0, directorySectors = 12, fatFirstR = 14;
+        sectorsPerCluster = 16, clusters = 160, reserved = {80}, media = 0x10;
+    } else if (kind == "2HD") {
+        cylinders = 77, heads = 2, spt = 26, systemC = 35, systemH = 0, directorySectors = 22, fatFirstR = 24;
+        sectorsPerCluster = 26, clusters = 154, reserved = {0, 1, 70}, media = 0x20;
+    } else {
+        throw std::invalid_argument("no N88-BASIC disk of kind " + kind);
+    }
+    raw.assign(static_cast<std::size_t>(cylinders * heads * spt) * 256, 0xFF);
+    // The directory never used; every cluster free but the system's.
+    for (int cluster = 0; cluster < clusters; ++cluster) setFat(cluster, 0xFF);
+    for (const int cluster : reserved) setFat(cluster, 0xFE);
+}
+
+std::uint8_t& N88Disk::fat(int copy, int cluster) {
+    return raw[static_cast<std::size_t>(systemSector(fatFirstR + copy)) * 256 + static_cast<std::size_t>(cluster)];
+}
+
+void N88Disk::setFat(int cluster, std::uint8_t value) {
+    for (int copy = 0; copy < 3; ++copy) fat(copy, cluster) = value;
+}
+
+std::uint8_t& N88Disk::entry(int index, int offset) {
+    return raw[static_cast<std::size_t>(systemSector(1)) * 256 + static_cast<std::size_t>(index * 16 + offset)];
+}
+
+int N88Disk::add(const File& file) {
+    const std::size_t clusterBytes = static_cast<std::size_t>(sectorsPerCluster) * 256;
+    const std::size_t sectors = std::max<std::size_t>(1, (file.data.size() + 255) / 256);
+    const std::size_t needed = (sectors + static_cast<std::size_t>(sectorsPerCluster) - 1) /
+                               static_cast<std::size_t>(sectorsPerCluster);
+    std::vector<int> taken;
+    for (int cluster = 0; cluster < clusters && taken.size() < needed; ++cluster) {
+        if (fat(0, cluster) == 0xFF) taken.push_back(cluster);
+    }
+    if (taken.size() < needed) throw std::length_error("the N88-BASIC disk is full");
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const bool last = k + 1 == taken.size();
+        const std::size_t used = sectors - k * static_cast<std::size_t>(sectorsPerCluster);
+        setFat(taken[k], last ? static_cast<std::uint8_t>(0xC0 + used) : static_cast<std::uint8_t>(taken[k + 1]));
+        const std::size_t at = static_cast<std::size_t>(sectorOf(taken[k])) * 256;
+        const std::size_t from = k * clusterBytes;
+        std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(at), last ? used * 256 : clusterBytes, 0x00);
+        if (from < file.data.size()) {
+            const std::size_t count = std::min(clusterBytes, file.data.size() - from);
+            std::copy_n(file.data.begin() + static_cast<std::ptrdiff_t>(from), count,
+                        raw.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    const int index = entries_++;
+    std::string name = file.name, ext = file.ext;
+    name.resize(6, ' ');
+    ext.resize(3, ' ');
+    for (int i = 0; i < 6; ++i) entry(index, i) = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i) entry(index, 6 + i) = static_cast<std::uint8_t>(ext[static_cast<std::size_t>(i)]);
+    entry(index, 9) = file.attribute;
+    entry(index, 10) = static_cast<std::uint8_t>(taken.front());
+    for (int i = 11; i < 16; ++i) entry(index, i) = 0x00;
+    return taken.front();
+}
+
+void N88Disk::place(long linear, int& track, int& c, int& h, int& r) const {
+    c = static_cast<int>(linear / (spt * heads));
+    h = static_cast<int>(linear / spt % heads);
+    r = static_cast<int>(linear % spt + 1);
+    track = 2 * c + h;
+}
+
+Disk N88Disk::disk() const {
+    return sectorsAsDisk(raw, cylinders, heads, spt, 256, media, variant == "2HD" ? 0 : -1, 128);
+}
+
+Bytes fileContent(const std::string& tag, std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = i % 64 < tag.size() ? static_cast<std::uint8_t>(tag[i % 64]) : static_cast<std::uint8_t>(i / 64);
+    }
+    return bytes;
+}
+
+}  // namespace testimage
