@@ -259,6 +259,7 @@ public:
             const int media = static_cast<unsigned char>(fatStart[0]);
             const Template* t = templateOf(p, media, forced);
             if (t == nullptr) return claim;
+            v.reserved = 1;
             v.sectorBytes = t->sectorBytes;
             v.sectorsPerCluster = t->sectorsPerCluster;
             v.fats = t->fats;
@@ -374,13 +375,28 @@ private:
             while (!base.empty() && base.back() == ' ') base.pop_back();
             while (!ext.empty() && ext.back() == ' ') ext.pop_back();
             f.rawName = ext.empty() ? base : base + "." + ext;
+            // Windows NT's case bits: a short name shown in small letters
+            // (of a name in ASCII alone: a letter may be the second byte
+            // of a Shift_JIS character).
+            const auto lower = [](std::string text) {
+                for (const char ch : text) {
+                    if (static_cast<unsigned char>(ch) >= 0x80) return text;
+                }
+                for (char& ch : text) {
+                    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+                }
+                return text;
+            };
+            if ((e[12] & 0x08) != 0) base = lower(base);
+            if ((e[12] & 0x10) != 0) ext = lower(ext);
+            const std::string shown = ext.empty() ? base : base + "." + ext;
             std::string wide;
             if (!f.deleted && longName.take(e, wide)) {
                 f.name = wide;
             } else {
                 longName.clear();
                 // A deleted entry's first byte is gone: it stands as "?".
-                f.name = f.deleted ? "?" + cp932Text(f.rawName.substr(1)) : cp932Text(f.rawName);
+                f.name = f.deleted ? "?" + cp932Text(shown.substr(1)) : cp932Text(shown);
             }
             f.parent = parent;
             f.path = prefix + f.name;
