@@ -41,6 +41,18 @@ long FileSystemListing::filesNotWhole() const {
                                            [](const DiskFile& f) { return !f.deleted && !f.folder && !f.whole(); }));
 }
 
+std::string damageText(const DiskFile& f) {
+    std::string text;
+    if (f.firstBad >= 0) {
+        const SectorRef& at = f.pieces[static_cast<std::size_t>(f.firstBad)].sector;
+        text += "first bad sector " + placeText(at) + " (" + sectorStateName(at.state) + "); ";
+    }
+    text += std::to_string(f.damaged) + " with CRC errors, " + std::to_string(f.missing) + " missing, " +
+            std::to_string(f.shortSectors) + " short, of " + std::to_string(f.pieces.size()) + " sectors";
+    if (f.cutShort) text += "; its chain holds less than the file";
+    return text;
+}
+
 std::string placeText(const SectorRef& at) {
     return "C " + std::to_string(at.c) + " H " + std::to_string(at.h) + " R " + std::to_string(at.r);
 }
@@ -154,15 +166,7 @@ bool readFileSystem(D88Image& reader, const FileSystemFormat* forced, FileSystem
     for (DiskFile& file : out.files) {
         if (file.deleted || file.folder) continue;
         if (!file.whole()) {
-            std::string text = file.path + ": ";
-            if (file.firstBad >= 0) {
-                const SectorRef& at = file.pieces[static_cast<std::size_t>(file.firstBad)].sector;
-                text += "first bad sector " + placeText(at) + " (" + sectorStateName(at.state) + "); ";
-            }
-            text += std::to_string(file.damaged) + " with CRC errors, " + std::to_string(file.missing) +
-                    " missing, " + std::to_string(file.shortSectors) + " short, of " +
-                    std::to_string(file.pieces.size()) + " sectors";
-            if (file.cutShort) text += "; its chain holds less than its size";
+            const std::string text = file.path + ": " + damageText(file);
             out.anomalies.push_back({FsAnomalyKind::FileNotWhole, text});
         }
     }

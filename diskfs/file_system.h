@@ -91,6 +91,10 @@ public:
     virtual void list(DiskSectors& disk, const Claim& claim, FileSystemListing& out) const = 0;
 };
 
+// What is wrong with a file that is not whole: "first bad sector C 3 H 0 R 2
+// (CRC error); 1 with CRC errors, 0 missing, 0 short, of 4 sectors".
+std::string damageText(const DiskFile& file);
+
 // Every system the layer reads, in the order they are tried.
 const std::vector<const FileSystemFormat*>& fileSystemFormats();
 // The system named `name` (case folded), or nullptr.

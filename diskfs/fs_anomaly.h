@@ -49,7 +49,7 @@ inline constexpr FsAnomalyInfo kFsAnomalies[] = {
 };
 constexpr int kFsAnomalyKindCount = static_cast<int>(FsAnomalyKind::ListingBound) + 1;
 static_assert(sizeof kFsAnomalies / sizeof kFsAnomalies[0] == kFsAnomalyKindCount, "a row for every kind");
-inline const FsAnomalyInfo& fsAnomalyInfo(FsAnomalyKind kind) { return kFsAnomalies[static_cast<int>(kind)]; }
+constexpr const FsAnomalyInfo& fsAnomalyInfo(FsAnomalyKind kind) { return kFsAnomalies[static_cast<int>(kind)]; }
 
 struct FsAnomaly {
     FsAnomalyKind kind;

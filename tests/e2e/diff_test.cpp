@@ -118,7 +118,7 @@ TEST(Diff, EachKindOfDifferenceAndTheReadingThatHoldsEachSector) {
     const testimage::ProcessResult json = diff(cwd, {"--json", "a.d88", "b.d88"});
     ASSERT_EQ(3, json.status);
     const nlohmann::json line = nlohmann::json::parse(json.out);
-    EXPECT_EQ(8, line["format_version"]);
+    EXPECT_EQ(9, line["format_version"]);
     EXPECT_TRUE(line["differ"]);
     const auto& d = line["disks"][0]["differences"];
     ASSERT_EQ(5u, d.size());

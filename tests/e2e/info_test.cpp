@@ -340,6 +340,10 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          {"--diff", "--dat", "x.dat", "image.d88", "image.d88"},
          2,
          "d88info: --diff takes no --summary, --tracks, --check, --dat or --map (see d88info --help)\n"},
+        {"--fs names no system", {"--files", "--fs", "cpm", "image.d88"}, 2,
+         "d88info: --fs takes n88-basic or fat12, not cpm (see d88info --help)\n"},
+        {"--deleted alone", {"--deleted", "image.d88"}, 2,
+         "d88info: --deleted and --fs go with --files (see d88info --help)\n"},
         // A lone - is an image's name (no standard input is read), not an option.
         {"a lone -", {"-"}, 1, "d88info: -: cannot open the image: No such file or directory\n"},
     };
@@ -352,7 +356,7 @@ TEST(Info, UsageErrorsAndCannotOpen) {
     EXPECT_EQ(0u,
               help.out.find(
                   "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
-                  "               [--map DIR] [--] PATH...\n"));
+                  "               [--map DIR] [--files [--deleted] [--fs NAME]] [--] PATH...\n"));
     EXPECT_NE(std::string::npos, help.out.find("(Logiqx XML or ClrMamePro's text)")) << help.out;
     expectInfo(runInfo(image, {"--version"}), 0, std::string("d88info ") + D88CUT_VERSION + "\n");
     // Every spelling of the number of workers, to the most.
@@ -508,8 +512,8 @@ TEST(Info, JsonLinesHoldTheFactsOfTheText) {
     EXPECT_EQ("data CRC error", files[7]["flagged_sectors"][0]["status_meaning"]);
 
     const nlohmann::json demo = nlohmann::json::parse(second);
-    EXPECT_EQ(8, demo["format_version"]);
-    EXPECT_EQ(8, damaged["format_version"]);
+    EXPECT_EQ(9, demo["format_version"]);
+    EXPECT_EQ(9, damaged["format_version"]);
     EXPECT_EQ(nullptr, demo["read_error"]) << "null when nothing failed";
     EXPECT_FALSE(demo["damaged"]);
     EXPECT_EQ("DEMO DISK A", demo["disks"][0]["name"]);  // spaces are text

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "d88/d88_image.h"
+#include "diskfs/file_system.h"
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
 #include "tool/common/span_read.h"
@@ -80,6 +81,27 @@ SearchedTracks tracksOfFiles(const D88Image& reader, const DiskCatalogue& catalo
     return tracks;
 }
 
+// The disk's file system, read through the records the scan kept, and its
+// anomalies among the disk's.
+void readFiles(D88Image& reader, const InfoOptions& options, DiskFacts& disk, AnomalyTally& anomalies) {
+    auto listing = std::make_shared<FileSystemListing>();
+    readFileSystem(reader, options.fileSystem, *listing);
+    if (!options.deleted) {
+        auto& files = listing->files;
+        files.erase(std::remove_if(files.begin(), files.end(), [](const DiskFile& f) { return f.deleted; }),
+                    files.end());
+    }
+    for (const FsAnomaly& a : listing->anomalies) {
+        const AnomalyKind kind = kindOf(a.kind);
+        if (anomalies.keeps(kind)) {
+            anomalies.add(kind, a.particulars);
+        } else {
+            anomalies.count(kind, kindInfo(kind).anomalyClass);
+        }
+    }
+    disk.fileSystem = std::move(listing);
+}
+
 void scanAndGather(ImageRun& run, DiskFacts& disk) {
     D88Image& reader = run.reader;
     const InfoOptions& options = run.options;
@@ -99,8 +121,10 @@ void scanAndGather(ImageRun& run, DiskFacts& disk) {
     disk.handledAs = recogniseDisk(disk.bootSum, options.forcedDisk);
     // The files of a disk d88cut cuts are searched for after the scan, on
     // the tracks they lie on.
-    const SearchedTracks searched =
-        disk.handledAs >= 0 ? tracksOfFiles(reader, kKnownDisks[disk.handledAs]) : SearchedTracks();
+    // A file system's sectors may lie on any track.
+    const SearchedTracks searched = options.files      ? SearchedTracks().set()
+                                    : disk.handledAs >= 0 ? tracksOfFiles(reader, kKnownDisks[disk.handledAs])
+                                                          : SearchedTracks();
     DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,
                              fileSize, rows.get(), searched);
     disk.tracksPresent = scan.tracksPresent;
@@ -112,6 +136,7 @@ void scanAndGather(ImageRun& run, DiskFacts& disk) {
             disk.files.push_back(gatherFile(reader, file, scan, scan.anomalies));
         }
     }
+    if (options.files && !scan.stopped) readFiles(reader, options, disk, scan.anomalies);
     // A scan that the report stopped walked part of the disk: its picture
     // would be part of one.
     if (rows != nullptr && !scan.stopped) drawDisk(run, disk, scan, *rows);

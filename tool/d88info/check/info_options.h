@@ -4,6 +4,7 @@
 #include "tool/common/recognition.h"
 
 class DatCatalog;
+class FileSystemFormat;
 class MapFolder;
 
 struct InfoOptions {
@@ -14,6 +15,9 @@ struct InfoOptions {
     bool summary = false;              // one line an image and the totals, in place of the reports
     const DatCatalog* dats = nullptr;  // the files of the DATs given, to match against
     MapFolder* mapFolder = nullptr;    // with --map: a picture of each disk, as SVG, into this folder
+    bool files = false;                // each disk's file system and its files
+    bool deleted = false;              // with --files: deleted entries too
+    const FileSystemFormat* fileSystem = nullptr;  // --fs: the system every disk is read as
 
     // Whether the fingerprints of files and disks are wanted: the content's
     // alone serves a summary.

@@ -81,6 +81,62 @@ json datMatches(const std::vector<DatCatalog::Match>& matches, const std::vector
     return json{{"matches", found}, {"same_size", size}};
 }
 
+json sectorJson(const SectorRef& at) {
+    return json{{"track", at.track}, {"c", at.c}, {"h", at.h}, {"r", at.r}, {"state", sectorStateName(at.state)}};
+}
+
+json diskFileJson(const DiskFile& f) {
+    json attributes = json::array();
+    for (std::size_t from = 0; from < f.attributes.size();) {
+        const std::size_t comma = f.attributes.find(',', from);
+        const std::size_t end = comma == std::string::npos ? f.attributes.size() : comma;
+        attributes.push_back(f.attributes.substr(from, end - from));
+        from = end + 1;
+    }
+    return json{{"path", f.path},
+                {"name", f.name},
+                {"name_bytes", hexOf(f.rawName)},
+                {"folder", f.folder},
+                {"deleted", f.deleted},
+                {"type", f.type},
+                {"attributes", attributes},
+                {"attribute_byte", f.attributeByte},
+                {"size", f.size},
+                {"load", f.hasAddresses ? json(f.load) : json(nullptr)},
+                {"exec", f.hasAddresses && !f.hasEnd ? json(f.exec) : json(nullptr)},
+                {"end", f.hasEnd ? json(f.end) : json(nullptr)},
+                {"first_cluster", f.firstCluster >= 0 ? json(f.firstCluster) : json(nullptr)},
+                {"whole", f.whole()},
+                {"sectors", f.pieces.size()},
+                {"crc_errors", f.damaged},
+                {"missing", f.missing},
+                {"short", f.shortSectors},
+                {"deleted_marks", f.deletedMarks},
+                {"chain_short", f.cutShort},
+                {"first_bad", f.firstBad >= 0 ? sectorJson(f.pieces[static_cast<std::size_t>(f.firstBad)].sector)
+                                              : json(nullptr)}};
+}
+
+json fileSystemJson(const FileSystemListing& l) {
+    if (l.system.empty()) return json{{"system", nullptr}};
+    json files = json::array();
+    for (const DiskFile& f : l.files) files.push_back(diskFileJson(f));
+    return json{{"system", l.system},
+                {"variant", l.variant},
+                {"forced", l.forced},
+                {"geometry",
+                 {{"cylinders", l.geometry.cylinders},
+                  {"heads", l.geometry.heads},
+                  {"sectors", l.geometry.sectorsPerTrack},
+                  {"sector_bytes", l.geometry.sectorBytes()}}},
+                {"evidence", l.evidence},
+                {"also_claimed", l.alsoClaimed},
+                {"head_ignored", l.headIgnored},
+                {"file_count", l.liveFiles()},
+                {"not_whole", l.filesNotWhole()},
+                {"files", files}};
+}
+
 }  // namespace
 
 std::string sourceMembers(const SourceChain& source) {
@@ -176,6 +232,7 @@ void JsonReport::endDisk(const DiskFacts& d) {
     rest["verdict"] = verdictName(d.dumpVerdict());
     rest["cut_verdict"] = cutVerdictJson(d.cutVerdict());
     if (!d.mapName.empty()) rest["map"] = d.mapName;
+    if (d.fileSystem != nullptr) rest["file_system"] = fileSystemJson(*d.fileSystem);
     out_.write("," + jsonMembers(rest));
     out_.write("," + jsonMembers(json{{"read_failed", d.readFailed}}) + "}");
 }

@@ -14,7 +14,7 @@
 // is kept readable, with its bytes in an escaped form beside it.
 // The version of the line's format, first in every line. It rises whenever a
 // consumer of the one before would break (the README says how each differs).
-inline constexpr int kJsonFormatVersion = 8;
+inline constexpr int kJsonFormatVersion = 9;
 
 // The members "source" (each part of the chain as UTF-8: its text, or its
 // bytes with U+FFFD for what is not UTF-8) and "source_escaped" (each part's

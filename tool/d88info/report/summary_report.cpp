@@ -43,8 +43,20 @@ void SummaryCollector::beginDisk(const DiskHead& head) {
 }
 
 void SummaryCollector::endDisk(const DiskFacts& disk) {
-    into_.disks.push_back(
-        {disk.recognisedAs, disk.handledAs, disk.content, disk.mapName, disk.dumpVerdict(), disk.cutVerdict()});
+    ImageSummary::Disk d;
+    d.recognisedAs = disk.recognisedAs;
+    d.handledAs = disk.handledAs;
+    d.content = disk.content;
+    d.map = disk.mapName;
+    d.verdict = disk.dumpVerdict();
+    d.cut = disk.cutVerdict();
+    if (disk.fileSystem != nullptr) {
+        d.filesRead = true;
+        d.fileSystem = disk.fileSystem->system;
+        d.files = disk.fileSystem->liveFiles();
+        d.notWhole = disk.fileSystem->filesNotWhole();
+    }
+    into_.disks.push_back(d);
     for (const DatCatalog::Match& m : disk.datMatches)
         into_.matched.push_back({m.entry, m.rom, disk.head.index, m.badDump});
     for (const FileFacts& file : disk.files) {
@@ -138,6 +150,17 @@ std::string summaryText(const ImageSummary& image) {
     } else {
         text += "; no file of Disk A, B or C";
     }
+    if (!image.disks.empty() && image.disks.front().filesRead) {
+        // Each disk's file system, and how many of its files are not whole.
+        text += "; files:";
+        for (std::size_t i = 0; i < image.disks.size(); ++i) {
+            const ImageSummary::Disk& d = image.disks[i];
+            text += format("%s disk %lu ", i == 0 ? "" : ",", static_cast<unsigned long>(i));
+            text += d.fileSystem.empty() ? std::string("unknown")
+                                         : format("%s %ld file%s, %ld not whole", d.fileSystem.c_str(), d.files,
+                                                  d.files == 1 ? "" : "s", d.notWhole);
+        }
+    }
     if (!image.disks.empty()) {
         // Enough of each disk's content fingerprint to tell dumps apart by eye.
         text += "; content";
@@ -178,6 +201,12 @@ std::string summaryJson(const ImageSummary& image) {
                   {"verdict", verdictName(image.disks[i].verdict)},
                   {"cut_verdict", cutVerdictJson(image.disks[i].cut)}};
         if (!image.disks[i].map.empty()) disk["map"] = image.disks[i].map;
+        if (image.disks[i].filesRead) {
+            const ImageSummary::Disk& d = image.disks[i];
+            disk["file_system"] = json{{"system", d.fileSystem.empty() ? json(nullptr) : json(d.fileSystem)},
+                                       {"files", d.files},
+                                       {"not_whole", d.notWhole}};
+        }
         disks.push_back(disk);
     }
     const json rest{{"verdict", verdictName(image.verdict)},

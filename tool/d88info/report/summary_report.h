@@ -17,11 +17,16 @@ struct ImageSummary {
     CutVerdict cut = CutVerdict::None;
     std::string reason;  // for Unreadable: why
     struct Disk {
-        int recognisedAs, handledAs;
-        std::array<std::uint8_t, 20> content;
+        int recognisedAs = -1, handledAs = -1;
+        std::array<std::uint8_t, 20> content{};
         std::string map;  // with --map: the name of its picture
-        DumpVerdict verdict;
-        CutVerdict cut;
+        DumpVerdict verdict = DumpVerdict::Sound;
+        CutVerdict cut = CutVerdict::None;
+        // With --files: its file system ("" where unknown), its files and
+        // how many of them are not whole.
+        bool filesRead = false;
+        std::string fileSystem;
+        long files = 0, notWhole = 0;
     };
     std::vector<Disk> disks;
     int files = 0, filesWhole = 0;  // of the disks d88cut cuts

@@ -5,6 +5,7 @@
 
 #include "platform/platform_file.h"
 #include "tool/common/catalogue.h"
+#include "tool/common/file_listing.h"
 #include "tool/d88info/text/text_format.h"
 #include "tool/d88info/text/text_forms.h"
 
@@ -104,6 +105,21 @@ void writeDat(Console& out, const char* indent, const std::vector<DatCatalog::Ma
     if (matches.empty() && sameSize.empty()) out.print("%sdat: no entry matches\n", indent);
 }
 
+// With --files: the system, why it was taken, and a line a file.
+void writeFileSystem(Console& out, const FileSystemListing& listing) {
+    out.print("  file system: %s\n", fileSystemText(listing).c_str());
+    if (listing.system.empty()) return;
+    std::string because;
+    for (const std::string& e : listing.evidence) because += (because.empty() ? "" : "; ") + e;
+    out.print("    evidence: %s\n", because.c_str());
+    if (!listing.alsoClaimed.empty()) {
+        std::string others;
+        for (const std::string& o : listing.alsoClaimed) others += (others.empty() ? "" : ", ") + o;
+        out.print("    also claimed by: %s (weaker evidence)\n", others.c_str());
+    }
+    for (const DiskFile& f : listing.files) out.print("    %s: %s\n", f.folder ? "folder" : "file", fileText(f).c_str());
+}
+
 }  // namespace
 
 void TextReport::beginImage(const ImageHead& head) {
@@ -188,6 +204,7 @@ void TextReport::endDisk(const DiskFacts& disk) {
         out_.print("  files of Disk %c:\n", kKnownDisks[disk.handledAs].letter);
         for (const FileFacts& file : disk.files) writeFile(out_, file);
     }
+    if (disk.fileSystem != nullptr) writeFileSystem(out_, *disk.fileSystem);
     if (disk.readFailed) out_.write("  read error: a read of this disk failed; what is said of it may be incomplete\n");
 }
 

@@ -14,6 +14,7 @@
 #endif
 
 #include "d88/d88_image.h"
+#include "diskfs/file_system.h"
 #include "tool/common/console.h"
 #include "tool/common/recognition.h"
 #include "tool/d88info/check/image_check.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
-    "               [--map DIR] [--] PATH...\n"
+    "               [--map DIR] [--files [--deleted] [--fs NAME]] [--] PATH...\n"
     "       d88info --diff [--letter a|b|c] [--json] [--] A B\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
     "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
@@ -55,6 +56,11 @@ constexpr char kUsage[] =
     "                    by its state, each file's sectors outlined; one file a disk, named after the\n"
     "                    image's path and members: NAME.diskN.svg\n"
     "                    (also --map=DIR; DIR is made where it does not exist)\n"
+    "  --files           also read each disk's file system (N88-BASIC, FAT12) and list its files: name,\n"
+    "                    type, size, addresses, first cluster, and whether every sector of it is whole\n"
+    "  --deleted         with --files: list deleted entries too\n"
+    "  --fs NAME         with --files: read every disk as file system NAME (n88-basic, fat12), whatever\n"
+    "                    its checks say (also --fs=NAME)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -126,6 +132,8 @@ const Switch kSwitches[] = {
      [](CommandLine& l) -> bool& { return l.checkDump; }},
     {"--summary", nullptr, [](CommandLine& l) -> bool& { return l.options.summary; }, nullptr},
     {"--diff", nullptr, [](CommandLine& l) -> bool& { return l.diff; }, nullptr},
+    {"--files", nullptr, [](CommandLine& l) -> bool& { return l.options.files; }, nullptr},
+    {"--deleted", nullptr, [](CommandLine& l) -> bool& { return l.options.deleted; }, nullptr},
 };
 
 // Why an option's value is refused: the problem, and the value shown after
@@ -167,6 +175,12 @@ Refusal takeLetter(CommandLine& line, const char* value) {
     return {};
 }
 
+Refusal takeFileSystem(CommandLine& line, const char* value) {
+    line.options.fileSystem = fileSystemNamed(value);
+    if (line.options.fileSystem == nullptr) return {"--fs takes n88-basic or fat12, not ", true};
+    return {};
+}
+
 // An option that takes a value (see valued()): its names, what it needs where
 // none follows, and what takes the value.
 struct ValuedOption {
@@ -181,6 +195,7 @@ const ValuedOption kValuedOptions[] = {
     {"--dat", nullptr, "--dat needs a file", takeDat},
     {"--map", nullptr, "--map needs a folder", takeMap},
     {"--letter", nullptr, "--letter needs a, b or c", takeLetter},
+    {"--fs", nullptr, "--fs needs a file system's name", takeFileSystem},
 };
 
 // Takes `argv[i]` (and its value, moving `i` past it) where it is an option
@@ -258,6 +273,9 @@ int run(int argc, char** argv, D88Image& reader) {
         return out.finishRun(status);
     }
     if (images.empty()) return usage(out, usageError("no image given"));
+    if ((options.deleted || options.fileSystem != nullptr) && !options.files) {
+        return usage(out, usageError("--deleted and --fs go with --files"));
+    }
 
     // Every DAT is loaded before any image is checked: one that cannot be
     // is said, and nothing is checked.

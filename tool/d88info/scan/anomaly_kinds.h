@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "d88/d88_meanings.h"
+#include "diskfs/fs_anomaly.h"
 
 // What is odd about an image or one of its disks. Each anomaly is of a fixed
 // kind and class: damage loses or spoils data, a note is only unusual.
@@ -34,8 +35,21 @@ enum class AnomalyKind {
     WriteProtected,
     UnknownMedia,
     LongName,
+    // Of a disk's file system (with --files), in the order of its own table.
+    FatCopiesDiffer,
+    ChainLoops,
+    ChainLeavesDisk,
+    ChainEndsEarly,
+    ClusterShared,
+    EntryOutside,
+    LostClusters,
+    SizeBeyondChain,
+    HeadIgnored,
+    FileNotWhole,
+    ListingBound,
 };
-constexpr int kAnomalyKindCount = static_cast<int>(AnomalyKind::LongName) + 1;
+constexpr int kAnomalyKindCount = static_cast<int>(AnomalyKind::ListingBound) + 1;
+constexpr int kFirstFileSystemKind = static_cast<int>(AnomalyKind::FatCopiesDiffer);
 
 // The one table of kinds, in the order of the enumeration: the report, the
 // JSON, the README and the manual page are checked against it.
@@ -106,10 +120,31 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
     {AnomalyKind::UnknownMedia, "unknown-media", AnomalyClass::Note, false,
      "a media type other than 0x00, 0x10, 0x20, 0x30, 0x40"},
     {AnomalyKind::LongName, "long-name", AnomalyClass::Note, false, "no zero byte in the 17 bytes of the name field"},
+#define D88INFO_FS_KIND(kind, many)                                                                  \
+    {AnomalyKind::kind, fsAnomalyInfo(FsAnomalyKind::kind).name,                                      \
+     fsAnomalyInfo(FsAnomalyKind::kind).damage ? AnomalyClass::Damage : AnomalyClass::Note, many, \
+     fsAnomalyInfo(FsAnomalyKind::kind).what}
+    D88INFO_FS_KIND(FatCopiesDiffer, false),
+    D88INFO_FS_KIND(ChainLoops, true),
+    D88INFO_FS_KIND(ChainLeavesDisk, true),
+    D88INFO_FS_KIND(ChainEndsEarly, true),
+    D88INFO_FS_KIND(ClusterShared, true),
+    D88INFO_FS_KIND(EntryOutside, true),
+    D88INFO_FS_KIND(LostClusters, false),
+    D88INFO_FS_KIND(SizeBeyondChain, true),
+    D88INFO_FS_KIND(HeadIgnored, false),
+    D88INFO_FS_KIND(FileNotWhole, true),
+    D88INFO_FS_KIND(ListingBound, false),
+#undef D88INFO_FS_KIND
 };
 
 static_assert(sizeof kAnomalyKinds / sizeof kAnomalyKinds[0] == kAnomalyKindCount, "a row for every kind");
 inline const AnomalyKindInfo& kindInfo(AnomalyKind kind) { return kAnomalyKinds[static_cast<int>(kind)]; }
+// The kind of the table that stands for a file system's anomaly.
+inline AnomalyKind kindOf(FsAnomalyKind kind) {
+    static_assert(kAnomalyKindCount - kFirstFileSystemKind == kFsAnomalyKindCount, "a kind for each");
+    return static_cast<AnomalyKind>(kFirstFileSystemKind + static_cast<int>(kind));
+}
 const char* className(AnomalyClass anomalyClass);
 
 #endif

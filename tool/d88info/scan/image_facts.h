@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "diskfs/file_system.h"
 #include "tool/common/recognition.h"
 #include "tool/d88info/identity/dat_catalog.h"
 #include "tool/d88info/identity/fingerprint.h"
@@ -87,6 +89,8 @@ struct DiskFacts {
     bool datsMatched = false;
     std::vector<DatCatalog::Match> datMatches, datSameSize;
     std::string mapName;  // with --map: the file that holds its picture
+    // With --files: its file system, as read (no system where it is unknown).
+    std::shared_ptr<const FileSystemListing> fileSystem;
 
     // Damage that --check counts: on a disk that d88cut cuts, or a file of it
     // that is short or missing.
