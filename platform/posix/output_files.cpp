@@ -13,7 +13,7 @@
 namespace {
 
 // The temporary file a signal must remove, if any.
-char temporaryName[256];
+char temporaryName[4096];  // a path: the folders of a disk's files lead to it
 volatile std::sig_atomic_t temporaryMarked = 0;
 
 // The signals whose default action neither ends the process nor can be

@@ -17,6 +17,7 @@
 #include "tests/support/byte_assert.h"
 #include "tests/support/demo_image.h"
 #include "tests/support/fingerprint_lines.h"
+#include "tests/support/fs_images.h"
 
 using namespace e2e;
 using testarchive::archiveOf;
@@ -909,6 +910,13 @@ TEST(Collection, EveryJsonLineFollowsTheSchema) {
     cwd.write("set.zip", archiveOf({{"in.d88", imageOf({'B'})}, {"\x83\x51.d88", imageOf({'C'})}}, "zip"));
     cwd.write("enc.zip", archiveOf({{"s.d88", imageOf({'A'})}}, "zip", "", "zip:encryption=zipcrypt", "pw"));
     cwd.write("garbage.d88", testimage::bytesOf("not an image at all"));
+    testimage::N88Disk n88("2D");
+    n88.add({"PROG", "", 0x01, {0x00, 0xC0, 0x10, 0xC0}});
+    n88.add({"GONE", "", 0x80, Bytes(300, 1)});
+    n88.entry(1, 0) = 0x00;
+    testimage::Disk n88Disk = n88.disk();
+    n88Disk.record(n88Disk.tracks[0].index, 1)->status = 0xB0;
+    cwd.write("n88.d88", testimage::buildImage({n88Disk}));
     // A DAT (ClrMamePro's text) whose one entry, a bad dump, is in.d88.
     const Bytes in = imageOf({'B'});
     char crc[9];
@@ -923,7 +931,9 @@ TEST(Collection, EveryJsonLineFollowsTheSchema) {
                                                  {"--json", "--map", "maps"},
                                                  {"--json", "--summary", "--map", "maps"},
                                                  {"--json", "--dat", "set.dat"},
-                                                 {"--json", "--summary", "--dat", "set.dat"}}) {
+                                                 {"--json", "--summary", "--dat", "set.dat"},
+                                                 {"--json", "--files", "--deleted"},
+                                                 {"--json", "--summary", "--files"}}) {
         std::vector<std::string> args = mode;
         args.push_back(".");
         lines += info(cwd, args).out;

@@ -13,7 +13,8 @@ enum class OutputResult {
     Failed,   // `error` says why; what stood at the name is left as it was
 };
 
-// Puts a file of `count` bytes at `name` in the current directory, whole or not
+// Puts a file of `count` bytes at `name` (in the current directory, or a path
+// into folders that stand already), whole or not
 // at all: the bytes go into a new temporary file beside it, which takes the
 // name only once all of them are written and the file is closed. Whatever stood
 // at the name (a file, a link, a FIFO, a device) is replaced, never written

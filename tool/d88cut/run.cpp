@@ -13,6 +13,7 @@
 #include "tool/common/recognition.h"
 #include "tool/d88cut/cut_file.h"
 #include "tool/d88cut/cut_run.h"
+#include "tool/d88cut/extract_run.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void reportNothingRecognised(Console& console, const char* shownPath, const int*
 int run(int argc, char** argv, D88Image& image, std::uint8_t* buffer, const OutputCalls& calls) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return answer(argc, argv, false);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return answer(argc, argv, true);
+    if (asksForDiskFiles(argc, argv)) return runDiskFiles(argc, argv, image, calls);
     if (argc != 2 && argc != 3) return usage(argc, argv);
     int forcedDisk = kNoForcedDisk;
     if (argc == 3) {
