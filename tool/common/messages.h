@@ -30,6 +30,13 @@ inline constexpr char kHelpText[] =
     "with:\n"
     "  d88cut IMAGE 2>&1 | iconv -f CP932\n"
     "\n"
+    "Any disk's files, through its file system (N88-BASIC, FAT12):\n"
+    "  d88cut --files [--deleted] [--fs NAME] [--disk N] IMAGE [PATTERN]...\n"
+    "  d88cut --extract [-C DIR] [--salvage[=BYTE]] [--text-eof] [--fs NAME]\n"
+    "                   [--disk N] IMAGE [PATTERN]...\n"
+    "lists them, or writes each one whole into DIR (a file with a damaged, missing\n"
+    "or short sector only with --salvage, which fills what was not read with BYTE).\n"
+    "\n"
     "More: man d88cut. d88info IMAGE checks an image and tells which files d88cut\n"
     "would write whole.\n";
 inline constexpr char kCuttingFormat[] = "cutting ... %s\n";
