@@ -30,9 +30,14 @@ Chain ClusterOwners::follow(long start, int file, long most, const std::function
         }
         if (owner_[slot] < 0) {
             owner_[slot] = file;
-        } else if (owner_[slot] != file && chain.sharedWith < 0) {
+        } else if (owner_[slot] != file) {
+            // Another file's cluster: what follows is that file's chain, not
+            // this one's, and following it again for every file that joins it
+            // would cost the square of the disk.
             chain.sharedWith = owner_[slot];
             chain.sharedCluster = at;
+            chain.clusters.push_back(at);
+            break;
         }
         chain.clusters.push_back(at);
         if (link.kind == Link::End) {

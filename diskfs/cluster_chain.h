@@ -30,7 +30,7 @@ struct Chain {
     bool leaves = false;      // named a cluster that is not the files' to hold
     bool endsEarly = false;   // ran into a free or bad cluster
     long leftAt = -1;         // the cluster that was not followed
-    int sharedWith = -1;      // the first other file found on one of its clusters
+    int sharedWith = -1;      // the other file whose cluster it met (the chain ends there)
     long sharedCluster = -1;
 };
 

@@ -109,7 +109,7 @@ TEST_F(N88BasicFixture, EachFaultOfTheTablesIsNamed) {
         {"into a free cluster", [](N88Disk& d, int first, int) { d.setFat(first, 150); },
          "chain-ends-early lost-clusters file-not-whole", false},
         {"two files on one cluster", [](N88Disk& d, int first, int second) { d.entry(1, 10) = static_cast<std::uint8_t>(first + 1); (void)second; },
-         "cluster-shared lost-clusters", true},
+         "cluster-shared lost-clusters file-not-whole", true},
         {"an entry past the disk", [](N88Disk& d, int, int) { d.entry(1, 10) = 200; },
          "entry-outside lost-clusters file-not-whole", true},
         {"an entry on a free cluster", [](N88Disk& d, int, int) { d.entry(1, 10) = 140; },
@@ -127,6 +127,35 @@ TEST_F(N88BasicFixture, EachFaultOfTheTablesIsNamed) {
         ASSERT_NE(file("FIRST"), nullptr);
         EXPECT_EQ(file("FIRST")->whole(), c.firstWhole);
     }
+}
+
+// Hostile tables: one chain through every cluster, and every entry of the
+// directory on one loop through all of them. The work stays within five times
+// the listing of a sound full disk.
+TEST_F(N88BasicFixture, ChainsThroughEveryClusterAndLoopsStayBounded) {
+    N88Disk full("2D");
+    full.add({"ALL", "", 0x80, Bytes(158 * 8 * 256, 0x33)});
+    ASSERT_TRUE(read(full.disk()));
+    EXPECT_EQ(kinds(), "");
+    ASSERT_NE(file("ALL"), nullptr);
+    EXPECT_EQ(file("ALL")->size, 158u * 8 * 256);
+    const long sound = listing().sectorsAsked;
+
+    N88Disk loop("2D");
+    for (int c = 0; c < 160; ++c) {
+        if (c != 74 && c != 75) loop.setFat(c, static_cast<std::uint8_t>(c == 73 ? 76 : c == 159 ? 0 : c + 1));
+    }
+    for (int e = 0; e < 12 * 16; ++e) {
+        loop.entry(e, 0) = static_cast<std::uint8_t>('A' + e % 26);
+        for (int i = 1; i < 9; ++i) loop.entry(e, i) = ' ';
+        loop.entry(e, 9) = 0x80;
+        loop.entry(e, 10) = static_cast<std::uint8_t>(e % 150);
+    }
+    ASSERT_TRUE(read(loop.disk()));
+    EXPECT_EQ(listing().files.size(), 192u);
+    EXPECT_NE(kinds().find("chain-loops"), std::string::npos);
+    EXPECT_NE(kinds().find("cluster-shared"), std::string::npos);
+    EXPECT_LE(listing().sectorsAsked, 5 * sound) << "sound " << sound;
 }
 
 TEST_F(N88BasicFixture, DeletedEntriesAreListedAsSuchAndTheListingEndsAtAnEntryNeverUsed) {

@@ -201,6 +201,31 @@ TEST(DiskFiles, TheImageIsNeverWrittenAndALinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
+// A write that fails (the disk full) loses that file alone: it is not there,
+// no temporary file stays, the others are whole, and the status says so.
+TEST(DiskFiles, AFileThatCannotBeWrittenIsNotThereAndTheRunSaysSo) {
+    D88CUT_NEEDS_POSIX_SHELL();
+    if (!e2e::straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+    if (D88CUT_SANITIZED) GTEST_SKIP() << "the sanitizers' runtime writes too, which the count would take for files";
+    N88Disk n88("2D");
+    n88.add({"ONE", "", 0x00, testimage::bytesOf("one")});
+    n88.add({"TWO", "", 0x00, testimage::bytesOf("two")});
+    n88.add({"THREE", "", 0x00, testimage::bytesOf("three")});
+    const testimage::ScratchDir cwd;
+    cwd.write("n88.d88", testimage::buildImage({n88.disk()}));
+    // Standard output goes to a file, held until the end: the n-th write is the n-th file's.
+    const e2e::ToolRun run = e2e::runScript(
+        R"(strace -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=2 "$1" --extract -C out n88.d88 > log)",
+        {}, cwd);
+    EXPECT_EQ(run.process.status, 1);
+    EXPECT_EQ(run.process.err, "d88cut: TWO: not written: No space left on device\n");
+    EXPECT_EQ(testimage::readFile(cwd.path() / "log"),
+              testimage::bytesOf("wrote out/ONE, 256 bytes\nwrote out/THREE, 256 bytes\n"));
+    const std::map<std::string, Bytes> want = {{"ONE", SmallDisk::padded(testimage::bytesOf("one"))},
+                                               {"THREE", SmallDisk::padded(testimage::bytesOf("three"))}};
+    EXPECT_EQ(tree(cwd.path() / "out"), want);
+}
+
 #define D88CUT_NEEDS_FAT_FIXTURES()          \
     if (testimage::fatFixtures().empty())   \
     GTEST_SKIP() << "needs the FAT12 disks that mkfs.fat and mtools make at build time (dosfstools, mtools)"
