@@ -28,7 +28,8 @@ std::string Geometry::text() const {
 
 const std::vector<std::uint8_t>& DiskSectors::idsOf(int track) {
     if (listedTrack_ != track) {
-        ids_.assign(4 * static_cast<std::size_t>(D88Image::kMaxTrackRecords), 0);
+        // The first 1,024 records: more than any track a file system formats holds.
+        ids_.assign(4 * 1024, 0);
         const int listed = reader_.listSectorIds(track, ids_.data(), static_cast<int>(ids_.size()));
         ids_.resize(static_cast<std::size_t>(listed));
         listedTrack_ = track;

@@ -72,7 +72,9 @@ struct Physical {
 
 Physical physicalOf(D88Image& reader) {
     Physical p;
-    std::vector<std::uint8_t> ids(4 * static_cast<std::size_t>(D88Image::kMaxTrackRecords));
+    // The first records of a track say its form; a track of more than 256
+    // records is no FAT disk's.
+    std::vector<std::uint8_t> ids(4 * 256);
     const auto listed = [&](int track) {
         return track < kTrackCount ? reader.listSectorIds(track, ids.data(), static_cast<int>(ids.size())) : 0;
     };
