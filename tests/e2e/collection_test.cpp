@@ -938,6 +938,7 @@ TEST(Collection, EveryJsonLineFollowsTheSchema) {
         args.push_back(".");
         lines += info(cwd, args).out;
     }
+    lines += info(cwd, {"--json", "--diff", "--files", "n88.d88", "n88.d88"}).out;
     cwd.write("lines.json", testimage::bytesOf(lines));
     const fs::path schema = fs::path(D88CUT_SOURCE_DIR) / "share" / "d88info-report.schema.json";
     const std::string script = R"(import json, sys

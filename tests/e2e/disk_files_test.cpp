@@ -257,3 +257,38 @@ TEST(DiskFiles, ExtractGivesWhatMcopyGivesOnEveryKindOfFatDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two readings of one disk, each with a sector the other reads whole: --diff
+// --files says which reading holds each damaged file whole, and where the
+// two together do.
+TEST(DiskFiles, TheDiffSaysWhichReadingHoldsEachDamagedFileWhole) {
+    N88Disk n88("2D");
+    n88.add({"ONE", "", 0x80, testimage::fileContent("ONE", 600)});
+    const int two = n88.add({"TWO", "", 0x80, testimage::fileContent("TWO", 300)});
+    const int sound = n88.add({"SOUND", "", 0x80, testimage::fileContent("SOUND", 10)});
+    (void)sound;
+    testimage::Disk a = n88.disk(), b = n88.disk();
+    int track = 0, c = 0, h = 0, r = 0;
+    n88.place(1, track, c, h, r);  // ONE's second sector
+    a.record(track, r)->status = 0xB0;
+    n88.place(n88.sectorOf(two), track, c, h, r);  // TWO's first, damaged in both
+    a.record(track, r)->status = 0xB0;
+    b.record(track, r)->status = 0xB0;
+    n88.place(n88.sectorOf(two) + 1, track, c, h, r);
+    b.record(track, r)->data.resize(10);
+    const testimage::ScratchDir cwd;
+    cwd.write("a.d88", testimage::buildImage({a}));
+    cwd.write("b.d88", testimage::buildImage({b}));
+    const testimage::ProcessResult run = info(cwd, {"--diff", "--files", "a.d88", "b.d88"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.out.find("  file \"ONE\" (N88-BASIC): whole in B, not in A; C 0 H 0 R 2: CRC error in A, whole in B\n"
+                           "  file \"TWO\" (N88-BASIC): whole in neither, nor from the two; C 0 H 0 R 9: CRC error in "
+                           "A, CRC error in B; C 0 H 0 R 10: whole in A, short in B\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("SOUND"), std::string::npos);
+}
+
+}  // namespace

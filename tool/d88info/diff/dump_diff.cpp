@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "d88/d88_image.h"
+#include "diskfs/file_system.h"
 #include "platform/platform_file.h"
 #include "tool/common/catalogue.h"
 #include "tool/common/recognition.h"
@@ -324,6 +325,66 @@ std::vector<FileSector> fileSectors(D88Image& a, D88Image& b, const CatalogueFil
     return sectors;
 }
 
+// A file of the disk's file system, and which reading holds it whole.
+struct SystemFile {
+    std::string path;
+    bool wholeA = false, wholeB = false;
+    bool wholeFromBoth = false;  // every sector sound in one reading or the other
+    struct Sector {
+        SectorRef a, b;
+    };
+    std::vector<Sector> unsound;  // those not sound in one of the two
+};
+
+// With --files: the files of the disk's file system as reading A has it (or,
+// where A's holds no known system, B's), each sector in both readings.
+std::vector<SystemFile> systemFiles(D88Image& a, D88Image& b, bool& read, std::string& system) {
+    std::vector<SystemFile> out;
+    FileSystemListing listing;
+    D88Image* first = &a;
+    D88Image* second = &b;
+    if (!readFileSystem(a, nullptr, listing)) {
+        first = &b;
+        second = &a;
+        if (!readFileSystem(b, nullptr, listing)) return out;
+    }
+    read = true;
+    system = listing.system;
+    const Geometry& g = listing.geometry;
+    DiskSectors other(*second);
+    for (const DiskFile& f : listing.files) {
+        if (f.deleted || f.folder) continue;
+        SystemFile file;
+        file.path = f.path;
+        bool firstWhole = !f.cutShort, secondWhole = !f.cutShort, either = !f.cutShort;
+        for (const DiskFile::Piece& piece : f.pieces) {
+            const SectorRef& mine = piece.sector;
+            const long linear = (static_cast<long>(mine.c) * g.heads + mine.h) * g.sectorsPerTrack + mine.r - 1;
+            const SectorRef theirs = other.locate(g, linear);
+            const bool soundMine = sectorIsSound(mine.state), soundTheirs = sectorIsSound(theirs.state);
+            firstWhole = firstWhole && soundMine;
+            secondWhole = secondWhole && soundTheirs;
+            either = either && (soundMine || soundTheirs);
+            if (!soundMine || !soundTheirs) {
+                file.unsound.push_back(first == &a ? SystemFile::Sector{mine, theirs} : SystemFile::Sector{theirs, mine});
+            }
+        }
+        file.wholeA = first == &a ? firstWhole : secondWhole;
+        file.wholeB = first == &a ? secondWhole : firstWhole;
+        file.wholeFromBoth = either;
+        out.push_back(std::move(file));
+    }
+    return out;
+}
+
+std::string readingsText(const SystemFile& f) {
+    if (f.wholeA && f.wholeB) return "whole in A and in B";
+    if (f.wholeA) return "whole in A, not in B";
+    if (f.wholeB) return "whole in B, not in A";
+    return f.wholeFromBoth ? "whole in neither, but each sector is sound in one of them"
+                           : "whole in neither, nor from the two";
+}
+
 struct DiskPair {
     int a, b;
     std::vector<Difference> differences;
@@ -334,6 +395,9 @@ struct DiskPair {
         std::vector<FileSector> sectors;
     };
     std::vector<File> files;
+    bool systemRead = false;  // with --files
+    std::string system;
+    std::vector<SystemFile> systemFiles;
 };
 
 // The content fingerprint of disk `index`, its records kept in `side` as
@@ -346,7 +410,7 @@ std::array<std::uint8_t, 20> contentOf(D88Image& reader, int index, SideRecords&
 }
 
 DiskPair comparePair(D88Image& a, int ia, D88Image& b, int ib, const InfoOptions& options) {
-    DiskPair pair{ia, ib, {}, false, kNotHandled, {}};
+    DiskPair pair{ia, ib, {}, false, kNotHandled, {}, false, {}, {}};
     a.selectDisk(ia);
     b.selectDisk(ib);
     const auto sideA = std::make_unique<SideRecords>(), sideB = std::make_unique<SideRecords>();
@@ -370,6 +434,7 @@ DiskPair comparePair(D88Image& a, int ia, D88Image& b, int ib, const InfoOptions
             pair.files.push_back({file.name, fileSectors(a, b, file, differing)});
         }
     }
+    if (options.files) pair.systemFiles = systemFiles(a, b, pair.systemRead, pair.system);
     return pair;
 }
 
@@ -405,6 +470,18 @@ void writeText(Console& out, const Dump& da, const Dump& db, const std::vector<D
             }
             out.write("\n");
         }
+        if (p.systemRead) {
+            // Only the files one reading or the other holds damaged.
+            for (const SystemFile& f : p.systemFiles) {
+                if (f.unsound.empty() && f.wholeA && f.wholeB) continue;
+                out.print("  file \"%s\" (%s): %s", f.path.c_str(), p.system.c_str(), readingsText(f).c_str());
+                for (const SystemFile::Sector& s : f.unsound) {
+                    out.print("; C %d H %d R %d: %s in A, %s in B", s.a.c, s.a.h, s.a.r, sectorStateName(s.a.state),
+                              sectorStateName(s.b.state));
+                }
+                out.write("\n");
+            }
+        }
     }
     out.print("%s\n", differ ? "the dumps differ" : "the dumps hold the same content");
 }
@@ -429,11 +506,32 @@ void writeJson(Console& out, const Dump& da, const Dump& db, const std::vector<D
             }
             files.push_back(json{{"name", f.name}, {"sectors", sectors}});
         }
-        disks.push_back(json{{"a", p.a},
-                             {"b", p.b},
-                             {"same_content", !p.contentDiffers},
-                             {"differences", differences},
-                             {"files", files}});
+        json disk{{"a", p.a},
+                  {"b", p.b},
+                  {"same_content", !p.contentDiffers},
+                  {"differences", differences},
+                  {"files", files}};
+        if (p.systemRead) {
+            json systemFiles = json::array();
+            for (const SystemFile& f : p.systemFiles) {
+                json sectors = json::array();
+                for (const SystemFile::Sector& s : f.unsound) {
+                    sectors.push_back(json{{"track", s.a.track},
+                                           {"c", s.a.c},
+                                           {"h", s.a.h},
+                                           {"r", s.a.r},
+                                           {"a", sectorStateName(s.a.state)},
+                                           {"b", sectorStateName(s.b.state)}});
+                }
+                systemFiles.push_back(json{{"path", f.path},
+                                           {"whole_in_a", f.wholeA},
+                                           {"whole_in_b", f.wholeB},
+                                           {"whole_from_both", f.wholeFromBoth},
+                                           {"sectors", sectors}});
+            }
+            disk["file_system"] = json{{"system", p.system}, {"files", systemFiles}};
+        }
+        disks.push_back(disk);
     }
     const json rest{
         {"diff", {{"a", da.path}, {"b", db.path}}}, {"unpaired", unpaired}, {"disks", disks}, {"differ", differ}};

@@ -35,7 +35,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: d88info [--tracks] [--letter a|b|c] [--json] [--check] [--summary] [-j N] [--dat FILE]...\n"
     "               [--map DIR] [--files [--deleted] [--fs NAME]] [--] PATH...\n"
-    "       d88info --diff [--letter a|b|c] [--json] [--] A B\n"
+    "       d88info --diff [--letter a|b|c] [--json] [--files] [--] A B\n"
     "Shows the disks of D88 images, one after another, what is odd about them, and whether d88cut can cut\n"
     "each of their files whole. A PATH is an image, a folder (walked through) or an archive (zip, 7z, lzh,\n"
     "cab, rar, tar, iso, cpio, or a file compressed whole), archives inside archives too.\n"
@@ -265,8 +265,9 @@ int run(int argc, char** argv, D88Image& reader) {
     const std::vector<const char*>& dats = line.dats;
     const char* mapFolder = line.mapFolder;
     if (line.diff) {
-        if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr) {
-            return usage(out, usageError("--diff takes no --summary, --tracks, --check, --dat or --map"));
+        if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr ||
+            options.deleted || options.fileSystem != nullptr) {
+            return usage(out, usageError("--diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs"));
         }
         if (images.size() != 2) return usage(out, usageError("--diff compares two dumps, A and B"));
         const int status = runDiff(images[0], images[1], options, out);
