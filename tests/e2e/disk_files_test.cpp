@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 using e2e::Bytes;
 using testimage::N88Disk;
 
+namespace e2e {
+inline std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+}  // namespace e2e
+
 namespace {
 
 // Every file under `dir`, by its path from there ('/' between folders), and
@@ -105,6 +109,12 @@ TEST(DiskFiles, BothProgramsListTheFilesOfAnN88BasicDiskAndTheirState) {
                                "    file: \"PROG.BIN\" machine, 256 bytes, load 0xC000, end 0xC003, cluster 0: whole\n"),
               std::string::npos)
         << checked.out;
+    // The picture outlines each file's sectors.
+    ASSERT_EQ(info(cwd, {"--files", "--map", "maps", "n88.d88"}).status, 0);
+    const std::string svg = e2e::textOf(testimage::readFile(cwd.path() / "maps" / "n88.d88.disk0.svg"));
+    for (const char* name : {"PROG.BIN", "TEXT", "GAME"}) {
+        EXPECT_NE(svg.find(std::string("<rect class='file' data-file='") + name + "'"), std::string::npos) << name;
+    }
     const testimage::ProcessResult summary = info(cwd, {"--files", "--summary", "n88.d88"});
     EXPECT_NE(summary.out.find("damaged    n88.d88: 1 disk (-); no file of Disk A, B or C; files: disk 0 N88-BASIC 3 "
                                "files, 1 not whole; content "),

@@ -99,6 +99,21 @@ void readFiles(D88Image& reader, const InfoOptions& options, DiskFacts& disk, An
             anomalies.count(kind, kindInfo(kind).anomalyClass);
         }
     }
+    if (options.maps()) {
+        for (const DiskFile& f : listing->files) {
+            if (f.deleted || f.folder) continue;
+            FileFacts outline;
+            outline.name = f.path;
+            for (const DiskFile::Piece& piece : f.pieces) {
+                const SectorRef& at = piece.sector;
+                WalkedRecord record;
+                if (at.state != SectorState::Missing && reader.findSector(at.track, at.c, at.foundH, at.r, at.n, record)) {
+                    outline.recordPositions.push_back(record.headerPosition);
+                }
+            }
+            disk.systemFiles.push_back(std::move(outline));
+        }
+    }
     disk.fileSystem = std::move(listing);
 }
 

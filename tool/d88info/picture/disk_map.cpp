@@ -139,9 +139,9 @@ std::vector<Row> rowsOf(D88Image& reader, const DiskFacts& disk, const DiskScan&
 // Which files of a disk read each record, by the record's place in the file.
 class FilesByRecord {
 public:
-    explicit FilesByRecord(const DiskFacts& disk) {
-        for (std::size_t i = 0; i < disk.files.size(); ++i) {
-            for (const std::uint64_t at : disk.files[i].recordPositions) records_.push_back({at, static_cast<int>(i)});
+    explicit FilesByRecord(const std::vector<const FileFacts*>& files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            for (const std::uint64_t at : files[i]->recordPositions) records_.push_back({at, static_cast<int>(i)});
         }
         std::sort(records_.begin(), records_.end());
     }
@@ -157,7 +157,8 @@ private:
     std::vector<std::pair<std::uint64_t, int>> records_;
 };
 
-std::string cellText(int track, const Cell& cell, const std::vector<int>& files, const DiskFacts& disk) {
+std::string cellText(int track, const Cell& cell, const std::vector<int>& files,
+                     const std::vector<const FileFacts*>& named) {
     const SectorHeader& h = cell.header;
     const char* meaning = statusMeaning(h.status);
     std::string text = format("track %d: C %d, H %d, R %d, N %d, %d bytes, status 0x%02X", track, h.c, h.h, h.r, h.n,
@@ -165,7 +166,7 @@ std::string cellText(int track, const Cell& cell, const std::vector<int>& files,
     if (meaning != nullptr) text += std::string(" ") + meaning;
     if (h.deleted != 0) text += format(", deleted-data byte 0x%02X", h.deleted);
     text += std::string(": ") + lookOf(cell.state).legend;
-    for (const int f : files) text += "; " + disk.files[static_cast<std::size_t>(f)].name;
+    for (const int f : files) text += "; " + named[static_cast<std::size_t>(f)]->name;
     return text;
 }
 
@@ -226,7 +227,8 @@ void MapRows::sharedTrack(int track, int sameAs) {
 std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan& scan, const MapRows& walks,
                         const std::string& title) {
     const std::vector<Row> rows = rowsOf(reader, disk, scan, walks);
-    const FilesByRecord filesBy(disk);
+    const std::vector<const FileFacts*> mapped = disk.mappedFiles();
+    const FilesByRecord filesBy(mapped);
     std::size_t widest = 0;
     // Room after the cells for what a row says of the records it does not draw.
     for (const Row& row : rows) {
@@ -295,14 +297,14 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
             const StateLook& look = lookOf(cell.state);
             std::string files;
             for (const int f : cellFiles[k])
-                files += (files.empty() ? "" : " ") + disk.files[static_cast<std::size_t>(f)].name;
+                files += (files.empty() ? "" : " ") + xmlText(mapped[static_cast<std::size_t>(f)]->name);
             svg += format(
                        "<rect class='cell' x='%d' y='%d' width='%d' height='%d' fill='url(#m-%s)' stroke='#000' "
                        "stroke-width='0.5' tabindex='0' data-state='%s' data-c='%d' data-h='%d' data-r='%d' "
                        "data-n='%d' data-size='%d' data-status='%d' data-file='%s'><title>",
                        cellsLeft + static_cast<int>(k) * kPitch, top, kCell, kCell, look.name, look.name, h.c, h.h, h.r,
                        h.n, h.dataSize, h.status, files.c_str()) +
-                   xmlText(cellText(row.track, cell, cellFiles[k], disk)) + "</title></rect>\n";
+                   xmlText(cellText(row.track, cell, cellFiles[k], mapped)) + "</title></rect>\n";
         }
         int noteAt = cellsLeft + static_cast<int>(walk.cells.size()) * kPitch;
         if (walk.beyond > 0) {
@@ -314,8 +316,14 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                           top + 10, walk.joined, walk.joined == 1 ? "" : "s", walk.joinedTrack);
         }
         // Each file's runs of neighbouring cells in the row, outlined; its
-        // name under the first.
-        for (std::size_t f = 0; f < disk.files.size(); ++f) {
+        // name under the first. Only the files the row holds are looked at.
+        std::vector<int> inRow;
+        for (const std::vector<int>& of : cellFiles) inRow.insert(inRow.end(), of.begin(), of.end());
+        std::sort(inRow.begin(), inRow.end());
+        inRow.erase(std::unique(inRow.begin(), inRow.end()), inRow.end());
+        for (const int held : inRow) {
+            const auto f = static_cast<std::size_t>(held);
+            const std::string name = xmlText(mapped[f]->name);
             bool named = false;
             for (std::size_t k = 0; k < walk.cells.size();) {
                 const auto holds = [&](std::size_t at) {
@@ -332,10 +340,10 @@ std::string drawDiskMap(D88Image& reader, const DiskFacts& disk, const DiskScan&
                 svg += format(
                     "<rect class='file' data-file='%s' x='%d' y='%d' width='%d' height='%d' fill='none' "
                     "stroke='#000' stroke-width='2' pointer-events='none'/>\n",
-                    disk.files[f].name.c_str(), x - 1, top - 1, static_cast<int>(end - k) * kPitch - 1, kCell + 2);
+                    name.c_str(), x - 1, top - 1, static_cast<int>(end - k) * kPitch - 1, kCell + 2);
                 if (!named) {
                     svg += format("<text class='file-name' x='%d' y='%d' font-size='9'>%s</text>\n", x,
-                                  top + kCell + 10, disk.files[f].name.c_str());
+                                  top + kCell + 10, name.c_str());
                     named = true;
                 }
                 k = end;

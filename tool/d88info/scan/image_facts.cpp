@@ -48,3 +48,10 @@ DiskHead diskHeadOf(int index, std::int64_t offset, const std::uint8_t* header) 
     head.writeProtect = header[DiskHeader::kWriteProtectOffset];
     return head;
 }
+
+std::vector<const FileFacts*> DiskFacts::mappedFiles() const {
+    std::vector<const FileFacts*> all;
+    for (const FileFacts& f : files) all.push_back(&f);
+    for (const FileFacts& f : systemFiles) all.push_back(&f);
+    return all;
+}

@@ -91,6 +91,12 @@ struct DiskFacts {
     std::string mapName;  // with --map: the file that holds its picture
     // With --files: its file system, as read (no system where it is unknown).
     std::shared_ptr<const FileSystemListing> fileSystem;
+    // With --files and --map: its files' names and the records their
+    // sectors are read from, for the picture's outlines.
+    std::vector<FileFacts> systemFiles;
+
+    // The files a picture outlines: those d88cut cuts, then the file system's.
+    std::vector<const FileFacts*> mappedFiles() const;
 
     // Damage that --check counts: on a disk that d88cut cuts, or a file of it
     // that is short or missing.
