@@ -154,6 +154,29 @@ TEST_F(Fat12Faults, DeletedEntriesKeepTheirNameButTheFirstByte) {
     EXPECT_EQ(gone->name, "?IG.BIN");
 }
 
+// A name whose first byte is 0xE5 is stored with 0x05 in its place, so that
+// it is not taken for a deleted entry.
+TEST_F(Fat12Faults, ALeading05StandsForE5) {
+    D88CUT_NEEDS_FAT_FIXTURES();
+    Bytes raw = testimage::fatRaw("pc98-2hd");
+    const std::size_t root = (1 + 2 * 2) * 1024;
+    bool planted = false;
+    for (std::size_t e = root; e < root + 192 * 32 && !planted; e += 32) {
+        if (std::equal(raw.begin() + static_cast<std::ptrdiff_t>(e), raw.begin() + static_cast<std::ptrdiff_t>(e) + 8,
+                       "BIG     ")) {
+            raw[e] = 0x05;
+            planted = true;
+        }
+    }
+    ASSERT_TRUE(planted);
+    ASSERT_TRUE(read(testimage::fatDisk(testimage::pc98Fat(), raw)));
+    const auto found = std::find_if(listing().files.begin(), listing().files.end(),
+                                    [](const DiskFile& f) { return f.rawName == "\xE5IG.BIN"; });
+    ASSERT_NE(found, listing().files.end());
+    EXPECT_FALSE(found->deleted);
+    EXPECT_EQ(found->size, 9000u);
+}
+
 TEST_F(Fat12Faults, ACopyOfTheFatThatDisagreesIsNamed) {
     D88CUT_NEEDS_FAT_FIXTURES();
     Bytes raw = testimage::fatRaw("pc98-2hd");
