@@ -34,7 +34,27 @@ fill() { # IMAGE
   put "$1" INNER.TXT 2048 SUB/DEEP/
   put "$1" "$(printf '\357\275\266\357\276\205.DAT')" 300 SUB/
 }
-# NAME MKFS-OPTIONS KIB
+# The raw image as a D88 disk: track 2C + H, R 1 to SPT. IMAGE CYLINDERS HEADS SPT BYTES MEDIA
+wrap() {
+  python3 - "$@" <<'PY'
+import struct, sys
+path, cylinders, heads, spt, size, media = sys.argv[1], *map(int, sys.argv[2:6]), int(sys.argv[6], 0)
+raw = open(path, "rb").read()
+n = {128: 0, 256: 1, 512: 2, 1024: 3}[size]
+header = bytearray(688)
+header[0x1B] = media
+body = bytearray()
+for c in range(cylinders):
+    for h in range(heads):
+        struct.pack_into("<I", header, 0x20 + 4 * (2 * c + h), 688 + len(body))
+        for r in range(1, spt + 1):
+            at = ((c * heads + h) * spt + r - 1) * size
+            body += struct.pack("<BBBBHBBB5xH", c, h, r, n, spt, 0, 0, 0, size) + raw[at:at + size]
+struct.pack_into("<I", header, 0x1C, 688 + len(body))
+open(path[:-4] + ".d88", "wb").write(bytes(header) + bytes(body))
+PY
+}
+# NAME MKFS-OPTIONS KIB CYLINDERS HEADS SPT BYTES MEDIA
 make() {
   mkfs.fat -C -F 12 $2 "$1.img" "$3" > /dev/null
   fill "$1.img"
@@ -47,13 +67,14 @@ make() {
       *) mkdir -p "$1.files/$(dirname "$path")" && mcopy -n -i "$1.img" "::$path" "$1.files/$path" ;;
     esac
   done < "$1.mdir"
+  wrap "$1.img" "$4" "$5" "$6" "$7" "$8"
 }
-make pc98-2hd "-S 1024 -s 1 -f 2 -r 192 -R 1 -M 0xFE -g 2/8" 1232
-make 2dd-640 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xFB -g 2/8" 640
-make 2dd-720 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xF9 -g 2/9" 720
-make msx-1dd-360 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xF8 -g 1/9" 360
-make 2hd-1440 "-S 512 -s 1 -f 2 -r 224 -R 1 -M 0xF0 -g 2/18" 1440
-make 2d-360 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xFD -g 2/9" 360
+make pc98-2hd "-S 1024 -s 1 -f 2 -r 192 -R 1 -M 0xFE -g 2/8" 1232 77 2 8 1024 0x20
+make 2dd-640 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xFB -g 2/8" 640 80 2 8 512 0x10
+make 2dd-720 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xF9 -g 2/9" 720 80 2 9 512 0x10
+make msx-1dd-360 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xF8 -g 1/9" 360 80 1 9 512 0x10
+make 2hd-1440 "-S 512 -s 1 -f 2 -r 224 -R 1 -M 0xF0 -g 2/18" 1440 80 2 18 512 0x20
+make 2d-360 "-S 512 -s 2 -f 2 -r 112 -R 1 -M 0xFD -g 2/9" 360 40 2 9 512 0x00
 # Folders 20 deep, and a file deleted, on the PC-98 disk.
 cp pc98-2hd.img pc98-deep.img
 path=
