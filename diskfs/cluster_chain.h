@@ -27,10 +27,10 @@ struct Chain {
     int lastSectors = 0;  // of the last cluster, as its end mark says (0: all)
     bool ended = false;   // met its end mark
     bool loops = false;
-    bool leaves = false;      // named a cluster that is not the files' to hold
-    bool endsEarly = false;   // ran into a free or bad cluster
-    long leftAt = -1;         // the cluster that was not followed
-    int sharedWith = -1;      // the other file whose cluster it met (the chain ends there)
+    bool leaves = false;     // named a cluster that is not the files' to hold
+    bool endsEarly = false;  // ran into a free or bad cluster
+    long leftAt = -1;        // the cluster that was not followed
+    int sharedWith = -1;     // the other file whose cluster it met (the chain ends there)
     long sharedCluster = -1;
 };
 
@@ -40,7 +40,8 @@ struct Chain {
 class ClusterOwners {
 public:
     // Clusters `first` to `count` - 1 may hold data.
-    ClusterOwners(long first, long count) : first_(first), owner_(static_cast<std::size_t>(count), -1), seen_(static_cast<std::size_t>(count), -1) {}
+    ClusterOwners(long first, long count)
+        : first_(first), owner_(static_cast<std::size_t>(count), -1), seen_(static_cast<std::size_t>(count), -1) {}
 
     // Follows the chain from `start` for file `file`, at most `most` clusters.
     Chain follow(long start, int file, long most, const std::function<Link(long)>& linkOf);

@@ -22,8 +22,8 @@ const char* sectorStateName(SectorState state) {
 }
 
 std::string Geometry::text() const {
-    return std::to_string(cylinders) + " x " + std::to_string(heads) + " x " + std::to_string(sectorsPerTrack) +
-           " x " + std::to_string(sectorBytes());
+    return std::to_string(cylinders) + " x " + std::to_string(heads) + " x " + std::to_string(sectorsPerTrack) + " x " +
+           std::to_string(sectorBytes());
 }
 
 const std::vector<std::uint8_t>& DiskSectors::idsOf(int track) {
@@ -86,7 +86,8 @@ SectorRef DiskSectors::locate(const Geometry& g, long linear) {
 void DiskSectors::readInto(const Geometry& g, const SectorRef& at, std::uint8_t* dest, std::uint8_t fill) {
     const int bytes = g.bytesOf(at.track);
     int delivered = 0;
-    if (at.state != SectorState::Missing) delivered = reader_.readSector(at.track, at.c, at.foundH, at.r, at.n, dest, bytes);
+    if (at.state != SectorState::Missing)
+        delivered = reader_.readSector(at.track, at.c, at.foundH, at.r, at.n, dest, bytes);
     if (delivered < 0) delivered = 0;
     std::memset(dest + delivered, fill, static_cast<std::size_t>(bytes - delivered));
 }

@@ -28,14 +28,10 @@ struct Template {
 };
 
 constexpr Template kTemplates[] = {
-    {"PC-98 2HD", 77, 2, 8, 1024, 1, 2, 2, 192, 0xFE},
-    {"2DD 640 KB", 80, 2, 8, 512, 2, 2, 2, 112, 0xFB},
-    {"2DD 720 KB", 80, 2, 9, 512, 2, 2, 3, 112, 0xF9},
-    {"MSX 1DD 360 KB", 80, 1, 9, 512, 2, 2, 2, 112, 0xF8},
-    {"MSX 1DD 320 KB", 80, 1, 8, 512, 2, 2, 1, 112, 0xFA},
-    {"2HD 1.44 MB", 80, 2, 18, 512, 1, 2, 9, 224, 0xF0},
-    {"2D 320 KB", 40, 2, 8, 512, 2, 2, 1, 112, 0xFF},
-    {"2D 360 KB", 40, 2, 9, 512, 2, 2, 2, 112, 0xFD},
+    {"PC-98 2HD", 77, 2, 8, 1024, 1, 2, 2, 192, 0xFE},     {"2DD 640 KB", 80, 2, 8, 512, 2, 2, 2, 112, 0xFB},
+    {"2DD 720 KB", 80, 2, 9, 512, 2, 2, 3, 112, 0xF9},     {"MSX 1DD 360 KB", 80, 1, 9, 512, 2, 2, 2, 112, 0xF8},
+    {"MSX 1DD 320 KB", 80, 1, 8, 512, 2, 2, 1, 112, 0xFA}, {"2HD 1.44 MB", 80, 2, 18, 512, 1, 2, 9, 224, 0xF0},
+    {"2D 320 KB", 40, 2, 8, 512, 2, 2, 1, 112, 0xFF},      {"2D 360 KB", 40, 2, 9, 512, 2, 2, 2, 112, 0xFD},
 };
 
 constexpr int kEntryBytes = 32;
@@ -87,7 +83,8 @@ Physical physicalOf(D88Image& reader) {
     p.sizeCode = ids[static_cast<std::size_t>(found + 3)];
     for (int i = 0; i + 4 <= first; i += 4) {
         const auto at = static_cast<std::size_t>(i);
-        if (ids[at + 3] == p.sizeCode && ids[at + 2] > p.sectorsPerTrack && ids[at + 2] <= 64) p.sectorsPerTrack = ids[at + 2];
+        if (ids[at + 3] == p.sizeCode && ids[at + 2] > p.sectorsPerTrack && ids[at + 2] <= 64)
+            p.sectorsPerTrack = ids[at + 2];
     }
     const int second = listed(1);
     if (second >= 4) {
@@ -122,7 +119,8 @@ bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 unsigned fatEntry(const std::string& fat, long n) {
     const auto at = static_cast<std::size_t>(n + n / 2);
     if (at + 1 >= fat.size()) return 0xFFF;
-    const unsigned v = static_cast<unsigned char>(fat[at]) | static_cast<unsigned>(static_cast<unsigned char>(fat[at + 1])) << 8;
+    const unsigned v =
+        static_cast<unsigned char>(fat[at]) | static_cast<unsigned>(static_cast<unsigned char>(fat[at + 1])) << 8;
     return (n & 1) != 0 ? v >> 4 : v & 0xFFF;
 }
 
@@ -166,7 +164,8 @@ Tables readTables(DiskSectors& disk, const Geometry& g, const Volume& v) {
     for (int i = 0; i < v.fats; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         SectorRef bad;
-        sound[slot] = readRun(disk, g, v.reserved + static_cast<long>(i) * v.fatSectors, v.fatSectors, copies[slot], &bad);
+        sound[slot] =
+            readRun(disk, g, v.reserved + static_cast<long>(i) * v.fatSectors, v.fatSectors, copies[slot], &bad);
         if (sound[slot] && taken < 0) taken = i;
         if (sound[slot] || bad.state != SectorState::Missing) t.anyRead = true;
     }
@@ -291,8 +290,8 @@ public:
             claim.evidence.push_back("its " + std::to_string(v.fats) + " copies agree");
         }
         claim.geometry = g;
-        claim.layout = {v.sectorBytes, v.sectorsPerCluster, v.reserved, v.fats, v.fatSectors, v.rootEntries,
-                        v.totalSectors, v.media};
+        claim.layout = {v.sectorBytes, v.sectorsPerCluster, v.reserved,     v.fats,
+                        v.fatSectors,  v.rootEntries,       v.totalSectors, v.media};
         if (forced && claim.strength == 0) claim.evidence.push_back("taken as told; none of its checks held");
         if (forced) claim.strength = std::max(claim.strength, 1);
         return claim;
@@ -321,8 +320,8 @@ public:
             return link.kind != Link::Free && link.kind != Link::Bad;
         });
         if (lost > 0) {
-            out.anomalies.push_back({FsAnomalyKind::LostClusters, std::to_string(lost) +
-                                                                      " clusters in use in the FAT that no file holds"});
+            out.anomalies.push_back(
+                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
         }
     }
 
@@ -426,16 +425,17 @@ private:
                 return;
             }
             if (!owners.holds(file.firstCluster)) {
-                out.anomalies.push_back({FsAnomalyKind::EntryOutside,
-                                         file.path + ": its first cluster, " + std::to_string(file.firstCluster) +
-                                             ", is not one of the disk's clusters 2-" +
-                                             std::to_string(v.lastCluster())});
+                out.anomalies.push_back({FsAnomalyKind::EntryOutside, file.path + ": its first cluster, " +
+                                                                          std::to_string(file.firstCluster) +
+                                                                          ", is not one of the disk's clusters 2-" +
+                                                                          std::to_string(v.lastCluster())});
                 file.cutShort = true;
                 return;
             }
             const Chain chain = follow(file, index);
             reportChain(chain, out.files[static_cast<std::size_t>(index)], out, out.anomalies);
-            const auto clusterBytes = static_cast<std::uint64_t>(v.sectorsPerCluster) * static_cast<std::uint64_t>(v.sectorBytes);
+            const auto clusterBytes =
+                static_cast<std::uint64_t>(v.sectorsPerCluster) * static_cast<std::uint64_t>(v.sectorBytes);
             DiskFile& again = out.files[static_cast<std::size_t>(index)];
             const std::uint64_t want = again.folder ? chain.clusters.size() * clusterBytes : again.size;
             std::uint64_t held = 0;
@@ -444,9 +444,10 @@ private:
                 held += addSectors(disk, g, v.firstSectorOf(c), v.sectorsPerCluster, want - held, again);
             }
             if (held < want) {
-                out.anomalies.push_back({FsAnomalyKind::SizeBeyondChain,
-                                         again.path + ": " + std::to_string(again.size) + " bytes, but its chain holds " +
-                                             std::to_string(chain.clusters.size() * clusterBytes)});
+                out.anomalies.push_back(
+                    {FsAnomalyKind::SizeBeyondChain, again.path + ": " + std::to_string(again.size) +
+                                                         " bytes, but its chain holds " +
+                                                         std::to_string(chain.clusters.size() * clusterBytes)});
                 again.cutShort = true;
             }
             tallySectors(again);
@@ -475,15 +476,16 @@ private:
         v.fatSectors = readLe16(b + 0x16);
         const int spt = readLe16(b + 0x18), heads = readLe16(b + 0x1A);
         return v.sectorBytes == (128 << p.sizeCode) && spt == p.sectorsPerTrack && heads == p.heads &&
-               powerOfTwo(v.sectorsPerCluster) && v.fats >= 1 && v.fats <= 2 && v.reserved >= 1 &&
-               v.fatSectors >= 1 && v.rootEntries >= 1 && v.media >= 0xF0 && v.totalSectors <= kMaxFsSectors &&
+               powerOfTwo(v.sectorsPerCluster) && v.fats >= 1 && v.fats <= 2 && v.reserved >= 1 && v.fatSectors >= 1 &&
+               v.rootEntries >= 1 && v.media >= 0xF0 && v.totalSectors <= kMaxFsSectors &&
                v.totalSectors > v.dataStart() && v.reserved < 64 && v.fatSectors < 64 && v.rootEntries <= 1024;
     }
 
     static const Template* templateOf(const Physical& p, int media, bool forced) {
         const Template* any = nullptr;
         for (const Template& t : kTemplates) {
-            if (t.sectorBytes != (128 << p.sizeCode) || t.sectorsPerTrack != p.sectorsPerTrack || t.heads != p.heads) continue;
+            if (t.sectorBytes != (128 << p.sizeCode) || t.sectorsPerTrack != p.sectorsPerTrack || t.heads != p.heads)
+                continue;
             if (t.media == media) return &t;
             if (any == nullptr) any = &t;
         }

@@ -98,25 +98,26 @@ void reportChain(const Chain& chain, const DiskFile& file, const FileSystemListi
                  std::vector<FsAnomaly>& anomalies) {
     const std::string& who = file.path;
     if (chain.loops) {
-        anomalies.push_back({FsAnomalyKind::ChainLoops,
-                             who + ": its chain comes back to cluster " + std::to_string(chain.leftAt)});
+        anomalies.push_back(
+            {FsAnomalyKind::ChainLoops, who + ": its chain comes back to cluster " + std::to_string(chain.leftAt)});
     }
     if (chain.leaves) {
-        anomalies.push_back({FsAnomalyKind::ChainLeavesDisk,
-                             who + ": its chain names cluster " + std::to_string(chain.leftAt) +
-                                 (chain.clusters.empty() ? "" : " after cluster " + std::to_string(chain.clusters.back()))});
+        anomalies.push_back(
+            {FsAnomalyKind::ChainLeavesDisk,
+             who + ": its chain names cluster " + std::to_string(chain.leftAt) +
+                 (chain.clusters.empty() ? "" : " after cluster " + std::to_string(chain.clusters.back()))});
     }
     if (chain.endsEarly && chain.clusters.empty()) {
-        anomalies.push_back({FsAnomalyKind::EntryOutside,
-                             who + ": its first cluster, " + std::to_string(chain.leftAt) + ", is free"});
+        anomalies.push_back(
+            {FsAnomalyKind::EntryOutside, who + ": its first cluster, " + std::to_string(chain.leftAt) + ", is free"});
     } else if (chain.endsEarly) {
         anomalies.push_back({FsAnomalyKind::ChainEndsEarly,
                              who + ": its chain runs into free cluster " + std::to_string(chain.leftAt)});
     }
     if (chain.sharedWith >= 0) {
         const DiskFile& other = out.files[static_cast<std::size_t>(chain.sharedWith)];
-        anomalies.push_back({FsAnomalyKind::ClusterShared, who + " and " + other.path + " both hold cluster " +
-                                                               std::to_string(chain.sharedCluster)});
+        anomalies.push_back({FsAnomalyKind::ClusterShared,
+                             who + " and " + other.path + " both hold cluster " + std::to_string(chain.sharedCluster)});
     }
 }
 
@@ -172,9 +173,9 @@ bool readFileSystem(D88Image& reader, const FileSystemFormat* forced, FileSystem
     }
     out.headIgnored = disk.headIgnoredCount();
     if (out.headIgnored > 0) {
-        out.anomalies.push_back(
-            {FsAnomalyKind::HeadIgnored, std::to_string(out.headIgnored) + " searches found a sector only by ignoring "
-                                                                            "the head number of its ID"});
+        out.anomalies.push_back({FsAnomalyKind::HeadIgnored, std::to_string(out.headIgnored) +
+                                                                 " searches found a sector only by ignoring "
+                                                                 "the head number of its ID"});
     }
     out.sectorsAsked = disk.sectorsAsked();
     return true;

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "diskfs/disk_sectors.h"
-#include "diskfs/geometry.h"
 #include "diskfs/fs_anomaly.h"
+#include "diskfs/geometry.h"
 
 // One file (or folder) of a disk's file system, as its directory entry
 // says and as the dump holds its sectors.
 struct DiskFile {
-    std::string rawName;   // the entry's name bytes, as stored (padding dropped)
-    std::string name;      // the same as UTF-8 text, "NAME.EXT"
-    int parent = -1;       // index of the folder it stands in, -1 for the root
-    std::string path;      // folders and name as UTF-8, joined by '/'
+    std::string rawName;  // the entry's name bytes, as stored (padding dropped)
+    std::string name;     // the same as UTF-8 text, "NAME.EXT"
+    int parent = -1;      // index of the folder it stands in, -1 for the root
+    std::string path;     // folders and name as UTF-8, joined by '/'
     bool folder = false;
-    bool deleted = false;  // a deleted entry (listed with --deleted only)
-    std::string type;      // "BASIC", "machine", "ASCII", "data", "file", "folder"
+    bool deleted = false;    // a deleted entry (listed with --deleted only)
+    std::string type;        // "BASIC", "machine", "ASCII", "data", "file", "folder"
     std::string attributes;  // the system's words, comma-separated; "" for none
     std::uint8_t attributeByte = 0;
     std::uint64_t size = 0;
@@ -52,16 +52,16 @@ struct DiskFile {
 
 // What a disk's file system is and holds.
 struct FileSystemListing {
-    std::string system;                 // "N88-BASIC", "FAT12"
-    std::string variant;                // "2D", "PC-98 2HD", ...
-    std::vector<std::string> evidence;  // each check that held
+    std::string system;                    // "N88-BASIC", "FAT12"
+    std::string variant;                   // "2D", "PC-98 2HD", ...
+    std::vector<std::string> evidence;     // each check that held
     std::vector<std::string> alsoClaimed;  // the other systems whose checks held too
-    bool forced = false;                // taken because the user named it
+    bool forced = false;                   // taken because the user named it
     Geometry geometry;
-    std::vector<DiskFile> files;        // deleted entries among them
+    std::vector<DiskFile> files;  // deleted entries among them
     std::vector<FsAnomaly> anomalies;
-    long headIgnored = 0;               // sectors found only by ignoring their ID's head
-    long sectorsAsked = 0;              // the listing's work
+    long headIgnored = 0;   // sectors found only by ignoring their ID's head
+    long sectorsAsked = 0;  // the listing's work
 
     long liveFiles() const;
     long filesNotWhole() const;

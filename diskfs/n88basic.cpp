@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "d88/le.h"
 #include "diskfs/fs_building.h"
 #include "diskfs/fs_limits.h"
 #include "diskfs/name_text.h"
 #include "diskfs/systems.h"
-#include "d88/le.h"
 
 namespace {
 
@@ -235,13 +235,13 @@ public:
             out.files.push_back(file);
             if (file.deleted) continue;  // its chain is free again
             DiskFile& f = out.files.back();
-            const Chain chain = owners.follow(f.firstCluster, index, l.clusters,
-                                              [&](long c) { return linkOf(l, fat.bytes, c); });
+            const Chain chain =
+                owners.follow(f.firstCluster, index, l.clusters, [&](long c) { return linkOf(l, fat.bytes, c); });
             if (!owners.holds(f.firstCluster) || isReserved(l, f.firstCluster)) {
-                out.anomalies.push_back({FsAnomalyKind::EntryOutside,
-                                         f.path + ": its first cluster, " + std::to_string(f.firstCluster) +
-                                             ", is not one of the disk's " + std::to_string(l.clusters) +
-                                             " clusters for files"});
+                out.anomalies.push_back(
+                    {FsAnomalyKind::EntryOutside, f.path + ": its first cluster, " + std::to_string(f.firstCluster) +
+                                                      ", is not one of the disk's " + std::to_string(l.clusters) +
+                                                      " clusters for files"});
             } else {
                 reportChain(chain, f, out, out.anomalies);
             }
@@ -265,8 +265,8 @@ public:
             return link.kind == Link::Next || link.kind == Link::End;
         });
         if (lost > 0) {
-            out.anomalies.push_back({FsAnomalyKind::LostClusters, std::to_string(lost) +
-                                                                      " clusters in use in the FAT that no file holds"});
+            out.anomalies.push_back(
+                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
         }
     }
 
@@ -326,7 +326,8 @@ private:
         }
         if (sane) {
             ++claim.strength;
-            claim.evidence.push_back("the directory's " + std::to_string(live) + " entries in use each start on a "
+            claim.evidence.push_back("the directory's " + std::to_string(live) +
+                                     " entries in use each start on a "
                                      "cluster in use");
         }
         if (mediaType == l.mediaType) {

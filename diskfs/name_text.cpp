@@ -70,7 +70,8 @@ std::string cp932Text(const std::string& bytes) {
 std::string utf16LeText(const std::string& bytes) {
     std::string out;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t unit = static_cast<unsigned char>(bytes[i]) | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        std::uint32_t unit = static_cast<unsigned char>(bytes[i]) |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
         if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
             const std::uint32_t low = static_cast<unsigned char>(bytes[i + 2]) |
                                       static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 8;

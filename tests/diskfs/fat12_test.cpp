@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,8 @@ namespace {
 
 using testimage::FatKind;
 
-#define D88CUT_NEEDS_FAT_FIXTURES()          \
-    if (testimage::fatFixtures().empty())   \
+#define D88CUT_NEEDS_FAT_FIXTURES()       \
+    if (testimage::fatFixtures().empty()) \
     GTEST_SKIP() << "needs the FAT12 disks that mkfs.fat and mtools make at build time (dosfstools, mtools)"
 
 class Fat12 : public FsTest, public ::testing::WithParamInterface<FatKind> {
@@ -129,7 +129,8 @@ TEST_F(Fat12Faults, ALoopingChainAFolderThatHoldsItsParentAndFoldersTooDeepAreBo
     }
     // DEEP's entry (in SUB's first cluster) names SUB's cluster.
     const std::size_t subAt = static_cast<std::size_t>(sub->pieces[0].sector.c * 16 + sub->pieces[0].sector.h * 8 +
-                                                       sub->pieces[0].sector.r - 1) * 1024;
+                                                       sub->pieces[0].sector.r - 1) *
+                              1024;
     for (std::size_t e = subAt; e < subAt + 1024; e += 32) {
         if (std::equal(raw.begin() + static_cast<std::ptrdiff_t>(e), raw.begin() + static_cast<std::ptrdiff_t>(e) + 4,
                        "DEEP")) {
@@ -148,8 +149,8 @@ TEST_F(Fat12Faults, DeletedEntriesKeepTheirNameButTheFirstByte) {
     D88CUT_NEEDS_FAT_FIXTURES();
     ASSERT_TRUE(read(testimage::fatDisk(testimage::pc98Fat(), "pc98-deleted")));
     EXPECT_EQ(file("BIG.BIN"), nullptr);
-    const auto gone = std::find_if(listing().files.begin(), listing().files.end(),
-                                   [](const DiskFile& f) { return f.deleted; });
+    const auto gone =
+        std::find_if(listing().files.begin(), listing().files.end(), [](const DiskFile& f) { return f.deleted; });
     ASSERT_NE(gone, listing().files.end());
     EXPECT_EQ(gone->name, "?IG.BIN");
 }

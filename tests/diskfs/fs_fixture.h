@@ -35,7 +35,8 @@ protected:
     // The kinds of the anomalies found, in order, by name.
     std::string kinds() const {
         std::string out;
-        for (const FsAnomaly& a : listing_.anomalies) out += (out.empty() ? "" : " ") + std::string(fsAnomalyInfo(a.kind).name);
+        for (const FsAnomaly& a : listing_.anomalies)
+            out += (out.empty() ? "" : " ") + std::string(fsAnomalyInfo(a.kind).name);
         return out;
     }
     const FileSystemListing& listing() const { return listing_; }

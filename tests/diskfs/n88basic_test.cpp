@@ -104,11 +104,16 @@ TEST_F(N88BasicFixture, EachFaultOfTheTablesIsNamed) {
          "chain-loops lost-clusters file-not-whole", false},
         {"a cluster past the disk", [](N88Disk& d, int first, int) { d.setFat(first, 0xA5); },
          "chain-leaves-disk lost-clusters file-not-whole", false},
-        {"into the system track", [](N88Disk& d, int first, int) { d.setFat(first, static_cast<std::uint8_t>(d.reserved.back())); },
+        {"into the system track",
+         [](N88Disk& d, int first, int) { d.setFat(first, static_cast<std::uint8_t>(d.reserved.back())); },
          "chain-leaves-disk lost-clusters file-not-whole", false},
         {"into a free cluster", [](N88Disk& d, int first, int) { d.setFat(first, 150); },
          "chain-ends-early lost-clusters file-not-whole", false},
-        {"two files on one cluster", [](N88Disk& d, int first, int second) { d.entry(1, 10) = static_cast<std::uint8_t>(first + 1); (void)second; },
+        {"two files on one cluster",
+         [](N88Disk& d, int first, int second) {
+             d.entry(1, 10) = static_cast<std::uint8_t>(first + 1);
+             (void)second;
+         },
          "cluster-shared lost-clusters file-not-whole", true},
         {"an entry past the disk", [](N88Disk& d, int, int) { d.entry(1, 10) = 200; },
          "entry-outside lost-clusters file-not-whole", true},

@@ -153,7 +153,8 @@ TEST(Diff, WhatCannotBeComparedIsSaid) {
         {{"a.d88"}, 2, "d88info: --diff compares two dumps, A and B (see d88info --help)\n"},
         {{"--summary", "a.d88", "a.d88"},
          2,
-         "d88info: --diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs (see d88info --help)\n"},
+         "d88info: --diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs (see d88info "
+         "--help)\n"},
     };
     for (const Case& c : cases) {
         const testimage::ProcessResult run = diff(cwd, c.args);

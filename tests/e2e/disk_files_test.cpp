@@ -101,13 +101,14 @@ TEST(DiskFiles, BothProgramsListTheFilesOfAnN88BasicDiskAndTheirState) {
                                "1 with CRC errors, 0 missing, 0 short, of 3 sectors\n"),
               std::string::npos)
         << checked.out;
-    EXPECT_NE(checked.out.find("  file system: N88-BASIC (2D, 40 x 2 x 16 x 256): 3 files, 1 not whole\n"
-                               "    evidence: the FAT at C 18 H 1 R 14 marks clusters 74, 75 (the system track) as "
-                               "the system's; each of its 160 bytes name a cluster, an end, a free or a bad cluster; "
-                               "its three copies agree; the directory's 3 entries in use each start on a cluster in "
-                               "use; the media type, 0x00, is 2D's\n"
-                               "    file: \"PROG.BIN\" machine, 256 bytes, load 0xC000, end 0xC003, cluster 0: whole\n"),
-              std::string::npos)
+    EXPECT_NE(
+        checked.out.find("  file system: N88-BASIC (2D, 40 x 2 x 16 x 256): 3 files, 1 not whole\n"
+                         "    evidence: the FAT at C 18 H 1 R 14 marks clusters 74, 75 (the system track) as "
+                         "the system's; each of its 160 bytes name a cluster, an end, a free or a bad cluster; "
+                         "its three copies agree; the directory's 3 entries in use each start on a cluster in "
+                         "use; the media type, 0x00, is 2D's\n"
+                         "    file: \"PROG.BIN\" machine, 256 bytes, load 0xC000, end 0xC003, cluster 0: whole\n"),
+        std::string::npos)
         << checked.out;
     // The picture outlines each file's sectors.
     ASSERT_EQ(info(cwd, {"--files", "--map", "maps", "n88.d88"}).status, 0);
@@ -148,8 +149,8 @@ TEST(DiskFiles, ExtractWritesTheWholeFilesAndSaysWhyTheOthersAreNot) {
         EXPECT_EQ(run.out, "wrote out/TEXT, 10 bytes\nwrote out/GAME, 768 bytes\n");
         EXPECT_EQ(run.err, "d88cut: GAME: not whole, written with what was read: C 0 H 1 R 2 CRC error (as read)\n");
         EXPECT_EQ(run.status, 1) << "a file asked for is not whole";
-        const std::map<std::string, Bytes> want = {
-            {"TEXT", Bytes(small.text.begin(), small.text.end() - 1)}, {"GAME", SmallDisk::padded(small.basic)}};
+        const std::map<std::string, Bytes> want = {{"TEXT", Bytes(small.text.begin(), small.text.end() - 1)},
+                                                   {"GAME", SmallDisk::padded(small.basic)}};
         EXPECT_EQ(tree(cwd.path() / "out"), want);
     }
 }
@@ -170,10 +171,10 @@ TEST(DiskFiles, NamesThatCannotBeFileNamesAreMadeSafeAndNothingLandsOutside) {
     const testimage::ProcessResult run = cut(cwd, {"--extract", "-C", "out", "n88.d88"});
     EXPECT_EQ(run.status, 0) << run.err;
     const auto padded = [](const char* text) { return SmallDisk::padded(testimage::bytesOf(text)); };
-    const std::map<std::string, Bytes> want = {
-        {"__", padded("dots")},        {"A_B", padded("slash")},   {"_CON", padded("device")},
-        {"X_x01Y", padded("control")}, {"NAME", padded("first")},  {"name~2", padded("second")},
-        {"TRAIL_", padded("trailing")}};
+    const std::map<std::string, Bytes> want = {{"__", padded("dots")},        {"A_B", padded("slash")},
+                                               {"_CON", padded("device")},    {"X_x01Y", padded("control")},
+                                               {"NAME", padded("first")},     {"name~2", padded("second")},
+                                               {"TRAIL_", padded("trailing")}};
     EXPECT_EQ(tree(cwd.path() / "out"), want);
     EXPECT_EQ(run.err,
               "d88cut: ..: its name cannot be a file's name as it is; written as __\n"
@@ -236,8 +237,8 @@ TEST(DiskFiles, AFileThatCannotBeWrittenIsNotThereAndTheRunSaysSo) {
     EXPECT_EQ(tree(cwd.path() / "out"), want);
 }
 
-#define D88CUT_NEEDS_FAT_FIXTURES()          \
-    if (testimage::fatFixtures().empty())   \
+#define D88CUT_NEEDS_FAT_FIXTURES()       \
+    if (testimage::fatFixtures().empty()) \
     GTEST_SKIP() << "needs the FAT12 disks that mkfs.fat and mtools make at build time (dosfstools, mtools)"
 
 // Every file of every kind of FAT12 disk, as mcopy gives it, in the folders

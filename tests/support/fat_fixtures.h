@@ -17,7 +17,7 @@ struct FatKind {
     const char* fixture;  // the fixture's name
     const char* variant;  // as the listing names it
     int cylinders, heads, spt, sectorBytes;
-    std::uint8_t media;   // the D88 header's
+    std::uint8_t media;  // the D88 header's
 };
 extern const FatKind kFatKinds[6];
 const FatKind& pc98Fat();

@@ -27,7 +27,8 @@ Disk sectorsAsDisk(const Bytes& raw, int cylinders, int heads, int spt, int sect
                 record.n = static_cast<std::uint8_t>(odd ? 0 : n);
                 record.sectorCount = static_cast<std::uint16_t>(spt);
                 if (odd) record.density = 0x40;
-                const std::size_t bytes = odd ? static_cast<std::size_t>(oddBytes) : static_cast<std::size_t>(sectorBytes);
+                const std::size_t bytes =
+                    odd ? static_cast<std::size_t>(oddBytes) : static_cast<std::size_t>(sectorBytes);
                 record.data.assign(bytes, 0);
                 if (at < raw.size()) {
                     std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(at), std::min(bytes, raw.size() - at),
@@ -78,8 +79,8 @@ std::uint8_t& N88Disk::entry(int index, int offset) {
 int N88Disk::add(const File& file) {
     const std::size_t clusterBytes = static_cast<std::size_t>(sectorsPerCluster) * 256;
     const std::size_t sectors = std::max<std::size_t>(1, (file.data.size() + 255) / 256);
-    const std::size_t needed = (sectors + static_cast<std::size_t>(sectorsPerCluster) - 1) /
-                               static_cast<std::size_t>(sectorsPerCluster);
+    const std::size_t needed =
+        (sectors + static_cast<std::size_t>(sectorsPerCluster) - 1) / static_cast<std::size_t>(sectorsPerCluster);
     std::vector<int> taken;
     for (int cluster = 0; cluster < clusters && taken.size() < needed; ++cluster) {
         if (fat(0, cluster) == 0xFF) taken.push_back(cluster);

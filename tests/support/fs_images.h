@@ -30,7 +30,7 @@ public:
         std::string name;  // up to 6 bytes
         std::string ext;   // up to 3 bytes
         std::uint8_t attribute = 0x00;
-        Bytes data;        // whole sectors are written, the last one padded with 0x00
+        Bytes data;  // whole sectors are written, the last one padded with 0x00
     };
     // Writes the file on the first free clusters; returns its first cluster.
     int add(const File& file);

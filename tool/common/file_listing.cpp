@@ -15,8 +15,9 @@ std::string hex16(unsigned value) {
 std::string fileSystemText(const FileSystemListing& listing) {
     if (listing.system.empty()) return "unknown (no system's checks hold)";
     const long files = listing.liveFiles(), bad = listing.filesNotWhole();
-    return listing.system + " (" + listing.variant + ", " + listing.geometry.text() + (listing.forced ? ", as told" : "") +
-           "): " + std::to_string(files) + (files == 1 ? " file, " : " files, ") + std::to_string(bad) + " not whole";
+    return listing.system + " (" + listing.variant + ", " + listing.geometry.text() +
+           (listing.forced ? ", as told" : "") + "): " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+           std::to_string(bad) + " not whole";
 }
 
 std::string fileText(const DiskFile& f) {

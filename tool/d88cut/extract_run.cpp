@@ -93,7 +93,9 @@ std::string readOptions(int argc, char** argv, FilesOptions& o) {
             o.salvage = true;
         } else if (std::strncmp(arg, "--salvage=", 10) == 0) {
             o.salvage = true;
-            if (!byteValue(arg + 10, o.fill)) return std::string("--salvage= takes a byte, 0 to 255 (or 0x00 to 0xFF), not ") + escapedBytes(arg + 10);
+            if (!byteValue(arg + 10, o.fill))
+                return std::string("--salvage= takes a byte, 0 to 255 (or 0x00 to 0xFF), not ") +
+                       escapedBytes(arg + 10);
         } else if (valued("-C", i, argc, argv, value) || valued("--directory", i, argc, argv, value)) {
             if (value == nullptr || value[0] == '\0') return "-C needs a folder";
             o.folder = value;
@@ -149,8 +151,7 @@ public:
         auto found = places_.find(index);
         if (found != places_.end()) return found->second;
         const DiskFile& f = listing.files[index];
-        const std::string parent =
-            f.parent >= 0 ? placeOf(listing, static_cast<std::size_t>(f.parent)) : base_;
+        const std::string parent = f.parent >= 0 ? placeOf(listing, static_cast<std::size_t>(f.parent)) : base_;
         bool clashed = false;
         const std::string safe = safeFileName(f.name);
         const std::string name = names_[parent].take(safe, clashed);
@@ -172,12 +173,14 @@ public:
         const bool isBase = path == named_;
         if (!there.exists) {
             if (!makeFolder(path.c_str()) && errno != EEXIST) {
-                console_.warn(escapedBytes(path.c_str()).c_str(), (std::string("cannot make the folder: ") + std::strerror(errno)).c_str());
+                console_.warn(escapedBytes(path.c_str()).c_str(),
+                              (std::string("cannot make the folder: ") + std::strerror(errno)).c_str());
                 return false;
             }
         } else if ((there.link && !isBase) || !statusOfName(path.c_str(), true).file.directory) {
-            console_.warn(escapedBytes(path.c_str()).c_str(), there.link ? "is a link; nothing is written through it"
-                                                                          : "is not a folder; nothing is written into it");
+            console_.warn(escapedBytes(path.c_str()).c_str(), there.link
+                                                                  ? "is a link; nothing is written through it"
+                                                                  : "is not a folder; nothing is written into it");
             return false;
         }
         // What stands there now is a folder of its own, not a link put in its place.
@@ -219,7 +222,7 @@ std::string salvageText(const DiskFile& f, std::uint8_t fill) {
         if (sectorIsSound(at.state)) continue;
         text += (text.empty() ? "" : "; ") + std::string("C ") + std::to_string(at.c) + " H " + std::to_string(at.h) +
                 " R " + std::to_string(at.r) + " " + sectorStateName(at.state) +
-                (at.state == SectorState::CrcError ? " (as read)"
+                (at.state == SectorState::CrcError  ? " (as read)"
                  : at.state == SectorState::Missing ? " (filled with " + hexByte(fill) + ")"
                                                     : " (what it holds, the rest filled with " + hexByte(fill) + ")");
     }
@@ -292,7 +295,7 @@ void listDisk(const FilesOptions& o, const FileSystemListing& listing, Console& 
 
 bool asksForDiskFiles(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
-    static const char* const kOptions[] = {"--files", "--extract", "--deleted", "--salvage", "--text-eof",
+    static const char* const kOptions[] = {"--files", "--extract", "--deleted",   "--salvage", "--text-eof",
                                            "--fs",    "--disk",    "--directory", "-C"};
     for (const char* option : kOptions) {
         const std::size_t length = std::strlen(option);
@@ -324,7 +327,8 @@ int runDiskFiles(int argc, char** argv, D88Image& image, const OutputCalls& call
     }
     if (o.disk >= disks) {
         console.warn(shownPath.c_str(), ("has no disk " + std::to_string(o.disk) + " (its disks are 0 to " +
-                                         std::to_string(disks - 1) + ")").c_str());
+                                         std::to_string(disks - 1) + ")")
+                                            .c_str());
         return console.finishRun(1);
     }
     bool anyKnown = false;
@@ -346,12 +350,15 @@ int runDiskFiles(int argc, char** argv, D88Image& image, const OutputCalls& call
         } else {
             // The disks of an image of several go into a folder each.
             const std::string own = "disk" + std::to_string(index);
-            const std::string base = o.disk >= 0 || disks == 1 ? o.folder : o.folder == "." ? own : o.folder + "/" + own;
+            const std::string base = o.disk >= 0 || disks == 1 ? o.folder
+                                     : o.folder == "."         ? own
+                                                               : o.folder + "/" + own;
             extractDisk(image, o, listing, base, guard, calls, console, matched, outcome);
         }
     }
     if (image.readError() != 0) {
-        console.warn(shownPath.c_str(), (std::string("a read of the image failed: ") + std::strerror(image.readError())).c_str());
+        console.warn(shownPath.c_str(),
+                     (std::string("a read of the image failed: ") + std::strerror(image.readError())).c_str());
         outcome.allWhole = false;
     }
     for (std::size_t p = 0; p < o.patterns.size(); ++p) {

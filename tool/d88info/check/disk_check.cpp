@@ -107,7 +107,8 @@ void readFiles(D88Image& reader, const InfoOptions& options, DiskFacts& disk, An
             for (const DiskFile::Piece& piece : f.pieces) {
                 const SectorRef& at = piece.sector;
                 WalkedRecord record;
-                if (at.state != SectorState::Missing && reader.findSector(at.track, at.c, at.foundH, at.r, at.n, record)) {
+                if (at.state != SectorState::Missing &&
+                    reader.findSector(at.track, at.c, at.foundH, at.r, at.n, record)) {
                     outline.recordPositions.push_back(record.headerPosition);
                 }
             }
@@ -137,7 +138,7 @@ void scanAndGather(ImageRun& run, DiskFacts& disk) {
     // The files of a disk d88cut cuts are searched for after the scan, on
     // the tracks they lie on.
     // A file system's sectors may lie on any track.
-    const SearchedTracks searched = options.files      ? SearchedTracks().set()
+    const SearchedTracks searched = options.files         ? SearchedTracks().set()
                                     : disk.handledAs >= 0 ? tracksOfFiles(reader, kKnownDisks[disk.handledAs])
                                                           : SearchedTracks();
     DiskScan scan = scanDisk(reader, disk.head, run.readable, options.listTracks ? &run.writer : nullptr, &run.listed,

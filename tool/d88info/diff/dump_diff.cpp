@@ -366,7 +366,8 @@ std::vector<SystemFile> systemFiles(D88Image& a, D88Image& b, bool& read, std::s
             secondWhole = secondWhole && soundTheirs;
             either = either && (soundMine || soundTheirs);
             if (!soundMine || !soundTheirs) {
-                file.unsound.push_back(first == &a ? SystemFile::Sector{mine, theirs} : SystemFile::Sector{theirs, mine});
+                file.unsound.push_back(first == &a ? SystemFile::Sector{mine, theirs}
+                                                   : SystemFile::Sector{theirs, mine});
             }
         }
         file.wholeA = first == &a ? firstWhole : secondWhole;

@@ -113,8 +113,8 @@ json diskFileJson(const DiskFile& f) {
                 {"short", f.shortSectors},
                 {"deleted_marks", f.deletedMarks},
                 {"chain_short", f.cutShort},
-                {"first_bad", f.firstBad >= 0 ? sectorJson(f.pieces[static_cast<std::size_t>(f.firstBad)].sector)
-                                              : json(nullptr)}};
+                {"first_bad",
+                 f.firstBad >= 0 ? sectorJson(f.pieces[static_cast<std::size_t>(f.firstBad)].sector) : json(nullptr)}};
 }
 
 json fileSystemJson(const FileSystemListing& l) {

@@ -117,7 +117,8 @@ void writeFileSystem(Console& out, const FileSystemListing& listing) {
         for (const std::string& o : listing.alsoClaimed) others += (others.empty() ? "" : ", ") + o;
         out.print("    also claimed by: %s (weaker evidence)\n", others.c_str());
     }
-    for (const DiskFile& f : listing.files) out.print("    %s: %s\n", f.folder ? "folder" : "file", fileText(f).c_str());
+    for (const DiskFile& f : listing.files)
+        out.print("    %s: %s\n", f.folder ? "folder" : "file", fileText(f).c_str());
 }
 
 }  // namespace

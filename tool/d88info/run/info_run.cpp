@@ -267,7 +267,8 @@ int run(int argc, char** argv, D88Image& reader) {
     if (line.diff) {
         if (options.summary || options.listTracks || options.check || !dats.empty() || mapFolder != nullptr ||
             options.deleted || options.fileSystem != nullptr) {
-            return usage(out, usageError("--diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs"));
+            return usage(out,
+                         usageError("--diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs"));
         }
         if (images.size() != 2) return usage(out, usageError("--diff compares two dumps, A and B"));
         const int status = runDiff(images[0], images[1], options, out);

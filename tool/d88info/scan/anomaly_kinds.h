@@ -120,10 +120,12 @@ inline constexpr AnomalyKindInfo kAnomalyKinds[] = {
     {AnomalyKind::UnknownMedia, "unknown-media", AnomalyClass::Note, false,
      "a media type other than 0x00, 0x10, 0x20, 0x30, 0x40"},
     {AnomalyKind::LongName, "long-name", AnomalyClass::Note, false, "no zero byte in the 17 bytes of the name field"},
-#define D88INFO_FS_KIND(kind, many)                                                                  \
-    {AnomalyKind::kind, fsAnomalyInfo(FsAnomalyKind::kind).name,                                      \
-     fsAnomalyInfo(FsAnomalyKind::kind).damage ? AnomalyClass::Damage : AnomalyClass::Note, many, \
-     fsAnomalyInfo(FsAnomalyKind::kind).what}
+#define D88INFO_FS_KIND(kind, many)                                                                      \
+    {                                                                                                    \
+        AnomalyKind::kind, fsAnomalyInfo(FsAnomalyKind::kind).name,                                      \
+            fsAnomalyInfo(FsAnomalyKind::kind).damage ? AnomalyClass::Damage : AnomalyClass::Note, many, \
+            fsAnomalyInfo(FsAnomalyKind::kind).what                                                      \
+    }
     D88INFO_FS_KIND(FatCopiesDiffer, false),
     D88INFO_FS_KIND(ChainLoops, true),
     D88INFO_FS_KIND(ChainLeavesDisk, true),
