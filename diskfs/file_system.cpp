@@ -8,7 +8,7 @@
 #include "diskfs/systems.h"
 
 const std::vector<const FileSystemFormat*>& fileSystemFormats() {
-    static const std::vector<const FileSystemFormat*> formats{&n88BasicFormat(), &fat12Format()};
+    static const std::vector<const FileSystemFormat*> formats{&n88BasicFormat(), &fat12Format(), &huBasicFormat()};
     return formats;
 }
 

@@ -6,5 +6,6 @@
 // Each system the layer reads, one file of its own.
 const FileSystemFormat& n88BasicFormat();
 const FileSystemFormat& fat12Format();
+const FileSystemFormat& huBasicFormat();
 
 #endif

@@ -122,6 +122,125 @@ Disk N88Disk::disk() const {
     return sectorsAsDisk(raw, cylinders, heads, spt, 256, media, variant == "2HD" ? 0 : -1, 128);
 }
 
+HuDisk::HuDisk(const std::string& kind) : variant(kind) {
+    if (kind == "2D") {
+        cylinders = 40, spt = 16, clusters = 80, reserved = 2, fatSectors = 1, fatSector = 14, directorySector = 16;
+        media = 0x00;
+    } else if (kind == "2DD") {
+        cylinders = 80, spt = 16, clusters = 160, reserved = 2, fatSectors = 2, fatSector = 14, directorySector = 16;
+        media = 0x10;
+    } else if (kind == "2HD") {
+        cylinders = 77, spt = 26, clusters = 250, reserved = 3, fatSectors = 2, fatSector = 28, directorySector = 32;
+        media = 0x20;
+    } else {
+        throw std::invalid_argument("no Hu-BASIC disk of kind " + kind);
+    }
+    raw.assign(static_cast<std::size_t>(cylinders * 2 * spt) * 256, 0xE5);
+    std::fill_n(raw.begin() + fatSector * 256, fatSectors * 256, 0x00);
+    std::fill_n(raw.begin() + directorySector * 256, 16 * 256, 0xFF);
+    setNext(0, 1);
+    setEnd(1, 16);
+    if (reserved == 3) setEnd(2, 16);
+}
+
+namespace {
+
+// Where a cluster's byte (and, past 128 clusters, its high bits) stand.
+std::size_t huFatByte(const HuDisk& d, int cluster) {
+    const std::size_t at = static_cast<std::size_t>(d.fatSector) * 256;
+    if (d.clusters <= 128) return at + static_cast<std::size_t>(cluster);
+    return at + static_cast<std::size_t>(cluster / 128) * 256 + static_cast<std::size_t>(cluster % 128);
+}
+
+}  // namespace
+
+void HuDisk::setNext(int cluster, int next) {
+    const std::size_t at = huFatByte(*this, cluster);
+    raw[at] = static_cast<std::uint8_t>(clusters <= 128 ? next : next & 0x7F);
+    if (clusters > 128) raw[at + 128] = static_cast<std::uint8_t>(next >> 7);
+}
+
+void HuDisk::setEnd(int cluster, int used) {
+    const std::size_t at = huFatByte(*this, cluster);
+    raw[at] = static_cast<std::uint8_t>(0x80 + used - 1);
+    if (clusters > 128) raw[at + 128] = 0;
+}
+
+bool HuDisk::isFree(int cluster) const {
+    const std::size_t at = huFatByte(*this, cluster);
+    return raw[at] == 0 && (clusters <= 128 || raw[at + 128] == 0);
+}
+
+int HuDisk::freeCluster() const {
+    for (int c = reserved; c < clusters; ++c) {
+        if (isFree(c)) return c;
+    }
+    throw std::length_error("the Hu-BASIC disk is full");
+}
+
+std::size_t HuDisk::entryAt(int folder, int index) const {
+    const long sector = folder < 0 ? directorySector : sectorOf(folder);
+    return static_cast<std::size_t>(sector) * 256 + static_cast<std::size_t>(index) * 32;
+}
+
+std::uint8_t& HuDisk::entry(int folder, int index, int offset) {
+    return raw[entryAt(folder, index) + static_cast<std::size_t>(offset)];
+}
+
+int HuDisk::nextEntry(int folder) { return entries_[folder]++; }
+
+int HuDisk::add(const File& file, int folder) {
+    const std::size_t sectors = std::max<std::size_t>(1, (file.data.size() + 255) / 256);
+    std::vector<int> taken;
+    for (std::size_t left = sectors; left > 0; left -= std::min<std::size_t>(left, 16)) {
+        const int c = freeCluster();
+        taken.push_back(c);
+        setEnd(c, 16);  // taken, for the next search
+    }
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const bool last = k + 1 == taken.size();
+        const std::size_t used = sectors - k * 16;
+        if (last) {
+            setEnd(taken[k], static_cast<int>(used));
+        } else {
+            setNext(taken[k], taken[k + 1]);
+        }
+        const std::size_t at = static_cast<std::size_t>(sectorOf(taken[k])) * 256;
+        const std::size_t from = k * 16 * 256;
+        if (from < file.data.size()) {
+            std::copy_n(file.data.begin() + static_cast<std::ptrdiff_t>(from),
+                        std::min<std::size_t>(16 * 256, file.data.size() - from),
+                        raw.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    const int index = nextEntry(folder);
+    std::string name = file.name, ext = file.ext;
+    name.resize(13, ' ');
+    ext.resize(3, ' ');
+    const std::size_t e = entryAt(folder, index);
+    std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(e), 32, 0x00);
+    raw[e] = file.mode;
+    std::copy(name.begin(), name.end(), raw.begin() + static_cast<std::ptrdiff_t>(e) + 1);
+    std::copy(ext.begin(), ext.end(), raw.begin() + static_cast<std::ptrdiff_t>(e) + 0x0E);
+    raw[e + 0x11] = file.password;
+    putLe16(raw, e + 0x12, file.sizeZero ? 0 : static_cast<std::uint32_t>(file.data.size()));
+    putLe16(raw, e + 0x14, file.load);
+    putLe16(raw, e + 0x16, file.exec);
+    const Bytes date = {0x27, 0x11, 0x04, 0x20, 0x15};  // 2027, January, a Monday, the 4th, 20:15
+    std::copy(date.begin(), date.end(), raw.begin() + static_cast<std::ptrdiff_t>(e) + 0x18);
+    raw[e + 0x1E] = static_cast<std::uint8_t>(taken.front() & 0x7F);
+    raw[e + 0x1F] = static_cast<std::uint8_t>(taken.front() >> 7);
+    return taken.front();
+}
+
+int HuDisk::addFolder(const std::string& name, int folder) {
+    Bytes empty(16 * 256, 0xFF);
+    const int cluster = add({name, "", 0x80, empty}, folder);
+    return cluster;
+}
+
+Disk HuDisk::disk() const { return sectorsAsDisk(raw, cylinders, 2, spt, 256, media); }
+
 Bytes fileContent(const std::string& tag, std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) {

@@ -5,6 +5,7 @@
 // tracks, and N88-BASIC disks written from the system's layout table.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,52 @@ public:
 private:
     long systemSector(int r) const { return (static_cast<long>(systemC) * heads + systemH) * spt + r - 1; }
     int entries_ = 0;
+};
+
+// A Hu-BASIC disk of one of the three kinds ("2D", "2DD", "2HD"): formatted
+// (the system's clusters taken, the directory never used), then files and
+// folders added on free clusters as the layout gives them.
+class HuDisk {
+public:
+    explicit HuDisk(const std::string& variant);
+
+    struct File {
+        std::string name;  // up to 13 bytes
+        std::string ext;   // up to 3 bytes
+        std::uint8_t mode = 0x01;
+        Bytes data;
+        std::uint16_t load = 0, exec = 0;
+        std::uint8_t password = 0x20;
+        bool sizeZero = false;  // the size field left 0, as some writers leave an ASCII file's
+    };
+    // Writes the file in the folder whose first cluster is `folder` (-1: the
+    // root); returns its first cluster.
+    int add(const File& file, int folder = -1);
+    // A folder of one cluster; returns that cluster.
+    int addFolder(const std::string& name, int folder = -1);
+
+    // The table's bytes for a cluster, as the system writes them: the next
+    // cluster, or the end with `used` sectors of it used; free.
+    void setNext(int cluster, int next);
+    void setEnd(int cluster, int used);
+    bool isFree(int cluster) const;
+    // A byte of the entry `index` of the folder `folder` (-1: the root).
+    std::uint8_t& entry(int folder, int index, int offset);
+    long sectorOf(int cluster) const { return static_cast<long>(cluster) * 16; }
+
+    Disk disk() const;
+
+    std::string variant;
+    int cylinders = 0, spt = 0, clusters = 0, reserved = 0, fatSectors = 0;
+    long fatSector = 0, directorySector = 0;
+    std::uint8_t media = 0;
+    Bytes raw;  // 256 bytes a linear sector
+
+private:
+    int freeCluster() const;
+    std::size_t entryAt(int folder, int index) const;
+    int nextEntry(int folder);
+    std::map<int, int> entries_;  // per folder, the entries written
 };
 
 // Bytes of a file's own, for checking them back: each names the file and
