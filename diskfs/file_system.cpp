@@ -8,7 +8,8 @@
 #include "diskfs/systems.h"
 
 const std::vector<const FileSystemFormat*>& fileSystemFormats() {
-    static const std::vector<const FileSystemFormat*> formats{&n88BasicFormat(), &fat12Format(), &huBasicFormat()};
+    static const std::vector<const FileSystemFormat*> formats{&n88BasicFormat(), &fat12Format(), &huBasicFormat(),
+                                                              &fBasicFormat()};
     return formats;
 }
 

@@ -7,5 +7,6 @@
 const FileSystemFormat& n88BasicFormat();
 const FileSystemFormat& fat12Format();
 const FileSystemFormat& huBasicFormat();
+const FileSystemFormat& fBasicFormat();
 
 #endif

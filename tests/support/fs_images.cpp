@@ -241,6 +241,70 @@ int HuDisk::addFolder(const std::string& name, int folder) {
 
 Disk HuDisk::disk() const { return sectorsAsDisk(raw, cylinders, 2, spt, 256, media); }
 
+FmDisk::FmDisk(const std::string& kind) : variant(kind) {
+    if (kind == "2D") {
+        cylinders = 40, sectorsPerCluster = 8, clusters = 152, media = 0x00;
+    } else if (kind == "2DD") {
+        cylinders = 80, sectorsPerCluster = 16, clusters = 156, media = 0x10;
+    } else {
+        throw std::invalid_argument("no F-BASIC disk of kind " + kind);
+    }
+    raw.assign(static_cast<std::size_t>(cylinders * 2 * 16) * 256, 0xE5);
+    raw[2 * 256] = kind == "2D" ? 'S' : 'E';
+    std::fill_n(raw.begin() + 32 * 256, 256, 0xFF);
+    raw[32 * 256] = 0x00;
+    std::fill_n(raw.begin() + 35 * 256, 29 * 256, 0xFF);
+}
+
+std::uint8_t& FmDisk::fat(int cluster) { return raw[32 * 256 + 5 + static_cast<std::size_t>(cluster)]; }
+
+std::uint8_t& FmDisk::entry(int index, int offset) {
+    return raw[35 * 256 + static_cast<std::size_t>(index) * 32 + static_cast<std::size_t>(offset)];
+}
+
+Bytes FmDisk::machineFile(const Bytes& code, std::uint16_t load, std::uint16_t exec) {
+    Bytes out = {0x00, static_cast<std::uint8_t>(code.size() >> 8), static_cast<std::uint8_t>(code.size()),
+                 static_cast<std::uint8_t>(load >> 8), static_cast<std::uint8_t>(load)};
+    out.insert(out.end(), code.begin(), code.end());
+    const Bytes tail = {0xFF, 0x00, 0x00, static_cast<std::uint8_t>(exec >> 8), static_cast<std::uint8_t>(exec), 0x1A};
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+int FmDisk::add(const File& file) {
+    const std::size_t spc = static_cast<std::size_t>(sectorsPerCluster);
+    const std::size_t sectors = std::max<std::size_t>(1, (file.data.size() + 255) / 256);
+    std::vector<int> taken;
+    for (int c = 0; c < clusters && taken.size() < (sectors + spc - 1) / spc; ++c) {
+        if (fat(c) == 0xFF) taken.push_back(c);
+    }
+    if (taken.size() < (sectors + spc - 1) / spc) throw std::length_error("the F-BASIC disk is full");
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const bool last = k + 1 == taken.size();
+        const std::size_t used = sectors - k * spc;
+        fat(taken[k]) = last ? static_cast<std::uint8_t>(0xC0 + used - 1) : static_cast<std::uint8_t>(taken[k + 1]);
+        const std::size_t at = static_cast<std::size_t>(sectorOf(taken[k])) * 256;
+        std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(at), (last ? used : spc) * 256, 0xFF);
+        const std::size_t from = k * spc * 256;
+        if (from < file.data.size()) {
+            std::copy_n(file.data.begin() + static_cast<std::ptrdiff_t>(from),
+                        std::min(spc * 256, file.data.size() - from), raw.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    const int index = entries_++;
+    std::string name = file.name;
+    name.resize(8, ' ');
+    for (int i = 0; i < 32; ++i) entry(index, i) = 0x00;
+    for (int i = 0; i < 8; ++i) entry(index, i) = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    entry(index, 0x0B) = file.type;
+    entry(index, 0x0C) = file.ascii;
+    entry(index, 0x0D) = file.random;
+    entry(index, 0x0E) = static_cast<std::uint8_t>(taken.front());
+    return taken.front();
+}
+
+Disk FmDisk::disk() const { return sectorsAsDisk(raw, cylinders, 2, 16, 256, media); }
+
 Bytes fileContent(const std::string& tag, std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) {

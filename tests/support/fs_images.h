@@ -105,6 +105,40 @@ private:
     std::map<int, int> entries_;  // per folder, the entries written
 };
 
+// An F-BASIC disk of one of its two kinds ("2D", "2DD"): the ID sector, the
+// FAT and the directory as the system formats them, then files on the first
+// free clusters.
+class FmDisk {
+public:
+    explicit FmDisk(const std::string& variant);
+
+    struct File {
+        std::string name;          // up to 8 bytes
+        std::uint8_t type = 0x00;  // 0 BASIC, 1 data, 2 machine
+        std::uint8_t ascii = 0x00;
+        std::uint8_t random = 0x00;
+        Bytes data;  // whole sectors are written, the last one padded with 0xFF
+    };
+    int add(const File& file);
+    // A machine-language file's bytes as the system saves them: 0x00, the
+    // length and load address (big-endian), the code, 0xFF, two zeros, the
+    // exec address, 0x1A.
+    static Bytes machineFile(const Bytes& code, std::uint16_t load, std::uint16_t exec);
+
+    std::uint8_t& fat(int cluster);
+    std::uint8_t& entry(int index, int offset);
+    long sectorOf(int cluster) const { return 64 + static_cast<long>(cluster) * sectorsPerCluster; }
+    Disk disk() const;
+
+    std::string variant;
+    int cylinders = 0, sectorsPerCluster = 0, clusters = 0;
+    std::uint8_t media = 0;
+    Bytes raw;
+
+private:
+    int entries_ = 0;
+};
+
 // Bytes of a file's own, for checking them back: each names the file and
 // its place.
 Bytes fileContent(const std::string& tag, std::size_t size);
