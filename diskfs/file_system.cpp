@@ -9,7 +9,7 @@
 
 const std::vector<const FileSystemFormat*>& fileSystemFormats() {
     static const std::vector<const FileSystemFormat*> formats{&n88BasicFormat(), &fat12Format(), &huBasicFormat(),
-                                                              &fBasicFormat()};
+                                                              &fBasicFormat(), &cpmFormat()};
     return formats;
 }
 
@@ -26,10 +26,18 @@ std::string folded(const std::string& text) {
 }  // namespace
 
 const FileSystemFormat* fileSystemNamed(const std::string& name) {
+    // "cpm:pc88-2d": CP/M of one layout.
+    if (folded(name).rfind("cp/m:", 0) == 0) return cpmFormatFor(folded(name).substr(5));
+    if (folded(name).rfind("cpm:", 0) == 0) return cpmFormatFor(folded(name).substr(4));
+    if (folded(name) == "cpm") return &cpmFormat();
     for (const FileSystemFormat* format : fileSystemFormats()) {
         if (folded(format->name()) == folded(name)) return format;
     }
     return nullptr;
+}
+
+std::string fileSystemChoices() {
+    return "n88-basic, fat12, hu-basic, f-basic, cpm or cpm:LAYOUT (pc88-2d, x1-2d, pc88-2hd)";
 }
 
 long FileSystemListing::liveFiles() const {

@@ -97,7 +97,11 @@ std::string damageText(const DiskFile& file);
 
 // Every system the layer reads, in the order they are tried.
 const std::vector<const FileSystemFormat*>& fileSystemFormats();
-// The system named `name` (case folded), or nullptr.
+// What --fs takes: "n88-basic, fat12, hu-basic, f-basic, cpm or cpm:LAYOUT
+// (pc88-2d, x1-2d, pc88-2hd)".
+std::string fileSystemChoices();
+// The system named `name` (case folded; "cpm:pc88-2d" names one layout of
+// CP/M), or nullptr.
 const FileSystemFormat* fileSystemNamed(const std::string& name);
 
 // Reads the file system of the reader's current disk: the system whose checks

@@ -343,9 +343,10 @@ TEST(Info, UsageErrorsAndCannotOpen) {
          "d88info: --diff takes no --summary, --tracks, --check, --dat, --map, --deleted or --fs (see d88info "
          "--help)\n"},
         {"--fs names no system",
-         {"--files", "--fs", "cpm", "image.d88"},
+         {"--files", "--fs", "cpm:x1-2hd", "image.d88"},
          2,
-         "d88info: --fs takes n88-basic or fat12, not cpm (see d88info --help)\n"},
+         "d88info: --fs takes n88-basic, fat12, hu-basic, f-basic, cpm or cpm:LAYOUT (pc88-2d, x1-2d, pc88-2hd), not "
+         "cpm:x1-2hd (see d88info --help)\n"},
         {"--deleted alone",
          {"--deleted", "image.d88"},
          2,

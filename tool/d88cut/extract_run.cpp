@@ -102,7 +102,7 @@ std::string readOptions(int argc, char** argv, FilesOptions& o) {
         } else if (valued("--fs", i, argc, argv, value)) {
             if (value == nullptr) return "--fs needs a file system's name";
             o.fileSystem = fileSystemNamed(value);
-            if (o.fileSystem == nullptr) return "--fs takes n88-basic or fat12, not " + escapedBytes(value);
+            if (o.fileSystem == nullptr) return "--fs takes " + fileSystemChoices() + ", not " + escapedBytes(value);
         } else if (valued("--disk", i, argc, argv, value)) {
             char* end = nullptr;
             const long n = value != nullptr ? std::strtol(value, &end, 10) : -1;

@@ -56,11 +56,13 @@ constexpr char kUsage[] =
     "                    by its state, each file's sectors outlined; one file a disk, named after the\n"
     "                    image's path and members: NAME.diskN.svg\n"
     "                    (also --map=DIR; DIR is made where it does not exist)\n"
-    "  --files           also read each disk's file system (N88-BASIC, FAT12) and list its files: name,\n"
-    "                    type, size, addresses, first cluster, and whether every sector of it is whole\n"
+    "  --files           also read each disk's file system (N88-BASIC, FAT12, Hu-BASIC, F-BASIC, CP/M)\n"
+    "                    and list its files: name, type, size, addresses, first cluster, and whether\n"
+    "                    every sector of it is whole\n"
     "  --deleted         with --files: list deleted entries too\n"
-    "  --fs NAME         with --files: read every disk as file system NAME (n88-basic, fat12), whatever\n"
-    "                    its checks say (also --fs=NAME)\n"
+    "  --fs NAME         with --files: read every disk as file system NAME (n88-basic, fat12, hu-basic,\n"
+    "                    f-basic, cpm, or cpm:pc88-2d, cpm:x1-2d, cpm:pc88-2hd), whatever its checks say\n"
+    "                    (also --fs=NAME)\n"
     "  --letter a|b|c    handle every disk as Disk A, B or C, as d88cut's letter does\n"
     "                    (also --letter=a|b|c)\n"
     "  --                take every argument after it as an image, also one that begins with -\n"
@@ -177,7 +179,10 @@ Refusal takeLetter(CommandLine& line, const char* value) {
 
 Refusal takeFileSystem(CommandLine& line, const char* value) {
     line.options.fileSystem = fileSystemNamed(value);
-    if (line.options.fileSystem == nullptr) return {"--fs takes n88-basic or fat12, not ", true};
+    if (line.options.fileSystem == nullptr) {
+        static const std::string problem = "--fs takes " + fileSystemChoices() + ", not ";
+        return {problem.c_str(), true};
+    }
     return {};
 }
 
