@@ -180,8 +180,9 @@ public:
             std::string words;
             std::uint8_t bits = 0;
             f.rawName = nameOf(parts.front().entry, words, bits);
-            f.name = jisX0201Text(f.rawName);
-            f.path = std::to_string(key.first) + ":" + f.name;
+            // The user number is part of a file's name: two users may each hold one of a name.
+            f.name = std::to_string(key.first) + ":" + jisX0201Text(f.rawName);
+            f.path = f.name;
             f.type = "file";
             f.attributes = words;
             f.attributeByte = bits;

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "tests/e2e/tool_runner.h"
 #include "tests/support/byte_assert.h"
+#include "tests/support/cpm_fixtures.h"
 #include "tests/support/fat_fixtures.h"
 #include "tests/support/fs_images.h"
 
@@ -300,6 +302,92 @@ TEST(DiskFiles, TheDiffSaysWhichReadingHoldsEachDamagedFileWhole) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("SOUND"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Each system's files come out of d88cut the same way, on every front end.
+TEST(DiskFiles, EverySystemsFilesComeOutWhole) {
+    const Bytes code = testimage::fileContent("CODE", 300);
+    const Bytes text = testimage::fileContent("TEXT", 5000);
+    testimage::HuDisk hu("2D");
+    hu.add({"PROGRAM", "Bin", 0x01, code, 0x3000, 0x3000});
+    const int folder = hu.addFolder("DIR");
+    hu.add({"NOTE", "Asc", 0x04, text}, folder);
+    testimage::FmDisk fm("2D");
+    fm.add({"PROGRAM", 2, 0x00, 0x00, code});
+    fm.add({"NOTE", 0, 0xFF, 0x00, text});
+    const auto padded = [](Bytes bytes, std::uint8_t fill) {
+        bytes.resize((bytes.size() + 255) / 256 * 256, fill);
+        return bytes;
+    };
+    struct Case {
+        const char* system;
+        testimage::Disk disk;
+        std::map<std::string, Bytes> files;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"Hu-BASIC",
+         hu.disk(),
+         {{"PROGRAM.Bin", code}, {"DIR/", {}}, {"DIR/NOTE.Asc", text}},
+         "disk 0: Hu-BASIC (2D, 40 x 2 x 16 x 256): 2 files, 0 not whole\n"
+         "  \"PROGRAM.Bin\" machine, 300 bytes, load 0x3000, exec 0x3000, cluster 2: whole\n"
+         "  \"DIR/\" folder, cluster 3\n"
+         "  \"DIR/NOTE.Asc\" ASCII, 5000 bytes, cluster 4: whole\n"},
+        {"F-BASIC",
+         fm.disk(),
+         {{"PROGRAM", padded(code, 0xFF)}, {"NOTE", padded(text, 0xFF)}},
+         "disk 0: F-BASIC (2D, 40 x 2 x 16 x 256): 2 files, 0 not whole\n"
+         "  \"PROGRAM\" machine, 512 bytes, cluster 0: whole\n"
+         "  \"NOTE\" ASCII, 5120 bytes, cluster 1: whole\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        const testimage::ScratchDir cwd;
+        cwd.write("disk.d88", testimage::buildImage({c.disk}));
+        const testimage::ProcessResult list = cut(cwd, {"--files", "disk.d88"});
+        EXPECT_EQ(list.out, c.listing);
+        EXPECT_EQ(list.status, 0);
+        const testimage::ProcessResult run = cut(cwd, {"--extract", "-C", "out", "disk.d88"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(tree(cwd.path() / "out"), c.files);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// CP/M's files, against cpmcp's bytes: USER:NAME becomes USER_NAME, and that is said.
+TEST(DiskFiles, CpmFilesComeOutAsCpmcpGivesThem) {
+    if (testimage::cpmFixtures().empty()) GTEST_SKIP() << "needs the CP/M disks that cpmtools makes at build time";
+    for (const testimage::CpmKind& kind : testimage::kCpmKinds) {
+        SCOPED_TRACE(kind.variant);
+        const testimage::ScratchDir cwd;
+        cwd.write("cpm.d88", testimage::buildImage({testimage::cpmDisk(kind, testimage::cpmRaw(kind))}));
+        const testimage::ProcessResult run = cut(cwd, {"--extract", "-C", "out", "cpm.d88"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::map<std::string, Bytes> want, got;
+        std::string said;
+        for (const std::string& path : testimage::cpmlsPaths(kind)) {
+            std::string name = path;
+            name[name.find(':')] = '_';
+            want[name] = testimage::cpmcpBytes(kind, path);
+        }
+        for (auto& [name, bytes] : tree(cwd.path() / "out")) {
+            std::string folded = name;
+            for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            got[folded] = bytes;
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_NE(run.err.find("d88cut: 0:BIG.COM: its name cannot be a file's name as it is; written as 0_BIG.COM\n"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 }  // namespace
