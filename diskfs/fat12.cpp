@@ -135,10 +135,10 @@ Link linkOf(const Volume& v, const std::string& fat, long cluster) {
         link.kind = Link::End;
     } else if (e >= 2 && static_cast<long>(e) <= v.lastCluster()) {
         link.kind = Link::Next;
-        link.next = e;
+        link.next = static_cast<long>(e);
     } else {
         link.kind = Link::Outside;
-        link.next = e;
+        link.next = static_cast<long>(e);
     }
     return link;
 }

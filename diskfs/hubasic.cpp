@@ -94,10 +94,10 @@ Link linkOf(const Layout& l, const Fat& fat, long cluster) {
         link.lastSectors = static_cast<int>(v & 0x0F) + 1;
     } else if (static_cast<long>(v) < l.clusters && static_cast<int>(v) >= l.reserved) {
         link.kind = Link::Next;
-        link.next = v;
+        link.next = static_cast<long>(v);
     } else {
         link.kind = Link::Outside;
-        link.next = v & 0xFFF;
+        link.next = static_cast<long>(v & 0xFFF);
     }
     return link;
 }
