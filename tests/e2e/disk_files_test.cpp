@@ -391,3 +391,28 @@ TEST(DiskFiles, CpmFilesComeOutAsCpmcpGivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shelf in one run: each disk's system and files, and the totals by system.
+TEST(DiskFiles, TheSummaryOfAShelfCountsTheFilesOfEachSystem) {
+    const testimage::ScratchDir cwd;
+    fs::create_directory(cwd.path() / "shelf");
+    SmallDisk small;
+    testimage::writeFile(cwd.path() / "shelf" / "a.d88", testimage::buildImage({small.disk}));
+    testimage::HuDisk hu("2D");
+    hu.add({"ONE", "", 0x01, Bytes(10, 1)});
+    hu.add({"TWO", "", 0x01, Bytes(10, 2)});
+    testimage::writeFile(cwd.path() / "shelf" / "b.d88",
+                         testimage::buildImage({hu.disk(), testimage::formattedDisk('A')}));
+    const testimage::ProcessResult run = info(cwd, {"--summary", "--files", "shelf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("files: disk 0 Hu-BASIC 2 files, 0 not whole, disk 1 unknown;"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("; files of N88-BASIC (1 disk) 2 whole, 1 not whole; files of Hu-BASIC (1 disk) 2 whole, 0 "
+                           "not whole; files of unknown (1 disk);"),
+              std::string::npos)
+        << run.out;
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tool/d88info/report/summary_report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,17 @@ void RunTotals::add(const ImageSummary& image) {
     if (!image.matched.empty()) ++matched;
     bytes += image.bytes;
     if (image.cut == CutVerdict::Damaged) ++cutDamaged;
+    for (const ImageSummary::Disk& d : image.disks) {
+        if (!d.filesRead) continue;
+        filesRead = true;
+        const std::string name = d.fileSystem.empty() ? "unknown" : d.fileSystem;
+        auto it =
+            std::find_if(bySystem.begin(), bySystem.end(), [&](const SystemFiles& s) { return s.system == name; });
+        if (it == bySystem.end()) it = bySystem.insert(bySystem.end(), SystemFiles{name, 0, 0, 0});
+        ++it->disks;
+        it->whole += d.files - d.notWhole;
+        it->notWhole += d.notWhole;
+    }
     switch (image.verdict) {
         case Verdict::Sound:
             ++sound;
@@ -242,16 +254,27 @@ json datsJson(const RunTotals& t) {
 
 }  // namespace
 
+// " files of N88-BASIC (3 disks) 40 whole, 1 not whole; files of unknown (2 disks);".
+std::string filesText(const RunTotals& t) {
+    std::string text;
+    for (const RunTotals::SystemFiles& s : t.bySystem) {
+        text += format(" files of %s (%ld disk%s)", s.system.c_str(), s.disks, s.disks == 1 ? "" : "s");
+        if (s.system != "unknown") text += format(" %ld whole, %ld not whole", s.whole, s.notWhole);
+        text += ";";
+    }
+    return text;
+}
+
 std::string totalsText(const RunTotals& t) {
     return format(
         "total: %ld image%s, %ld disk%s: %ld sound, %ld with notes, %ld damaged (%ld where d88cut cuts), %ld "
-        "unreadable;%s %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
+        "unreadable;%s%s %ld entr%s skipped;%s %" PRIu64 " bytes read; %.2f s\n",
         t.images, t.images == 1 ? "" : "s", t.disks, t.disks == 1 ? "" : "s", t.sound, t.notes, t.damaged, t.cutDamaged,
         t.unreadable,
         t.unreadableArchives > 0
             ? format(" %ld archive%s unreadable;", t.unreadableArchives, t.unreadableArchives == 1 ? "" : "s").c_str()
             : "",
-        t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
+        filesText(t).c_str(), t.skipped, t.skipped == 1 ? "y" : "ies", datsText(t).c_str(), t.bytes, t.seconds);
 }
 
 std::string totalsJson(const RunTotals& t) {
@@ -270,5 +293,17 @@ std::string totalsJson(const RunTotals& t) {
                       {"dat_seconds", t.datsGiven ? json(t.datSeconds) : json(nullptr)},
                       {"bytes_read", t.bytes},
                       {"seconds", t.seconds}}}};
+    if (t.filesRead) {
+        json systems = json::array();
+        for (const RunTotals::SystemFiles& s : t.bySystem) {
+            systems.push_back(json{{"system", s.system == "unknown" ? json(nullptr) : json(s.system)},
+                                   {"disks", s.disks},
+                                   {"whole", s.whole},
+                                   {"not_whole", s.notWhole}});
+        }
+        json withFiles = rest;
+        withFiles["totals"]["files_by_system"] = systems;
+        return jsonLine({jsonMembers(withFiles)});
+    }
     return jsonLine({jsonMembers(rest)});
 }

@@ -70,6 +70,14 @@ struct RunTotals {
     long matched = 0;                      // images that match a DAT entry, or a disk of which does
     std::uint64_t bytes = 0;
     double seconds = 0;
+    // With --files: by file system, in the order first met, its disks and
+    // the files whole and not whole on them ("unknown": disks of none).
+    struct SystemFiles {
+        std::string system;
+        long disks = 0, whole = 0, notWhole = 0;
+    };
+    bool filesRead = false;
+    std::vector<SystemFiles> bySystem;
     void add(const ImageSummary& image);
 };
 
