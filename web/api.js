@@ -14,13 +14,19 @@
 //       UTF-16, bytes of another type) is a TypeError.
 //   d88cut.info(bytes, {tracks, letter, name})
 //       -> d88info's report on the image, the JSON line parsed
-//   d88cut.infoLine(bytes, {tracks, letter, name})
+//   d88cut.infoLine(bytes, {tracks, letter, name, files})
 //       -> {status, line, stderr}: the JSON line itself, and d88info's status;
 //       a report larger than the page can hold as text is a RangeError that
-//       says so
+//       says so; with files, each disk's file system and its files, as
+//       d88info --files gives them
+//   d88cut.fileBytes(bytes, {name, disk, index, salvage, fill, textEof})
+//       -> {state, bytes}: file `index` of disk `disk`'s file system, as
+//       d88info --files lists the disk's files; state "whole" (bytes the
+//       file's), "salvaged" (salvage: what was read, fill for the rest),
+//       "not whole" (no bytes) or "none" (no such file)
 //   d88cut.maps(bytes, {letter, name})
-//       -> [{disk, svg}]: d88info --map's picture of each disk of the image,
-//       as SVG text, in the order of the disks
+//       -> [{disk, svg}]: d88info --files --map's picture of each disk of the
+//       image, as SVG text, in the order of the disks
 //   d88cut.infoAll(files)
 //       -> {status, stderr, images: [...], totals}: d88info --summary --json
 //       over a collection, as the command line reads it: files is a list of
@@ -145,12 +151,13 @@
   // report the page can hand on as text.
   const kMaxReportUnits = 2 ** 29 - 24;
 
-  function infoLine(bytes, { tracks = false, letter = "", name = "image.d88" } = {}) {
+  function infoLine(bytes, { tracks = false, letter = "", name = "image.d88", files = false } = {}) {
     name = checkedName(name);
     letter = checkedLetter(letter);
     place(bytes, name);
     const args = ["d88info", "--json", ...datOptions()];
     if (tracks) args.push("--tracks");
+    if (files) args.push("--files");
     if (letter !== "") args.push("--letter", letter);
     args.push("--", name);
     const result = run("d88cutWebInfo", args);
@@ -219,7 +226,8 @@
     letter = checkedLetter(letter);
     place(bytes, name);
     freshFolder(mapsFolder);
-    const args = ["d88info", "--summary", "--json", "--map", mapsFolder];
+    // The files of each disk's file system are outlined too.
+    const args = ["d88info", "--summary", "--json", "--files", "--map", mapsFolder];
     if (letter !== "") args.push("--letter", letter);
     args.push("--", name);
     const line = jsonLines(run("d88cutWebInfo", args).stdout).find((l) => l.disks);
@@ -303,6 +311,21 @@
     return { status: 0, stderr: new TextEncoder().encode(stderr), dats: totals.totals.dats };
   }
 
+  const fileStates = ["whole", "salvaged", "not whole", "none"];
+
+  function fileBytes(bytes, { name = "image.d88", disk = 0, index = 0, salvage = false, fill = 0, textEof = false } = {}) {
+    name = checkedName(name);
+    for (const [what, value, most] of [["disk", disk, 63], ["index", index, 1 << 20], ["fill", fill, 255]]) {
+      if (!Number.isInteger(value) || value < 0 || value > most) throw new TypeError(what + " must be a whole number from 0 to " + most);
+    }
+    place(bytes, name);
+    const m = needModule();
+    const code = m.ccall("d88cutWebFile", "number", ["string", "number", "number", "number", "number", "number"],
+      [work + "/" + name, disk, index, salvage ? 1 : 0, fill, textEof ? 1 : 0]);
+    const state = fileStates[code] || "none";
+    return { state, bytes: code <= 1 ? m.FS.readFile("/work/file") : null };
+  }
+
   // Bytes the module's memory holds now (it grows as needed, to 256 MiB).
   const memoryBytes = () => needModule().HEAPU8.length;
 
@@ -314,7 +337,7 @@
       [String(name), head, head.length]) === 1;
   }
 
-  const api = { ready, cut, info, infoLine, maps, infoAll, entryOf, setDats, memoryBytes, readLimit, takenAsArchive };
+  const api = { ready, cut, info, infoLine, fileBytes, maps, infoAll, entryOf, setDats, memoryBytes, readLimit, takenAsArchive };
   globalThis.d88cut = api;
 
   // In the page's worker, where the page's own work runs (so that the page
@@ -322,7 +345,7 @@
   // call posted as {id, call, args} is answered {id, result} or {id, error},
   // and a collection's progress goes as {progress: {written, found, bytes}}.
   if (typeof WorkerGlobalScope !== "undefined" && globalThis instanceof WorkerGlobalScope) {
-    const calls = new Set(["cut", "infoLine", "maps", "infoAll", "entryOf", "setDats", "readLimit"]);
+    const calls = new Set(["cut", "infoLine", "fileBytes", "maps", "infoAll", "entryOf", "setDats", "readLimit"]);
     globalThis.d88cutProgress = (written, found, bytes) => globalThis.postMessage({ progress: { written, found, bytes } });
     globalThis.onmessage = async ({ data }) => {
       try {

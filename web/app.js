@@ -132,7 +132,7 @@
   async function check(image) {
     image.error = null;
     try {
-      const result = await call("infoLine", image.bytes, { letter: image.letter, name: image.file.name });
+      const result = await call("infoLine", image.bytes, { letter: image.letter, name: image.file.name, files: true });
       image.line = result.line;
       image.report = result.line === "" ? null : JSON.parse(result.line);
       if (image.report === null) image.error = t().failed(shiftJis.decode(result.stderr));
@@ -270,6 +270,94 @@
     }
   }
 
+  // The files of a disk's file system, as d88info --files lists them: a
+  // table that sorts by a column and filters by name, each file to download
+  // (one not whole only with the salvage choice), all of them as one zip,
+  // and a file's sectors outlined on the disk's map.
+  let salvageBoxes = 0;
+  function renderSystemFiles(image, disk, mapBox) {
+    const fs = disk.file_system;
+    if (!fs) return null;
+    const section = el("section", { class: "system-files", "aria-label": t().fsTitle });
+    if (fs.system === null) {
+      section.append(el("p", { class: "fs-unknown" }, t().fsUnknown));
+      return section;
+    }
+    const hex = (n) => "0x" + n.toString(16).toUpperCase().padStart(4, "0");
+    const listed = fs.files.map((f, index) => ({ f, index })).filter(({ f }) => !f.deleted);
+    const state = (f) => (f.folder ? "" : f.whole ? t().fsWhole : t().fsNotWhole(f));
+    const columns = [
+      ["path", (f) => f.path], ["type", (f) => t().fsTypes[f.type] || f.type], ["size", (f) => f.size],
+      ["addresses", (f) => (f.load !== null ? hex(f.load) : "") + (f.exec !== null ? " / " + hex(f.exec) : f.end !== null ? " - " + hex(f.end) : "")],
+      ["state", state]];
+    let sortBy = 0, ascending = true;
+    const salvage = el("input", { type: "checkbox", class: "salvage", id: "salvage-" + ++salvageBoxes });
+    const filter = el("input", { type: "search", class: "fs-filter", "aria-label": t().fsFilter, placeholder: t().fsFilter });
+    const body = el("tbody", {});
+    const fetchFile = async (index) => call("fileBytes", image.bytes, { name: image.file.name, disk: disk.index, index,
+      salvage: salvage.checked, fill: 0 });
+    const baseName = (path) => path.split("/").pop().replace(/[\\/:*?"<>|\x00-\x1f]/g, "_") || "_";
+    const outline = (path) => {
+      if (!mapBox.open) mapBox.open = true;
+      const shown = () => {
+        for (const r of mapBox.querySelectorAll("rect.file")) r.classList.toggle("chosen", r.dataset.file === path);
+        const first = [...mapBox.querySelectorAll("rect.file")].find((r) => r.dataset.file === path);
+        if (first) first.scrollIntoView({ block: "nearest" });
+      };
+      // The map is drawn when first opened: the outline waits for it.
+      let tries = 0;
+      const whenDrawn = () => {
+        if (mapBox.querySelector("svg")) shown();
+        else if (++tries < 200) setTimeout(whenDrawn, 50);
+      };
+      whenDrawn();
+    };
+    const fill = () => {
+      const needle = filter.value.toLowerCase();
+      const rows = listed.filter(({ f }) => f.path.toLowerCase().includes(needle));
+      rows.sort((a, b) => {
+        const x = columns[sortBy][1](a.f), y = columns[sortBy][1](b.f);
+        const order = typeof x === "number" ? x - y : String(x).localeCompare(String(y));
+        return ascending ? order : -order;
+      });
+      body.replaceChildren(...rows.map(({ f, index }) => el("tr", { class: f.folder ? "folder" : f.whole ? "whole" : "not-whole", "data-path": f.path },
+        el("th", { scope: "row" }, el("button", { type: "button", class: "fs-outline", onclick: () => outline(f.path) }, f.path + (f.folder ? "/" : ""))),
+        el("td", {}, columns[1][1](f)),
+        el("td", {}, f.folder ? "" : t().bytes(f.size)),
+        el("td", {}, columns[3][1](f)),
+        el("td", {}, state(f)),
+        el("td", {}, f.folder ? null : el("button", { type: "button", class: "fs-download", onclick: async () => {
+          const got = await fetchFile(index);
+          if (got.state === "whole" || got.state === "salvaged") download(baseName(f.path), got.bytes);
+          else $("#progress-label").textContent = t().fsNotWhole(f);
+        } }, t().fsDownload)))));
+      for (const b of body.querySelectorAll("tr.not-whole button.fs-download")) b.disabled = !salvage.checked;
+    };
+    salvage.addEventListener("change", fill);
+    filter.addEventListener("input", fill);
+    const head = el("tr", {}, ...columns.map(([key], i) => el("th", { scope: "col" },
+      el("button", { type: "button", class: "fs-sort", "data-column": key, onclick: () => {
+        ascending = sortBy === i ? !ascending : true;
+        sortBy = i;
+        fill();
+      } }, t().fsColumns[i]))), el("th", { scope: "col" }, ""));
+    const zip = el("button", { type: "button", class: "fs-zip", onclick: async () => {
+      const members = {};
+      for (const { f, index } of listed) {
+        if (f.folder || (!f.whole && !salvage.checked)) continue;
+        const got = await fetchFile(index);
+        if (got.bytes) members[f.path] = got.bytes;
+      }
+      download(image.file.name.replace(/\.[^.]*$/, "") + "-disk" + disk.index + "-files.zip", fflate.zipSync(members, { level: 6 }), "application/zip");
+    } }, t().fsZip);
+    fill();
+    section.append(
+      el("h5", {}, t().fsHeading(fs.system, fs.variant, fs.file_count, fs.not_whole)),
+      el("div", { class: "controls" }, filter, " ", salvage, el("label", { for: salvage.id }, " " + t().fsSalvage), " ", zip),
+      el("table", { class: "system-files" }, el("thead", {}, head), body));
+    return section;
+  }
+
   function renderDisk(image, disk) {
     const section = el("section", { class: "disk", "aria-label": t().disk(disk.index) });
     const name = disk.name !== null ? disk.name : disk.name_bytes ? "\u00ab" + disk.name_bytes + "\u00bb" : t().noName;
@@ -297,6 +385,7 @@
       else image.openMaps.delete(disk.index);
     });
     if (image.openMaps.has(disk.index)) box.open = true;
+    parts.push(renderSystemFiles(image, disk, box));
     parts.push(box);
     section.append(...parts.filter((part) => part !== null));
     return section;

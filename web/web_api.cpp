@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "d88/d88_image.h"
 #include "d88/d88_limits.h"
+#include "diskfs/file_system.h"
 #include "tool/common/catalogue.h"
 #include "tool/d88cut/run.h"
 #include "tool/d88info/run/collection_run.h"
@@ -46,6 +49,8 @@ int infoRun(int argc, char** argv) {
 constexpr char kWorkDirectory[] = "/work/out";
 constexpr char kStandardOutput[] = "/work/stdout";
 constexpr char kStandardError[] = "/work/stderr";
+// Where a file of a disk's file system is put for the page.
+constexpr char kFileBytes[] = "/work/file";
 
 // Runs `entry` with the arguments of `line` (separated by a 0x01 byte, since
 // any other byte may stand in a file name), with the console streams in the
@@ -101,6 +106,37 @@ EMSCRIPTEN_KEEPALIVE int d88cutWebInfoIn(const char* directory, const char* line
 // `count` bytes at `bytes`, as an archive.
 EMSCRIPTEN_KEEPALIVE int d88cutWebTakenAsArchive(const char* name, const std::uint8_t* bytes, int count) {
     return takenAsArchive(name, bytes, static_cast<std::size_t>(count < 0 ? 0 : count)) ? 1 : 0;
+}
+
+// The bytes of file `index` (as d88info --files lists the disk's files,
+// deleted ones left out) of disk `disk` of the image at `path`, into
+// /work/file: 0 where the file is whole and written; 1 where it is not whole
+// and `salvage` wrote what was read, `fill` in place of what was not; 2
+// where it is not whole and nothing was written; 3 where there is no such
+// file (or it is a folder, or the image cannot be read). With `textEof`, an
+// ASCII file ends before its first 0x1A.
+EMSCRIPTEN_KEEPALIVE int d88cutWebFile(const char* path, int disk, int index, int salvage, int fill, int textEof) {
+    std::remove(kFileBytes);
+    D88Image image;
+    if (!image.open(path) || !image.selectDisk(disk)) return 3;
+    FileSystemListing listing;
+    if (!readFileSystem(image, nullptr, listing)) return 3;
+    std::vector<const DiskFile*> shown;
+    for (const DiskFile& f : listing.files) {
+        if (!f.deleted) shown.push_back(&f);
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size() || shown[static_cast<std::size_t>(index)]->folder) {
+        return 3;
+    }
+    const DiskFile& file = *shown[static_cast<std::size_t>(index)];
+    if (!file.whole() && salvage == 0) return 2;
+    const std::vector<std::uint8_t> bytes =
+        fileBytes(image, listing, file, static_cast<std::uint8_t>(std::clamp(fill, 0, 255)), textEof != 0);
+    std::FILE* out = std::fopen(kFileBytes, "wb");
+    if (out == nullptr) return 3;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) return 3;
+    return file.whole() ? 0 : 1;
 }
 
 // The first byte the reader never reads, for the page to read no further.

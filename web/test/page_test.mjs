@@ -120,7 +120,9 @@ async function compareImages(tab, paths, label) {
         const cut = d88cut.cut(image.bytes, l, image.file.name);
         const info = d88cut.infoLine(image.bytes, { letter: l, name: image.file.name });
         const tracked = d88cut.infoLine(image.bytes, { letter: l, name: image.file.name, tracks: true });
+        const listed = d88cut.infoLine(image.bytes, { letter: l, name: image.file.name, files: true });
         return {
+          listed: listed.line,
           status: cut.status, stdout: Array.from(cut.stdout), stderr: Array.from(cut.stderr),
           files: cut.files.map((f) => ({ name: f.name, bytes: Array.from(f.bytes) })),
           infoStatus: info.status, info: info.line, tracked: tracked.line,
@@ -140,6 +142,8 @@ async function compareImages(tab, paths, label) {
       check(web.info === info.stdout.toString("utf8"), `${where}: d88info's JSON, byte for byte`);
       const tracked = native("d88info", ["--tracks", ...infoArgs], paths[i]);
       check(web.tracked === tracked.stdout.toString("utf8"), `${where}: d88info --tracks, byte for byte`);
+      const listed = native("d88info", ["--files", ...infoArgs], paths[i]);
+      check(web.listed === listed.stdout.toString("utf8"), `${where}: d88info --files, byte for byte`);
     }
   }
 }
@@ -484,7 +488,7 @@ async function datsInPage(browser, url) {
   await tab.locator("article.image details.fingerprints").waitFor();
   const line = await tab.evaluate(() => d88cutPage.images[0].line);
   const datArgs = chosen.flatMap((p) => ["--dat", p]);
-  const wanted = native("d88info", ["--json", ...datArgs, "--", "IMAGE"], demo).stdout.toString("utf8");
+  const wanted = native("d88info", ["--json", ...datArgs, "--files", "--", "IMAGE"], demo).stdout.toString("utf8");
   check(line === wanted, "the report with DATs is d88info --dat's, byte for byte", line.slice(0, 300));
   await tab.locator("article.image details.fingerprints summary").click();
   const cells = await tab.evaluate(() => [...document.querySelectorAll("table.fingerprints tbody tr")].map((r) => r.innerText));
@@ -517,6 +521,45 @@ async function zipOfDemo(tab, demo) {
   const names = Object.keys(members).sort();
   check(isDeepStrictEqual(names, cut.files.map((f) => f.name)), "the zip holds d88cut's files", names.join(","));
   for (const f of cut.files) check(members[f.name] && same(members[f.name], f.bytes), `the zip's ${f.name}`);
+}
+
+// The files of a disk's file system: the table the page shows, each file's
+// download and the disk's zip against d88cut --extract, a file outlined on
+// the map. The Hu-BASIC disk another project's tests keep holds two files.
+async function diskFilesInPage(tab, paths) {
+  const hu = paths.find((p) => basename(p) === "HuBASIC_Format_2D.d88");
+  check(hu !== undefined || !realImages, "the Hu-BASIC disk is among the images");
+  if (!hu) return;
+  await tab.setInputFiles("#files", [hu]);
+  const card = tab.locator("article.image").last();
+  await card.locator("table.system-files").waitFor();
+  const extracted = native("d88cut", ["--extract", "-C", ".", "IMAGE"], hu);
+  check(extracted.status === 0, "d88cut --extract of the Hu-BASIC disk", extracted.stderr.toString());
+  const rows = await card.locator("table.system-files tbody tr").evaluateAll((trs) => trs.map((tr) => tr.dataset.path));
+  check(isDeepStrictEqual(rows.slice().sort(), extracted.files.map((f) => f.name).sort()), "the table lists the disk's files",
+    rows.join(","));
+  for (const f of extracted.files) {
+    const row = card.locator(`table.system-files tbody tr[data-path="${f.name}"]`);
+    const [download] = await Promise.all([tab.waitForEvent("download"), row.locator("button.fs-download").click()]);
+    const saved = join(scratch, "file-" + f.name);
+    await download.saveAs(saved);
+    check(same(readFileSync(saved), f.bytes), `the download of ${f.name} is d88cut's`);
+  }
+  const [zipped] = await Promise.all([tab.waitForEvent("download"), card.locator("button.fs-zip").click()]);
+  const zipPath = join(scratch, "disk-files.zip");
+  await zipped.saveAs(zipPath);
+  const members = fflate.unzipSync(new Uint8Array(readFileSync(zipPath)));
+  check(isDeepStrictEqual(Object.keys(members).sort(), extracted.files.map((f) => f.name).sort()), "the disk's zip holds its files");
+  for (const f of extracted.files) check(members[f.name] && same(members[f.name], f.bytes), `the zip's ${f.name}`);
+  // Sorting by size puts the smaller first; the filter keeps the rows that match.
+  await card.locator("button.fs-sort[data-column=size]").click();
+  const sorted = await card.locator("table.system-files tbody tr").evaluateAll((trs) => trs.map((tr) => tr.dataset.path));
+  check(sorted[0] === "StopTheClock.Bas", "the table sorts by size", sorted.join(","));
+  await card.locator("input.fs-filter").fill("asc");
+  check((await card.locator("table.system-files tbody tr").count()) === 1, "the filter keeps the matching rows");
+  await card.locator("table.system-files tbody tr button.fs-outline").first().click();
+  await card.locator("details.map rect.file.chosen").first().waitFor({ state: "attached" });
+  check((await card.locator("details.map rect.file.chosen").count()) > 0, "a file's sectors are outlined on the map");
 }
 
 // What the API refuses, and what it takes by its bytes.
@@ -747,6 +790,7 @@ try {
     await cutResult(tab);
     await maps(tab);
     await zipOfDemo(tab, paths[0]);
+    await diskFilesInPage(tab, paths);
     await apiInput(tab);
     const foreign = requests.filter((r) => r !== url && !r.startsWith("data:") && !r.startsWith("blob:"));
     check(foreign.length === 0, `${label}: no request leaves the page`, foreign.join(", "));
