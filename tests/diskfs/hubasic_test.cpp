@@ -130,6 +130,32 @@ TEST_F(HuBasicFixture, EachFaultOfTheTablesIsNamed) {
     }
 }
 
+// Every entry of the directory on one loop through every cluster: the work
+// stays within five times the listing of a sound full disk.
+TEST_F(HuBasicFixture, LoopsThroughEveryClusterStayBounded) {
+    HuDisk full("2HD");
+    // A size field is 16 bits: files of 15 clusters fill the disk.
+    for (int i = 0; i < 16; ++i) full.add({"PART" + std::to_string(i), "", 0x01, Bytes(15 * 16 * 256, 0x33)});
+    ASSERT_TRUE(read(full.disk()));
+    EXPECT_EQ(kinds(), "");
+    const long sound = listing().sectorsAsked;
+    HuDisk loop("2HD");
+    for (int c = 3; c < 250; ++c) loop.setNext(c, c == 249 ? 3 : c + 1);
+    for (int e = 0; e < 128; ++e) {
+        loop.entry(-1, e, 0) = 0x01;
+        for (int i = 1; i < 0x11; ++i) loop.entry(-1, e, i) = static_cast<std::uint8_t>(i < 14 ? 'A' + e % 26 : ' ');
+        loop.entry(-1, e, 0x11) = 0x20;
+        loop.entry(-1, e, 0x12) = 0xFF;
+        loop.entry(-1, e, 0x13) = 0xFF;
+        loop.entry(-1, e, 0x1E) = static_cast<std::uint8_t>((3 + e) & 0x7F);
+        loop.entry(-1, e, 0x1F) = static_cast<std::uint8_t>((3 + e) >> 7);
+    }
+    ASSERT_TRUE(read(loop.disk()));
+    EXPECT_EQ(listing().files.size(), 128u);
+    EXPECT_NE(kinds().find("chain-loops"), std::string::npos);
+    EXPECT_LE(listing().sectorsAsked, 5 * sound) << "sound " << sound;
+}
+
 TEST_F(HuBasicFixture, DeletedEntriesAndTheEndOfTheDirectory) {
     HuDisk d("2D");
     d.add({"GONE", "", 0x01, Bytes(10, 1)});
