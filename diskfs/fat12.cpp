@@ -81,6 +81,9 @@ Physical physicalOf(D88Image& reader) {
     }
     if (found < 0) return p;
     p.sizeCode = ids[static_cast<std::size_t>(found + 3)];
+    // 128 to 1,024 bytes a sector: a larger size code is no FAT disk's (and
+    // no size a sector can have past N = 7).
+    if (p.sizeCode > 3) return p;
     for (int i = 0; i + 4 <= first; i += 4) {
         const auto at = static_cast<std::size_t>(i);
         if (ids[at + 3] == p.sizeCode && ids[at + 2] > p.sectorsPerTrack && ids[at + 2] <= 64)
@@ -238,8 +241,18 @@ public:
     Claim probe(DiskSectors& disk, int mediaType, bool forced) const override {
         (void)mediaType;
         Claim claim;
-        const Physical p = physicalOf(disk.reader());
-        if (!p.known) return claim;
+        Physical p = physicalOf(disk.reader());
+        if (!p.known && !forced) return claim;
+        if (!p.known) {
+            // Taken as told on a disk with no first sector: the layout of
+            // the first kind, which finds what sectors there are.
+            const Template& first = kTemplates[0];
+            p.known = true;
+            p.sizeCode = 3;
+            p.sectorsPerTrack = first.sectorsPerTrack;
+            p.heads = first.heads;
+            p.cylinders = first.cylinders;
+        }
         Volume v;
         std::string boot;
         Geometry g = geometryOf(p, static_cast<long>(p.cylinders) * p.heads * p.sectorsPerTrack);
@@ -259,6 +272,7 @@ public:
             readRun(disk, g, 1, 1, fatStart);
             const int media = static_cast<unsigned char>(fatStart[0]);
             const Template* t = templateOf(p, media, forced);
+            if (t == nullptr && forced) t = &kTemplates[0];
             if (t == nullptr) return claim;
             v.reserved = 1;
             v.sectorBytes = t->sectorBytes;

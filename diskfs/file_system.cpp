@@ -154,6 +154,8 @@ bool readFileSystem(D88Image& reader, const FileSystemFormat* forced, FileSystem
     if (forced != nullptr) {
         claim = forced->probe(disk, reader.mediaType(), true);
         out.forced = true;
+        // A system that finds no layout at all to read the disk by lists nothing.
+        if (claim.layout.empty()) return false;
     } else {
         std::vector<std::pair<const FileSystemFormat*, Claim>> claims;
         for (const FileSystemFormat* format : fileSystemFormats()) {

@@ -178,6 +178,22 @@ TEST_F(Fat12Faults, ALeading05StandsForE5) {
     EXPECT_EQ(found->size, 9000u);
 }
 
+// What the fuzzer found: FAT12 named for a disk it finds no layout on (an
+// N88-BASIC disk, a disk of no tracks), and a first sector whose size code
+// no sector can have.
+TEST_F(Fat12Faults, NamedForADiskOfNoLayoutItListsNothingAndStandsFirm) {
+    testimage::N88Disk n88("2D");
+    n88.add({"PROG", "", 0x01, Bytes(10, 1)});
+    EXPECT_TRUE(read(n88.disk(), &fat12Format()));
+    EXPECT_EQ(listing().system, "FAT12");
+    testimage::Disk empty;
+    read(empty, &fat12Format());
+    testimage::Disk odd = testimage::formattedDisk('A');
+    odd.record(0, 1)->n = 229;
+    EXPECT_FALSE(read(odd));
+    read(odd, &fat12Format());
+}
+
 TEST_F(Fat12Faults, ACopyOfTheFatThatDisagreesIsNamed) {
     D88CUT_NEEDS_FAT_FIXTURES();
     Bytes raw = testimage::fatRaw("pc98-2hd");
