@@ -147,6 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string* line : {&out, &tracked, &member}) std::fputs(line->c_str(), log);
         std::fclose(log);
     }
+    // With --files each disk's file system besides, and the facts of its
+    // records unchanged.
+    std::vector<std::string> fileOptions = {"--json", "--files", "--deleted"};
+    if (withLetter) fileOptions.insert(fileOptions.end(), {"--letter", letter});
+    std::string listed;
+    const int listedStatus = runInfo(fileOptions, listed, imagePath);
+    require(listedStatus == 0, "exit status with --files");
+    const nlohmann::json files = nlohmann::json::parse(listed);
+    require(files["disks"].size() == report["disks"].size(), "--files reports every disk");
+    for (std::size_t d = 0; d < files["disks"].size(); ++d) {
+        const nlohmann::json& disk = files["disks"][d];
+        require(disk.contains("file_system"), "each disk has its file system");
+        require(disk["content_sha1"] == report["disks"][d]["content_sha1"] &&
+                    disk["records"] == report["disks"][d]["records"],
+                "--files changes no fact of the records");
+    }
     for (std::vector<std::string> text : {std::vector<std::string>{}, std::vector<std::string>{"--tracks"}}) {
         if (withLetter) text.insert(text.end(), {"--letter", letter});
         require(runInfo(text, out, imagePath) == 0 && !out.empty(), "a text report");
