@@ -125,10 +125,8 @@ public:
         }
         if (best.strength == 0 && forced) {
             const int layout = only_ >= 0 ? only_ : mediaType == 0x20 ? 2 : 0;
-            best.variant = kLayouts[layout].variant;
-            best.geometry = geometryOf(kLayouts[layout]);
-            best.layout = {layout};
-            best.evidence.push_back("taken as told; not every entry is one CP/M writes");
+            best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
+                             "taken as told; not every entry is one CP/M writes");
         }
         return best;
     }

@@ -146,12 +146,6 @@ Link linkOf(const Volume& v, const std::string& fat, long cluster) {
     return link;
 }
 
-std::string hexByte(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value) & 0xFFu);
-    return text;
-}
-
 struct Tables {
     std::string fat;  // the copy taken
     bool agree = true;
@@ -285,7 +279,8 @@ public:
             claim.variant = t->variant;
             claim.strength += 1;
             claim.evidence.push_back(std::string("no BPB that agrees with the disk: the layout of ") + t->variant +
-                                     ", which the geometry and the media byte " + hexByte(media) + " name");
+                                     ", which the geometry and the media byte " +
+                                     hexByte(static_cast<unsigned>(media)) + " name");
         }
         g = geometryOf(p, v.totalSectors);
         if (v.clusters() < 1 || v.clusters() > kMaxFat12Clusters) {
@@ -295,7 +290,8 @@ public:
         const unsigned e0 = fatEntry(tables.fat, 0), e1 = fatEntry(tables.fat, 1);
         if ((e0 & 0xFF) == static_cast<unsigned>(v.media) && (e0 & 0xF00) == 0xF00 && e1 >= 0xFF8) {
             claim.strength += 2;
-            claim.evidence.push_back("the FAT opens with the media byte " + hexByte(v.media) + " and an end mark");
+            claim.evidence.push_back("the FAT opens with the media byte " + hexByte(static_cast<unsigned>(v.media)) +
+                                     " and an end mark");
         } else if (!forced) {
             return Claim();
         }
@@ -333,10 +329,7 @@ public:
             const Link link = linkOf(v, tables.fat, c);
             return link.kind != Link::Free && link.kind != Link::Bad;
         });
-        if (lost > 0) {
-            out.anomalies.push_back(
-                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
-        }
+        reportLost(lost, out);
     }
 
 private:

@@ -82,12 +82,6 @@ Link linkOf(const Layout& l, const std::string& fat, long cluster) {
     return link;
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 std::uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
 // An entry a file has: its type and flags are among those the system writes.
@@ -113,10 +107,8 @@ public:
         }
         if (best.strength == 0 && forced) {
             const int layout = mediaType == 0x10 ? 1 : 0;
-            best.variant = kLayouts[layout].variant;
-            best.geometry = geometryOf(kLayouts[layout]);
-            best.layout = {layout};
-            best.evidence.push_back("taken as told; none of its checks held");
+            best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
+                             "taken as told; none of its checks held");
         }
         return best;
     }
@@ -179,10 +171,7 @@ public:
             const Link link = linkOf(l, fat, c);
             return link.kind == Link::Next || link.kind == Link::End;
         });
-        if (lost > 0) {
-            out.anomalies.push_back(
-                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
-        }
+        reportLost(lost, out);
     }
 
 private:
@@ -252,11 +241,7 @@ private:
             claim.evidence.push_back("the directory's " + std::to_string(live) +
                                      " entries in use each name a type and a cluster the system has");
         }
-        if (mediaType == l.mediaType) {
-            ++claim.strength;
-            claim.evidence.push_back("the media type, " + hexByte(static_cast<unsigned>(mediaType)) + ", is " +
-                                     l.variant + "'s");
-        }
+        claimMediaType(claim, mediaType, l.mediaType, l.variant);
         return claim;
     }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "d88/d88_image.h"
 #include "diskfs/fs_building.h"
@@ -48,6 +49,33 @@ long FileSystemListing::liveFiles() const {
 long FileSystemListing::filesNotWhole() const {
     return static_cast<long>(std::count_if(files.begin(), files.end(),
                                            [](const DiskFile& f) { return !f.deleted && !f.folder && !f.whole(); }));
+}
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
+}
+
+void reportLost(long lost, FileSystemListing& out) {
+    if (lost <= 0) return;
+    out.anomalies.push_back(
+        {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
+}
+
+void claimMediaType(Claim& claim, int mediaType, int layoutMedia, const char* variant) {
+    if (mediaType != layoutMedia) return;
+    ++claim.strength;
+    claim.evidence.push_back("the media type, " + hexByte(static_cast<unsigned>(mediaType)) + ", is " + variant + "'s");
+}
+
+Claim toldClaim(const char* variant, const Geometry& g, int layout, const char* why) {
+    Claim claim;
+    claim.variant = variant;
+    claim.geometry = g;
+    claim.layout = {layout};
+    claim.evidence.push_back(why);
+    return claim;
 }
 
 std::string damageText(const DiskFile& f) {

@@ -25,4 +25,15 @@ std::string placeText(const SectorRef& at);
 bool readRun(DiskSectors& disk, const Geometry& g, long first, long count, std::string& bytes,
              SectorRef* firstBad = nullptr);
 
+// "0x3F".
+std::string hexByte(unsigned value);
+// The clusters a table marks as used that no file's chain holds, said where
+// there are any.
+void reportLost(long lost, FileSystemListing& out);
+// One check more where the disk's media type is the one the layout has.
+void claimMediaType(Claim& claim, int mediaType, int layoutMedia, const char* variant);
+// The claim of a system taken as told where none of its checks held: the
+// layout `layout` of the system's table, named `variant`.
+Claim toldClaim(const char* variant, const Geometry& g, int layout, const char* why);
+
 #endif

@@ -102,12 +102,6 @@ Link linkOf(const Layout& l, const Fat& fat, long cluster) {
     return link;
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 std::uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
 // The first cluster of an entry: its low seven bits at 0x1E, the next seven at 0x1F.
@@ -129,10 +123,8 @@ public:
             for (int i = 0; i < kLayoutCount; ++i) {
                 if (kLayouts[i].mediaType == mediaType) layout = i;
             }
-            best.variant = kLayouts[layout].variant;
-            best.geometry = geometryOf(kLayouts[layout]);
-            best.layout = {layout};
-            best.evidence.push_back("taken as told; none of its checks held");
+            best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
+                             "taken as told; none of its checks held");
         }
         return best;
     }
@@ -149,10 +141,7 @@ public:
             const Link link = linkOf(l, fat, c);
             return link.kind == Link::Next || link.kind == Link::End;
         });
-        if (lost > 0) {
-            out.anomalies.push_back(
-                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
-        }
+        reportLost(lost, out);
     }
 
 private:
@@ -320,11 +309,7 @@ private:
                 hexByte(byteAt(ipl, 0)) + ", from sector " +
                 std::to_string(readLe16(reinterpret_cast<const std::uint8_t*>(ipl.data()) + 0x1E)));
         }
-        if (mediaType == l.mediaType) {
-            ++claim.strength;
-            claim.evidence.push_back("the media type, " + hexByte(static_cast<unsigned>(mediaType)) + ", is " +
-                                     l.variant + "'s");
-        }
+        claimMediaType(claim, mediaType, l.mediaType, l.variant);
         return claim;
     }
 };

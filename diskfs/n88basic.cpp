@@ -135,12 +135,6 @@ bool isReserved(const Layout& l, long cluster) {
     return false;
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 // The entries of the directory, in stored order, up to the first that was
 // never used.
 struct Entry {
@@ -187,10 +181,8 @@ public:
             for (int i = 0; i < kLayoutCount; ++i) {
                 if (kLayouts[i].mediaType == mediaType) layout = i;
             }
-            best.variant = kLayouts[layout].variant;
-            best.geometry = geometryOf(kLayouts[layout], false);
-            best.layout = {layout};
-            best.evidence.push_back("taken as told; none of its checks held");
+            best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout], false), layout,
+                             "taken as told; none of its checks held");
         }
         return best;
     }
@@ -264,10 +256,7 @@ public:
             const Link link = linkOf(l, fat.bytes, c);
             return link.kind == Link::Next || link.kind == Link::End;
         });
-        if (lost > 0) {
-            out.anomalies.push_back(
-                {FsAnomalyKind::LostClusters, std::to_string(lost) + " clusters in use in the FAT that no file holds"});
-        }
+        reportLost(lost, out);
     }
 
 private:
@@ -330,11 +319,7 @@ private:
                                      " entries in use each start on a "
                                      "cluster in use");
         }
-        if (mediaType == l.mediaType) {
-            ++claim.strength;
-            claim.evidence.push_back("the media type, " + hexByte(static_cast<unsigned>(mediaType)) + ", is " +
-                                     l.variant + "'s");
-        }
+        claimMediaType(claim, mediaType, l.mediaType, l.variant);
         if (packed) claim.evidence.push_back("its tracks stored one a slot, one side");
         return claim;
     }
