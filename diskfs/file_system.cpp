@@ -160,12 +160,12 @@ void reportChain(const Chain& chain, const DiskFile& file, const FileSystemListi
 
 bool readRun(DiskSectors& disk, const Geometry& g, long first, long count, std::string& bytes, SectorRef* firstBad) {
     bool sound = true;
-    std::vector<std::uint8_t> sector;
     for (long i = 0; i < count; ++i) {
         const SectorRef at = disk.locate(g, first + i);
-        sector.resize(static_cast<std::size_t>(g.bytesOf(at.track)));
-        disk.readInto(g, at, sector.data());
-        bytes.append(sector.begin(), sector.end());
+        // Straight into the run's own bytes.
+        const std::size_t before = bytes.size();
+        bytes.resize(before + static_cast<std::size_t>(g.bytesOf(at.track)));
+        disk.readInto(g, at, reinterpret_cast<std::uint8_t*>(&bytes[before]));
         if (!sectorIsSound(at.state) && sound) {
             sound = false;
             if (firstBad != nullptr) *firstBad = at;
