@@ -247,9 +247,8 @@ private:
         Claim claim;
         const Geometry g = geometryOf(l);
         std::string dir;
-        SectorRef bad;
-        if (!readRun(disk, g, l.firstDataSector(), static_cast<long>(l.directoryBlocks()) * l.sectorsPerBlock(), dir,
-                     &bad)) {
+        if (!readWholeRun(disk, g, l.firstDataSector(), static_cast<long>(l.directoryBlocks()) * l.sectorsPerBlock(),
+                          dir)) {
             return claim;
         }
         std::vector<bool> used(static_cast<std::size_t>(l.blocks()), false);

@@ -174,6 +174,13 @@ bool readRun(DiskSectors& disk, const Geometry& g, long first, long count, std::
     return sound;
 }
 
+bool readWholeRun(DiskSectors& disk, const Geometry& g, long first, long count, std::string& bytes) {
+    for (long i = 0; i < count; ++i) {
+        if (!readRun(disk, g, first + i, 1, bytes)) return false;
+    }
+    return true;
+}
+
 bool readFileSystem(D88Image& reader, const FileSystemFormat* forced, FileSystemListing& out) {
     out = FileSystemListing();
     DiskSectors disk(reader);

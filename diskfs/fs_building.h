@@ -24,6 +24,9 @@ std::string placeText(const SectorRef& at);
 // where one of them is not sound (its bytes read as the dump holds them).
 bool readRun(DiskSectors& disk, const Geometry& g, long first, long count, std::string& bytes,
              SectorRef* firstBad = nullptr);
+// The same, stopping at the first sector that is not sound: for checks that
+// need every sector of the run.
+bool readWholeRun(DiskSectors& disk, const Geometry& g, long first, long count, std::string& bytes);
 
 // "0x3F".
 std::string hexByte(unsigned value);
