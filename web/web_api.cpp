@@ -4,11 +4,10 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <algorithm>
 
 #include "d88/d88_image.h"
 #include "d88/d88_limits.h"
@@ -125,7 +124,8 @@ EMSCRIPTEN_KEEPALIVE int d88cutWebFile(const char* path, int disk, int index, in
     for (const DiskFile& f : listing.files) {
         if (!f.deleted) shown.push_back(&f);
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= shown.size() || shown[static_cast<std::size_t>(index)]->folder) {
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size() ||
+        shown[static_cast<std::size_t>(index)]->folder) {
         return 3;
     }
     const DiskFile& file = *shown[static_cast<std::size_t>(index)];
