@@ -75,6 +75,22 @@ struct SmallDisk {
     }
 };
 
+// A disk of no known system is said, and the status says the files could not all be listed or taken.
+TEST(DiskFiles, ADiskOfNoKnownSystemIsSaid) {
+    const testimage::ScratchDir cwd;
+    cwd.write("blank.d88", testimage::buildImage({testimage::formattedDisk('A')}));
+    const testimage::ProcessResult listed = cut(cwd, {"--files", "blank.d88"});
+    EXPECT_EQ(listed.out, "disk 0: unknown (no system's checks hold)\n");
+    EXPECT_EQ(listed.err, "d88cut: disk 0: no file system it holds is known (--fs reads it as one)\n");
+    EXPECT_EQ(listed.status, 1);
+    const testimage::ProcessResult taken = cut(cwd, {"--extract", "-C", "out", "blank.d88"});
+    EXPECT_EQ(taken.out, "");
+    EXPECT_EQ(taken.err,
+              "d88cut: disk 0: no file system it holds is known (--fs reads it as one); nothing taken from it\n");
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_FALSE(fs::exists(cwd.path() / "out"));
+}
+
 TEST(DiskFiles, BothProgramsListTheFilesOfAnN88BasicDiskAndTheirState) {
     const testimage::ScratchDir cwd;
     SmallDisk small;

@@ -340,7 +340,8 @@ int runDiskFiles(int argc, char** argv, D88Image& image, const OutputCalls& call
         if (o.list) console.print("disk %d: %s\n", index, fileSystemText(listing).c_str());
         if (!known) {
             console.warn(("disk " + std::to_string(index)).c_str(),
-                         "no file system it holds is known (--fs reads it as one); nothing taken from it");
+                         o.list ? "no file system it holds is known (--fs reads it as one)"
+                                : "no file system it holds is known (--fs reads it as one); nothing taken from it");
             outcome.allWhole = false;
             continue;
         }
