@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "diskfs/fs_building.h"
-#include "diskfs/fs_limits.h"
 #include "diskfs/name_text.h"
 #include "diskfs/systems.h"
 
@@ -94,19 +93,16 @@ std::string nameOf(const std::string& e, std::string& attributes, std::uint8_t& 
     std::string base, ext;
     for (std::size_t i = 1; i < 9; ++i) base += static_cast<char>(byteAt(e, i) & 0x7F);
     for (std::size_t i = 9; i < 12; ++i) ext += static_cast<char>(byteAt(e, i) & 0x7F);
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    while (!ext.empty() && ext.back() == ' ') ext.pop_back();
     std::string words;
-    const auto word = [&words](const std::string& w) { words += (words.empty() ? "" : ",") + w; };
     bits = 0;
     for (std::size_t i = 1; i < 5; ++i) {
-        if ((byteAt(e, i) & 0x80) != 0) word("f" + std::to_string(i));
+        if ((byteAt(e, i) & 0x80) != 0) addWord(words, "f" + std::to_string(i));
     }
-    if ((byteAt(e, 9) & 0x80) != 0) word("read-only"), bits |= 0x01;
-    if ((byteAt(e, 10) & 0x80) != 0) word("system"), bits |= 0x02;
-    if ((byteAt(e, 11) & 0x80) != 0) word("archive"), bits |= 0x04;
+    if ((byteAt(e, 9) & 0x80) != 0) addWord(words, "read-only"), bits |= 0x01;
+    if ((byteAt(e, 10) & 0x80) != 0) addWord(words, "system"), bits |= 0x02;
+    if ((byteAt(e, 11) & 0x80) != 0) addWord(words, "archive"), bits |= 0x04;
     attributes = words;
-    return ext.empty() ? base : base + "." + ext;
+    return dottedName(withoutPadding(base), withoutPadding(ext));
 }
 
 class Cpm : public FileSystemFormat {
@@ -116,15 +112,11 @@ public:
     const char* name() const override { return "CP/M"; }
 
     Claim probe(DiskSectors& disk, int mediaType, bool forced) const override {
-        Claim best;
-        for (int i = 0; i < kLayoutCount; ++i) {
-            if (only_ >= 0 && i != only_) continue;
-            Claim c = probeLayout(disk, kLayouts[i], mediaType);
-            c.layout = {i};
-            if (c.strength > best.strength) best = std::move(c);
-        }
+        Claim best = strongestClaim(kLayoutCount, [&](int i) {
+            return only_ >= 0 && i != only_ ? Claim() : probeLayout(disk, kLayouts[i], mediaType);
+        });
         if (best.strength == 0 && forced) {
-            const int layout = only_ >= 0 ? only_ : mediaType == 0x20 ? 2 : 0;
+            const int layout = only_ >= 0 ? only_ : layoutForMedia(kLayouts, mediaType, 0);
             best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
                              "taken as told; not every entry is one CP/M writes");
         }
@@ -159,10 +151,10 @@ public:
                 }
                 continue;
             }
-            if (!entryFault(l, e).empty()) {
+            if (const std::string fault = entryFault(l, e); !fault.empty()) {
                 if (byteAt(e, 0) > 15) continue;  // a label or time stamps: no file's
-                out.anomalies.push_back({FsAnomalyKind::EntryOutside, std::to_string(byteAt(e, 0)) + ":" + fileName +
-                                                                          ": its entry holds " + entryFault(l, e)});
+                out.anomalies.push_back({FsAnomalyKind::EntryOutside,
+                                         std::to_string(byteAt(e, 0)) + ":" + fileName + ": its entry holds " + fault});
             }
             const auto key = std::make_pair(static_cast<int>(byteAt(e, 0)), fileName);
             if (extents.count(key) == 0) order.push_back(key);
@@ -170,7 +162,7 @@ public:
         }
         std::vector<int> owner(static_cast<std::size_t>(l.blocks()), -1);
         for (const auto& key : order) {
-            if (static_cast<int>(out.files.size()) >= kMaxFsEntries) break;
+            if (entriesFull(out)) break;
             std::vector<Extent>& parts = extents[key];
             std::stable_sort(parts.begin(), parts.end(),
                              [](const Extent& a, const Extent& b) { return a.number < b.number; });
@@ -231,7 +223,7 @@ public:
             out.files.push_back(std::move(f));
         }
         for (const auto& key : deletedOrder) {
-            if (static_cast<int>(out.files.size()) >= kMaxFsEntries) break;
+            if (entriesFull(out)) break;
             DiskFile f;
             f.deleted = true;
             f.rawName = key.second;

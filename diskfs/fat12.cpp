@@ -268,7 +268,7 @@ public:
             const Template* t = templateOf(p, media, forced);
             if (t == nullptr && forced) t = &kTemplates[0];
             if (t == nullptr) return claim;
-            v.reserved = 1;
+            v = Volume();  // nothing of the BPB that was refused
             v.sectorBytes = t->sectorBytes;
             v.sectorsPerCluster = t->sectorsPerCluster;
             v.fats = t->fats;
@@ -340,13 +340,6 @@ private:
         const std::string& fat;
         ClusterOwners owners;
         FileSystemListing& out;
-        bool bounded = false;
-
-        void bound(const std::string& what) {
-            if (bounded) return;
-            bounded = true;
-            out.anomalies.push_back({FsAnomalyKind::ListingBound, what});
-        }
 
         Chain follow(DiskFile& f, int index) {
             return owners.follow(f.firstCluster, index, v.clusters(), [this](long c) { return linkOf(v, fat, c); });
@@ -367,10 +360,7 @@ private:
                     longName.clear();
                     continue;
                 }
-                if (static_cast<int>(out.files.size()) >= kMaxFsEntries) {
-                    bound("more than " + std::to_string(kMaxFsEntries) + " entries; the rest are not listed");
-                    return;
-                }
+                if (entriesFull(out)) return;
                 entry(e, longName, parent, prefix, depth);
             }
         }
@@ -380,9 +370,9 @@ private:
             f.deleted = e[0] == 0xE5;
             std::string base(reinterpret_cast<const char*>(e), 8), ext(reinterpret_cast<const char*>(e + 8), 3);
             if (base[0] == '\x05') base[0] = '\xE5';
-            while (!base.empty() && base.back() == ' ') base.pop_back();
-            while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-            f.rawName = ext.empty() ? base : base + "." + ext;
+            base = withoutPadding(base);
+            ext = withoutPadding(ext);
+            f.rawName = dottedName(base, ext);
             // Windows NT's case bits: a short name shown in small letters
             // (of a name in ASCII alone: a letter may be the second byte
             // of a Shift_JIS character).
@@ -397,7 +387,7 @@ private:
             };
             if ((e[12] & 0x08) != 0) base = lower(base);
             if ((e[12] & 0x10) != 0) ext = lower(ext);
-            const std::string shown = ext.empty() ? base : base + "." + ext;
+            const std::string shown = dottedName(base, ext);
             std::string wide;
             if (!f.deleted && longName.take(e, wide)) {
                 f.name = wide;
@@ -411,13 +401,10 @@ private:
             f.attributeByte = e[11];
             f.folder = (e[11] & 0x10) != 0;
             f.type = f.folder ? "folder" : "file";
-            std::string words;
-            const auto word = [&words](const char* w) { words += (words.empty() ? "" : ",") + std::string(w); };
-            if ((e[11] & 0x01) != 0) word("read-only");
-            if ((e[11] & 0x02) != 0) word("hidden");
-            if ((e[11] & 0x04) != 0) word("system");
-            if ((e[11] & 0x20) != 0) word("archive");
-            f.attributes = words;
+            if ((e[11] & 0x01) != 0) addWord(f.attributes, "read-only");
+            if ((e[11] & 0x02) != 0) addWord(f.attributes, "hidden");
+            if ((e[11] & 0x04) != 0) addWord(f.attributes, "system");
+            if ((e[11] & 0x20) != 0) addWord(f.attributes, "archive");
             f.firstCluster = readLe16(e + 26);
             f.size = f.folder ? 0 : readLe32(e + 28);
             const int index = static_cast<int>(out.files.size());
@@ -459,11 +446,7 @@ private:
             }
             tallySectors(again);
             if (!again.folder || chain.sharedWith >= 0 || chain.loops) return;
-            if (depth + 1 > kMaxFolderDepth) {
-                bound("folders nested more than " + std::to_string(kMaxFolderDepth) + " deep; " + again.path +
-                      " is not read");
-                return;
-            }
+            if (folderTooDeep(depth + 1, again.path, out)) return;
             std::string contents;
             for (const long c : chain.clusters) readRun(disk, g, v.firstSectorOf(c), v.sectorsPerCluster, contents);
             const std::string folderPath = again.path + "/";

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "diskfs/fs_building.h"
-#include "diskfs/fs_limits.h"
 #include "diskfs/name_text.h"
 #include "diskfs/systems.h"
 
@@ -99,14 +98,9 @@ public:
     const char* name() const override { return "F-BASIC"; }
 
     Claim probe(DiskSectors& disk, int mediaType, bool forced) const override {
-        Claim best;
-        for (int i = 0; i < kLayoutCount; ++i) {
-            Claim c = probeLayout(disk, kLayouts[i], mediaType);
-            c.layout = {i};
-            if (c.strength > best.strength) best = std::move(c);
-        }
+        Claim best = strongestClaim(kLayoutCount, [&](int i) { return probeLayout(disk, kLayouts[i], mediaType); });
         if (best.strength == 0 && forced) {
-            const int layout = mediaType == 0x10 ? 1 : 0;
+            const int layout = layoutForMedia(kLayouts, mediaType, 0);
             best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
                              "taken as told; none of its checks held");
         }
@@ -124,7 +118,7 @@ public:
         for (std::size_t at = 0; at + kEntryBytes <= dir.size(); at += kEntryBytes) {
             const std::string e = dir.substr(at, kEntryBytes);
             if (byteAt(e, 0) == 0xFF) continue;  // never used
-            if (static_cast<int>(out.files.size()) >= kMaxFsEntries) break;
+            if (entriesFull(out)) break;
             DiskFile f;
             f.deleted = byteAt(e, 0) == 0x00;
             std::string name = e.substr(0, 8);
@@ -136,12 +130,10 @@ public:
             const std::uint8_t type = byteAt(e, 0x0B);
             f.attributeByte = type;
             f.ascii = byteAt(e, 0x0C) == 0xFF;
-            f.type = f.ascii ? "ASCII" : type == 0 ? "BASIC" : type == 1 ? "data" : "machine";
-            if (f.ascii && type != 0) f.type = type == 1 ? "data" : "machine";
-            std::string words;
-            if (f.ascii && type != 0) words = "ASCII";
-            if (byteAt(e, 0x0D) == 0xFF) words += std::string(words.empty() ? "" : ",") + "random access";
-            f.attributes = words;
+            // A BASIC program saved as text is ASCII; data and machine code say it beside their type.
+            f.type = type == 0 ? (f.ascii ? "ASCII" : "BASIC") : type == 1 ? "data" : "machine";
+            if (f.ascii && type != 0) addWord(f.attributes, "ASCII");
+            if (byteAt(e, 0x0D) == 0xFF) addWord(f.attributes, "random access");
             f.firstCluster = byteAt(e, 0x0E);
             const int index = static_cast<int>(out.files.size());
             out.files.push_back(f);

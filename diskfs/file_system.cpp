@@ -6,6 +6,7 @@
 
 #include "d88/d88_image.h"
 #include "diskfs/fs_building.h"
+#include "diskfs/fs_limits.h"
 #include "diskfs/systems.h"
 
 const std::vector<const FileSystemFormat*>& fileSystemFormats() {
@@ -27,12 +28,13 @@ std::string folded(const std::string& text) {
 }  // namespace
 
 const FileSystemFormat* fileSystemNamed(const std::string& name) {
+    const std::string asked = folded(name);
     // "cpm:pc88-2d": CP/M of one layout.
-    if (folded(name).rfind("cp/m:", 0) == 0) return cpmFormatFor(folded(name).substr(5));
-    if (folded(name).rfind("cpm:", 0) == 0) return cpmFormatFor(folded(name).substr(4));
-    if (folded(name) == "cpm") return &cpmFormat();
+    if (asked.rfind("cp/m:", 0) == 0) return cpmFormatFor(asked.substr(5));
+    if (asked.rfind("cpm:", 0) == 0) return cpmFormatFor(asked.substr(4));
+    if (asked == "cpm") return &cpmFormat();
     for (const FileSystemFormat* format : fileSystemFormats()) {
-        if (folded(format->name()) == folded(name)) return format;
+        if (folded(format->name()) == asked) return format;
     }
     return nullptr;
 }
@@ -55,6 +57,40 @@ std::string hexByte(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
     return text;
+}
+
+std::string withoutPadding(std::string field) {
+    while (!field.empty() && field.back() == ' ') field.pop_back();
+    return field;
+}
+
+std::string dottedName(const std::string& base, const std::string& ext) {
+    return ext.empty() ? base : base + "." + ext;
+}
+
+void addWord(std::string& words, const std::string& word) { words += (words.empty() ? "" : ",") + word; }
+
+namespace {
+
+// The bound is said once, whichever is met first: what follows is not listed.
+bool sayBound(FileSystemListing& out, const std::string& what) {
+    const bool said = std::any_of(out.anomalies.begin(), out.anomalies.end(),
+                                  [](const FsAnomaly& a) { return a.kind == FsAnomalyKind::ListingBound; });
+    if (!said) out.anomalies.push_back({FsAnomalyKind::ListingBound, what});
+    return true;
+}
+
+}  // namespace
+
+bool entriesFull(FileSystemListing& out) {
+    if (static_cast<int>(out.files.size()) < kMaxFsEntries) return false;
+    return sayBound(out, "more than " + std::to_string(kMaxFsEntries) + " entries; the rest are not listed");
+}
+
+bool folderTooDeep(int depth, const std::string& path, FileSystemListing& out) {
+    if (depth <= kMaxFolderDepth) return false;
+    return sayBound(out,
+                    "folders nested more than " + std::to_string(kMaxFolderDepth) + " deep; " + path + " is not read");
 }
 
 void reportLost(long lost, FileSystemListing& out) {

@@ -1,6 +1,7 @@
 #ifndef DISKFS_FS_BUILDING_H
 #define DISKFS_FS_BUILDING_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,39 @@ bool readWholeRun(DiskSectors& disk, const Geometry& g, long first, long count, 
 
 // "0x3F".
 std::string hexByte(unsigned value);
+// A name field's bytes without the spaces that pad it.
+std::string withoutPadding(std::string field);
+// "NAME.EXT", or "NAME" where there is no extension.
+std::string dottedName(const std::string& base, const std::string& ext);
+// Adds one of the system's words for a file's attributes: "read-only,hidden".
+void addWord(std::string& words, const std::string& word);
+// Whether the listing holds as many entries as a disk's may (4,096), said
+// once: the entry at hand and those after it are not listed.
+bool entriesFull(FileSystemListing& out);
+// Whether a folder at `depth` is nested past the bound, said once: `path`
+// is not read.
+bool folderTooDeep(int depth, const std::string& path, FileSystemListing& out);
+// The strongest of the claims `probeLayout(i)` makes for layouts 0 to
+// `layouts` - 1, each naming its layout; none where no claim holds.
+template <typename ProbeLayout>
+Claim strongestClaim(int layouts, ProbeLayout probeLayout) {
+    Claim best;
+    for (int i = 0; i < layouts; ++i) {
+        Claim c = probeLayout(i);
+        c.layout = {i};
+        if (c.strength > best.strength) best = std::move(c);
+    }
+    return best;
+}
+// The first of `layouts` whose media type is `mediaType`, else `otherwise`:
+// the layout a system taken as told reads the disk by.
+template <typename Layout, std::size_t count>
+int layoutForMedia(const Layout (&layouts)[count], int mediaType, int otherwise) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (layouts[i].mediaType == mediaType) return static_cast<int>(i);
+    }
+    return otherwise;
+}
 // The clusters a table marks as used that no file's chain holds, said where
 // there are any.
 void reportLost(long lost, FileSystemListing& out);

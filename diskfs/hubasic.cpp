@@ -9,7 +9,6 @@
 
 #include "d88/le.h"
 #include "diskfs/fs_building.h"
-#include "diskfs/fs_limits.h"
 #include "diskfs/name_text.h"
 #include "diskfs/systems.h"
 
@@ -112,17 +111,9 @@ public:
     const char* name() const override { return "Hu-BASIC"; }
 
     Claim probe(DiskSectors& disk, int mediaType, bool forced) const override {
-        Claim best;
-        for (int i = 0; i < kLayoutCount; ++i) {
-            Claim c = probeLayout(disk, kLayouts[i], mediaType);
-            c.layout = {i};
-            if (c.strength > best.strength) best = std::move(c);
-        }
+        Claim best = strongestClaim(kLayoutCount, [&](int i) { return probeLayout(disk, kLayouts[i], mediaType); });
         if (best.strength == 0 && forced) {
-            int layout = 0;
-            for (int i = 0; i < kLayoutCount; ++i) {
-                if (kLayouts[i].mediaType == mediaType) layout = i;
-            }
+            const int layout = layoutForMedia(kLayouts, mediaType, 0);
             best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout]), layout,
                              "taken as told; none of its checks held");
         }
@@ -152,22 +143,12 @@ private:
         const Fat& fat;
         ClusterOwners owners;
         FileSystemListing& out;
-        bool bounded = false;
-
-        void bound(const std::string& what) {
-            if (bounded) return;
-            bounded = true;
-            out.anomalies.push_back({FsAnomalyKind::ListingBound, what});
-        }
 
         void entries(const std::string& bytes, int parent, const std::string& prefix, int depth) {
             for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
                 const std::string e = bytes.substr(at, kEntryBytes);
                 if (byteAt(e, 0) == 0xFF) return;
-                if (static_cast<int>(out.files.size()) >= kMaxFsEntries) {
-                    bound("more than " + std::to_string(kMaxFsEntries) + " entries; the rest are not listed");
-                    return;
-                }
+                if (entriesFull(out)) return;
                 entry(e, parent, prefix, depth);
             }
         }
@@ -177,9 +158,7 @@ private:
             const std::uint8_t mode = byteAt(e, 0);
             f.deleted = mode == 0x00;
             std::string base = e.substr(1, 13), ext = e.substr(0x0E, 3);
-            while (!base.empty() && base.back() == ' ') base.pop_back();
-            while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-            f.rawName = ext.empty() ? base : base + "." + ext;
+            f.rawName = dottedName(withoutPadding(base), withoutPadding(ext));
             f.name = jisX0201Text(f.rawName);
             f.parent = parent;
             f.path = prefix + f.name;
@@ -191,14 +170,11 @@ private:
                      : (mode & 0x0C) != 0 ? "ASCII"
                                           : "data";
             f.ascii = f.type == "ASCII";
-            std::string words;
-            const auto word = [&words](const std::string& w) { words += (words.empty() ? "" : ",") + w; };
-            if ((mode & 0x10) != 0) word("hidden");
-            if ((mode & 0x20) != 0) word("read-after-write");
-            if ((mode & 0x40) != 0) word("read-only");
+            if ((mode & 0x10) != 0) addWord(f.attributes, "hidden");
+            if ((mode & 0x20) != 0) addWord(f.attributes, "read-after-write");
+            if ((mode & 0x40) != 0) addWord(f.attributes, "read-only");
             // The password is said, never used to keep a file from the listing.
-            if (byteAt(e, 0x11) != 0x20) word("password " + hexByte(byteAt(e, 0x11)));
-            f.attributes = words;
+            if (byteAt(e, 0x11) != 0x20) addWord(f.attributes, "password " + hexByte(byteAt(e, 0x11)));
             f.size = f.folder ? 0 : readLe16(reinterpret_cast<const std::uint8_t*>(e.data()) + 0x12);
             if (!f.folder && (mode & 0x01) != 0) {
                 f.hasAddresses = true;
@@ -243,11 +219,7 @@ private:
             }
             tallySectors(again);
             if (!again.folder || chain.sharedWith >= 0 || chain.loops) return;
-            if (depth + 1 > kMaxFolderDepth) {
-                bound("folders nested more than " + std::to_string(kMaxFolderDepth) + " deep; " + again.path +
-                      " is not read");
-                return;
-            }
+            if (folderTooDeep(depth + 1, again.path, out)) return;
             std::string contents;
             for (const long c : chain.clusters) readRun(disk, g, c * kSectorsPerCluster, kSectorsPerCluster, contents);
             const std::string folderPath = again.path + "/";

@@ -8,7 +8,6 @@
 
 #include "d88/le.h"
 #include "diskfs/fs_building.h"
-#include "diskfs/fs_limits.h"
 #include "diskfs/name_text.h"
 #include "diskfs/systems.h"
 
@@ -165,22 +164,18 @@ public:
     const char* name() const override { return "N88-BASIC"; }
 
     Claim probe(DiskSectors& disk, int mediaType, bool forced) const override {
-        Claim best;
-        for (int i = 0; i < kLayoutCount; ++i) {
-            const Layout& l = kLayouts[i];
-            for (const bool packed : {false, true}) {
-                if (packed && l.heads != 1) continue;
-                Claim c = probeLayout(disk, l, packed, mediaType);
-                c.layout = {i};
-                if (c.strength > best.strength) best = std::move(c);
+        Claim best = strongestClaim(kLayoutCount, [&](int i) {
+            // A one-sided disk's tracks at every other slot, or one a slot.
+            Claim c = probeLayout(disk, kLayouts[i], false, mediaType);
+            if (kLayouts[i].heads == 1) {
+                Claim packed = probeLayout(disk, kLayouts[i], true, mediaType);
+                if (packed.strength > c.strength) c = std::move(packed);
             }
-        }
+            return c;
+        });
         if (best.strength == 0 && forced) {
             // The layout the media type names, else 2D.
-            int layout = 1;
-            for (int i = 0; i < kLayoutCount; ++i) {
-                if (kLayouts[i].mediaType == mediaType) layout = i;
-            }
+            const int layout = layoutForMedia(kLayouts, mediaType, 1);
             best = toldClaim(kLayouts[layout].variant, geometryOf(kLayouts[layout], false), layout,
                              "taken as told; none of its checks held");
         }
@@ -201,27 +196,22 @@ public:
         std::vector<std::uint8_t> first(kSectorBytes);
         for (const Entry& entry : readDirectory(disk, g, l)) {
             if (isNoEntry(entry.bytes) && byteAt(entry.bytes, 0) != 0) continue;
-            if (static_cast<int>(out.files.size()) >= kMaxFsEntries) break;
+            if (entriesFull(out)) break;
             DiskFile file;
             std::string name = entry.bytes.substr(0, 6);
             std::string ext = entry.bytes.substr(6, 3);
             file.deleted = byteAt(entry.bytes, 0) == 0;
             if (file.deleted) name.erase(0, 1);
-            while (!name.empty() && name.back() == ' ') name.pop_back();
-            while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-            file.rawName = ext.empty() ? name : name + "." + ext;
+            file.rawName = dottedName(withoutPadding(name), withoutPadding(ext));
             file.name = jisX0201Text(file.rawName);
             file.path = file.name;
             const std::uint8_t attribute = byteAt(entry.bytes, 9);
             file.attributeByte = attribute;
             file.type = (attribute & 0x80) != 0 ? "BASIC" : (attribute & 0x01) != 0 ? "machine" : "ASCII";
             file.ascii = file.type == "ASCII";
-            std::string words;
-            const auto word = [&words](const char* w) { words += (words.empty() ? "" : ",") + std::string(w); };
-            if ((attribute & 0x10) != 0) word("write-protected");
-            if ((attribute & 0x20) != 0) word("encrypted");
-            if ((attribute & 0x40) != 0) word("read-after-write");
-            file.attributes = words;
+            if ((attribute & 0x10) != 0) addWord(file.attributes, "write-protected");
+            if ((attribute & 0x20) != 0) addWord(file.attributes, "encrypted");
+            if ((attribute & 0x40) != 0) addWord(file.attributes, "read-after-write");
             file.firstCluster = byteAt(entry.bytes, 10);
             const int index = static_cast<int>(out.files.size());
             out.files.push_back(file);
