@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,27 +170,22 @@ public:
         if (made_.count(path) != 0) return true;
         const std::size_t slash = path.find_last_of('/');
         if (path != named_ && slash != std::string::npos && !make(path.substr(0, slash))) return false;
-        const NameStatus there = statusOfName(path.c_str(), false);
-        const bool isBase = path == named_;
-        if (!there.exists) {
-            if (!makeFolder(path.c_str()) && errno != EEXIST) {
-                console_.warn(escapedBytes(path.c_str()).c_str(),
-                              (std::string("cannot make the folder: ") + std::strerror(errno)).c_str());
-                return false;
-            }
-        } else if ((there.link && !isBase) || !statusOfName(path.c_str(), true).file.directory) {
-            console_.warn(escapedBytes(path.c_str()).c_str(), there.link
-                                                                  ? "is a link; nothing is written through it"
-                                                                  : "is not a folder; nothing is written into it");
+        if (!statusOfName(path.c_str(), false).exists && !makeFolder(path.c_str()) && errno != EEXIST) {
+            console_.warn(escapedBytes(path.c_str()).c_str(),
+                          (std::string("cannot make the folder: ") + std::strerror(errno)).c_str());
             return false;
         }
-        // What stands there now is a folder of its own, not a link put in its place.
-        const NameStatus now = statusOfName(path.c_str(), false);
-        if ((now.link && !isBase) || !statusOfName(path.c_str(), true).file.directory) {
-            console_.warn(escapedBytes(path.c_str()).c_str(), "is no folder of this run's; nothing is written into it");
+        // Looked at once it stands, made here or found: a folder, and no
+        // link but the folder the user named.
+        if (path != named_ && statusOfName(path.c_str(), false).link) {
+            console_.warn(escapedBytes(path.c_str()).c_str(), "is a link; nothing is written through it");
             return false;
         }
-        made_.insert({path, true});
+        if (!statusOfName(path.c_str(), true).file.directory) {
+            console_.warn(escapedBytes(path.c_str()).c_str(), "is not a folder; nothing is written into it");
+            return false;
+        }
+        made_.insert(path);
         return true;
     }
 
@@ -199,7 +195,7 @@ private:
     std::string named_;
     std::map<std::size_t, std::string> places_;
     std::map<std::string, FolderNames> names_;
-    std::map<std::string, bool> made_;
+    std::set<std::string> made_;
 };
 
 struct Outcome {
