@@ -98,7 +98,6 @@ void RunTotals::add(const ImageSummary& image) {
     if (image.cut == CutVerdict::Damaged) ++cutDamaged;
     for (const ImageSummary::Disk& d : image.disks) {
         if (!d.filesRead) continue;
-        filesRead = true;
         const std::string name = d.fileSystem.empty() ? "unknown" : d.fileSystem;
         auto it =
             std::find_if(bySystem.begin(), bySystem.end(), [&](const SystemFiles& s) { return s.system == name; });
@@ -278,22 +277,22 @@ std::string totalsText(const RunTotals& t) {
 }
 
 std::string totalsJson(const RunTotals& t) {
-    const json rest{{"totals",
-                     {{"images", t.images},
-                      {"disks", t.disks},
-                      {"sound", t.sound},
-                      {"notes", t.notes},
-                      {"damaged", t.damaged},
-                      {"cut_damaged", t.cutDamaged},
-                      {"unreadable", t.unreadable},
-                      {"unreadable_archives", t.unreadableArchives},
-                      {"skipped", t.skipped},
-                      {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
-                      {"dats", datsJson(t)},
-                      {"dat_seconds", t.datsGiven ? json(t.datSeconds) : json(nullptr)},
-                      {"bytes_read", t.bytes},
-                      {"seconds", t.seconds}}}};
-    if (t.filesRead) {
+    json rest{{"totals",
+               {{"images", t.images},
+                {"disks", t.disks},
+                {"sound", t.sound},
+                {"notes", t.notes},
+                {"damaged", t.damaged},
+                {"cut_damaged", t.cutDamaged},
+                {"unreadable", t.unreadable},
+                {"unreadable_archives", t.unreadableArchives},
+                {"skipped", t.skipped},
+                {"matched", t.datsGiven ? json(t.matched) : json(nullptr)},
+                {"dats", datsJson(t)},
+                {"dat_seconds", t.datsGiven ? json(t.datSeconds) : json(nullptr)},
+                {"bytes_read", t.bytes},
+                {"seconds", t.seconds}}}};
+    if (!t.bySystem.empty()) {
         json systems = json::array();
         for (const RunTotals::SystemFiles& s : t.bySystem) {
             systems.push_back(json{{"system", s.system == "unknown" ? json(nullptr) : json(s.system)},
@@ -301,9 +300,7 @@ std::string totalsJson(const RunTotals& t) {
                                    {"whole", s.whole},
                                    {"not_whole", s.notWhole}});
         }
-        json withFiles = rest;
-        withFiles["totals"]["files_by_system"] = systems;
-        return jsonLine({jsonMembers(withFiles)});
+        rest["totals"]["files_by_system"] = systems;
     }
     return jsonLine({jsonMembers(rest)});
 }

@@ -76,8 +76,7 @@ struct RunTotals {
         std::string system;
         long disks = 0, whole = 0, notWhole = 0;
     };
-    bool filesRead = false;
-    std::vector<SystemFiles> bySystem;
+    std::vector<SystemFiles> bySystem;  // empty without --files
     void add(const ImageSummary& image);
 };
 
